@@ -1,0 +1,103 @@
+#include "fretboard.h"
+
+namespace fretloom {
+
+void tune_dropd(NoteVect& v) { v[5] -= 2; }
+
+void tune_openg(NoteVect& v) {
+    v[5] -= 2;
+    v[4] -= 2;
+    v[0] -= 2;
+}
+
+void tune_dmodal(NoteVect& v) {
+    v[5] -= 2;
+    v[1] -= 2;
+    v[0] -= 2;
+}
+
+void tune_transpose(NoteVect& v, int16_t transpose) {
+    for (int16_t& n : v) n = static_cast<int16_t>(n - transpose);
+}
+
+NoteVect tuned_note_vect(int16_t tuning, int16_t transpose) {
+    NoteVect v = orig_note_vect;
+    switch (tuning) {
+    case 1: tune_dropd(v); break;
+    case 2: tune_openg(v); break;
+    case 3: tune_dmodal(v); break;
+    default: break;
+    }
+    tune_transpose(v, transpose);
+    return v;
+}
+
+void Fretboard::init_line() {
+    for (int i = 0; i < tab_line_count_; ++i) {
+        TAB_NODE& c = tab[i];
+        for (int16_t& f : c.frets) f = -1;
+        c.info = kEmpty;
+        c.channel = -1;
+        c.special = ' ';
+    }
+    tab_pos = 0;
+    last_fret = 0;
+}
+
+int16_t Fretboard::insert_note(TAB_NODE& tn, int16_t note, char special, int16_t channel) {
+    const int16_t special16 = static_cast<int16_t>(static_cast<signed char>(special));
+    if (note < 0) {
+        tn.info = note;
+        tn.special = special16;
+        return 0;
+    }
+    if (fit_fret_) {
+        // Whole octaves onto the board, from the lowest open string to fret 15 of the highest.
+        // (Done arithmetically so a far-out note costs no more than a near one.)
+        if (note < note_vect[5]) note = static_cast<int16_t>(note + (note_vect[5] - note + 11) / 12 * 12);
+        int top = note_vect[0] + 15;
+        if (note > top) note = static_cast<int16_t>(note - (note - top + 11) / 12 * 12);
+    } else if (note < note_vect[5]) {
+        tn.info = kTooLow;
+        tn.special = special16;
+        return 0;
+    }
+    for (int s = 0; s < 6; ++s) {
+        if (note_vect[s] == note) {
+            tn.frets[s] = 0;
+            tn.info = kNotes;
+            tn.channel = channel;
+            tn.special = special16;
+            last_fret = 0;
+            return 1;
+        }
+    }
+    // The search runs in rings around the last fret: {last-1, last}, {last-2, last+1}, ...
+    // (ring 0 is empty, ring 19 the last). Each string offers at most one fret, so the
+    // winner is the string whose fret lies in the lowest ring, the highest string on a tie.
+    int best_string = -1;
+    int best_ring = 20;
+    for (int s = 0; s < 6; ++s) {
+        int f = note - note_vect[s];
+        if (f < 0 || f > 21) continue;
+        int ring = f < last_fret ? last_fret - f : f - last_fret + 1;
+        if (ring < best_ring) {
+            best_ring = ring;
+            best_string = s;
+        }
+    }
+    if (best_string >= 0) {
+        int16_t f = static_cast<int16_t>(note - note_vect[best_string]);
+        tn.frets[best_string] = f;
+        if (tn.info == kEmpty) tn.info = kNotes;
+        tn.channel = channel;
+        tn.special = special16;
+        last_fret = f;
+        return 1;
+    }
+    tn.info = kUnplaced;
+    tn.special = special16;
+    return 0;
+}
+
+}  // namespace fretloom

@@ -1,0 +1,60 @@
+// Where each note is played: the open strings of the tuning, the columns of the staff line
+// under construction, and the placement search.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace fretloom {
+
+// Info labels of a column.
+enum : int16_t {
+    kEmpty = 0,
+    kNotes = -1,
+    kTooLow = -2,
+    kUnplaced = -3,
+    kBar = -4,
+    kLeftEdge = -5,
+    kRightEdge = -6,
+};
+
+struct TAB_NODE {
+    int16_t frets[6];  // per string, highest string first; -1 not played
+    int16_t info;      // info label
+    int16_t channel;   // channel of the last placed note, -1 none
+    int16_t special;   // character of the special row
+};
+
+using NoteVect = std::array<int16_t, 6>;
+
+inline constexpr NoteVect orig_note_vect = {76, 71, 67, 62, 57, 52};
+
+void tune_dropd(NoteVect& v);
+void tune_openg(NoteVect& v);
+void tune_dmodal(NoteVect& v);
+void tune_transpose(NoteVect& v, int16_t transpose);
+// The open strings for a run: standard tuning, then the tuning, then the transposition.
+NoteVect tuned_note_vect(int16_t tuning, int16_t transpose);
+
+class Fretboard {
+public:
+    Fretboard(const NoteVect& note_vect, int16_t tab_line_count, bool fit_fret)
+        : note_vect(note_vect), tab_line_count_(tab_line_count), fit_fret_(fit_fret) {
+        init_line();
+    }
+
+    void init_line();
+    // Places a key number (>= 0) in column tn, or sets a label (< 0). 1 when placed.
+    int16_t insert_note(TAB_NODE& tn, int16_t note, char special, int16_t channel);
+
+    const NoteVect note_vect;
+    std::array<TAB_NODE, 50> tab{};
+    int16_t tab_pos = 0;
+    int16_t last_fret = 0;
+
+private:
+    int16_t tab_line_count_;
+    bool fit_fret_;
+};
+
+}  // namespace fretloom

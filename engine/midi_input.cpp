@@ -1,0 +1,144 @@
+#include "midi_input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace fretloom {
+
+bool ByteSource::open(const std::string& path) {
+    storage_.clear();
+    data_ = nullptr;
+    size_ = pos_ = 0;
+    open_ = false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        storage_.reserve(static_cast<std::size_t>(st.st_size));
+    char block[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // a read error ends the input like end of file
+        storage_.insert(storage_.end(), block, block + n);
+    }
+    ::close(fd);
+    data_ = storage_.data();
+    size_ = storage_.size();
+    open_ = true;
+    return true;
+}
+
+void ByteSource::assign(const uint8_t* data, std::size_t size) {
+    storage_.clear();
+    data_ = data;
+    size_ = size;
+    pos_ = 0;
+    open_ = true;
+}
+
+bool ByteSource::read_block(void* dst, std::size_t size) {
+    if (remaining() < size) {
+        pos_ = size_;
+        return false;
+    }
+    std::memcpy(dst, data_ + pos_, size);
+    pos_ += size;
+    return true;
+}
+
+std::size_t ByteSource::skip(std::size_t count) {
+    std::size_t n = count < remaining() ? count : remaining();
+    pos_ += n;
+    return n;
+}
+
+int16_t MidiInput::read_header(ByteSource& fp, const std::string& fname, midi_file_header& mh) {
+    source_ = &fp;
+    // A source already holding bytes (in-memory input) is read as it is.
+    if (!fp.is_open() && !fp.open(fname)) {
+        ctx_.end_error(format_message("Can't open MIDI file '%s'.%s", fname.c_str(), "\r\n"));
+        return 0;
+    }
+    if (!fp.read_block(&mh, sizeof mh)) {
+        fp.close();
+        ctx_.end_error(format_message("Can't read MIDI file header from '%s'.", fname.c_str()));
+        return 0;
+    }
+    if (std::memcmp(mh.mthd, "MThd", 4) != 0 && !ctx_.settings.override) {
+        ctx_.end_error(format_message("Unknown header '%02x %02x %02x %02x'.  Not MIDI!",
+                                      mh.mthd[0], mh.mthd[1], mh.mthd[2], mh.mthd[3]));
+        return 0;
+    }
+    bool type_valid = mh.type[0] == 0 && mh.type[1] <= 2;
+    if (!type_valid && !ctx_.settings.override) {
+        ctx_.end_error(format_message("Invalid MIDI type '%d'.%s", mh.type[0] * 256 + mh.type[1],
+                                      "\r\n"));
+        return 0;
+    }
+    // Each field is a 16-bit signed value widened with its sign.
+    auto widen = [](const uint8_t* b) {
+        return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(b[0] << 8 | b[1])));
+    };
+    midi_type = widen(mh.type);
+    num_tracks = widen(mh.ntracks);
+    division = widen(mh.tick_time);
+    return 1;
+}
+
+int16_t MidiInput::read_track_header(midi_trak_header& th) {
+    int status = source_->read_block(&th, sizeof th) ? 1 : 0;
+    if (status != 1) {
+        source_->close();
+        ctx_.end_error(format_message("Can't read MIDI track header, status=%d.", status));
+        return 0;
+    }
+    if (std::memcmp(th.mtrk, "MTrk", 4) != 0 && !ctx_.settings.override) {
+        ctx_.end_error(format_message("Unknown track header '%02x %02x %02x %02x'.  Not MIDI!",
+                                      th.mtrk[0], th.mtrk[1], th.mtrk[2], th.mtrk[3]));
+        return 0;
+    }
+    const uint8_t* len = th.head_size;
+    if (ctx_.settings.debug)
+        ctx_.out.printf("Track size '%02x %02x %02x %02x'.%s", len[0], len[1], len[2], len[3],
+                        "\r\n");
+    bytes_to_read = static_cast<int32_t>(uint32_t{len[0]} << 24 | uint32_t{len[1]} << 16 |
+                                         uint32_t{len[2]} << 8 | uint32_t{len[3]});
+    return 1;
+}
+
+uint32_t MidiInput::read_variable_len() {
+    uint32_t value = 0;
+    while (!premature_end) {
+        int c = read_byte();
+        if (c < 0) {
+            premature_end = 1;
+            break;
+        }
+        value = (value << 7) + static_cast<uint32_t>(c & 0x7F);
+        if (c < 0x80) break;
+    }
+    return value;
+}
+
+int MidiInput::skip_bytes(uint32_t count) {
+    if (count == 0) return -1;
+    // Only the chunk's remaining bytes are read; every further read yields -1 at once.
+    uint32_t left = bytes_to_read > 0 ? static_cast<uint32_t>(bytes_to_read) : 0;
+    uint32_t in_chunk = count < left ? count : left;
+    std::size_t got = source_->skip(in_chunk);
+    int last = got ? source_->last() : -1;
+    bytes_to_read = static_cast<int32_t>(left - in_chunk);
+    if (got < in_chunk) {
+        premature_end = 1;
+        last = -1;
+    }
+    if (count > in_chunk) last = -1;
+    return last;
+}
+
+}  // namespace fretloom

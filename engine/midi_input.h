@@ -1,0 +1,94 @@
+// The MIDI file container: the file's bytes, the header and track chunk headers, and the
+// two primitives every event is read through (a byte counted down against the chunk and a
+// variable-length number).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "run_context.h"
+
+namespace fretloom {
+
+struct midi_file_header {
+    uint8_t mthd[4];
+    uint8_t head_size[4];
+    uint8_t type[2];
+    uint8_t ntracks[2];
+    uint8_t tick_time[2];
+};
+
+struct midi_trak_header {
+    uint8_t mtrk[4];
+    uint8_t head_size[4];
+};
+
+// The whole file in memory with a cursor. Every bounds check of the input lives here.
+class ByteSource {
+public:
+    // False when the file cannot be opened. A read error (a directory, say) leaves the
+    // source empty, which the readers then see as end of file.
+    bool open(const std::string& path);
+    void assign(const uint8_t* data, std::size_t size);  // in-memory input (tests, fuzzer)
+    void close() { open_ = false; }
+    bool is_open() const { return open_; }
+
+    int get() { return pos_ < size_ ? data_[pos_++] : -1; }
+    void unget() {
+        if (pos_ > 0) --pos_;
+    }
+    // Copies `size` bytes if that many remain; otherwise consumes what is left and fails.
+    bool read_block(void* dst, std::size_t size);
+    // Passes over up to `count` bytes; returns how many there were.
+    std::size_t skip(std::size_t count);
+    std::size_t remaining() const { return size_ - pos_; }
+    uint8_t last() const { return data_[pos_ - 1]; }  // only after a successful read
+
+private:
+    std::vector<uint8_t> storage_;
+    const uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t pos_ = 0;
+    bool open_ = false;
+};
+
+class MidiInput {
+public:
+    explicit MidiInput(RunContext& ctx) : ctx_(ctx) {}
+
+    int16_t read_header(ByteSource& fp, const std::string& fname, midi_file_header& mh);
+    int16_t read_track_header(midi_trak_header& th);
+    int read_byte() {
+        if (bytes_to_read == 0) return -1;
+        bytes_to_read = static_cast<int32_t>(static_cast<uint32_t>(bytes_to_read) - 1u);
+        int c = source_->get();
+        if (c < 0) premature_end = 1;
+        return c;
+    }
+    uint32_t read_variable_len();
+    // Pushes the byte just read back, to be read and counted again.
+    void push_back() {
+        source_->unget();
+        bytes_to_read = static_cast<int32_t>(static_cast<uint32_t>(bytes_to_read) + 1u);
+    }
+    // Reads and discards `count` bytes as read_byte would; returns the last result
+    // (-1 when the chunk or file ran out, or when count is 0).
+    int skip_bytes(uint32_t count);
+
+    ByteSource& source() { return *source_; }
+
+    // Run state of the container (reset by constructing the run).
+    int16_t premature_end = 0;
+    uint32_t midi_type = 0;
+    uint32_t num_tracks = 0;
+    uint32_t division = 96;
+    int32_t bytes_to_read = 0;
+
+private:
+    RunContext& ctx_;
+    ByteSource* source_ = nullptr;
+};
+
+}  // namespace fretloom

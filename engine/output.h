@@ -1,0 +1,91 @@
+// Where a report goes, and the buffered writer that formats into it.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace fretloom {
+
+// A destination for report bytes. write() and close() return false on a failed write.
+class OutputSink {
+public:
+    virtual ~OutputSink() = default;
+    virtual bool write(const char* data, std::size_t size) = 0;
+    virtual bool flush() { return true; }
+    // Ends the stream. Called at most once per sink by its owner or by the report phase.
+    virtual bool close() { return flush(); }
+};
+
+// A stdio stream. Owns it (and closes it) unless told otherwise; standard output is
+// flushed, not closed, so the program can still write its own lines after a run.
+class FileSink final : public OutputSink {
+public:
+    FileSink(std::FILE* file, bool owned) : file_(file), owned_(owned) {}
+    ~FileSink() override;
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
+    // Creates or truncates `path` for binary writing. Null if it cannot be opened.
+    static std::unique_ptr<FileSink> create(const std::string& path);
+    // Like create(), but never follows a symbolic link at `path`.
+    static std::unique_ptr<FileSink> create_no_follow(const std::string& path);
+
+    bool write(const char* data, std::size_t size) override;
+    bool flush() override;
+    bool close() override;
+
+private:
+    std::FILE* file_;
+    bool owned_;
+    bool failed_ = false;
+};
+
+// Collects the report in memory (tests, the fuzzer).
+class MemorySink final : public OutputSink {
+public:
+    bool write(const char* data, std::size_t size) override {
+        text.append(data, size);
+        return true;
+    }
+    std::string text;
+};
+
+// Formats report lines into a large buffer and hands it to the sink in big blocks.
+// A failed write is remembered; the run checks failed() when it closes the output.
+class ReportWriter {
+public:
+    explicit ReportWriter(OutputSink& sink);
+    ReportWriter(const ReportWriter&) = delete;
+    ReportWriter& operator=(const ReportWriter&) = delete;
+
+    void put(char c) {
+        if (used_ == kCapacity) drain();
+        buffer_[used_++] = c;
+    }
+    void put(const char* text, std::size_t size);
+    void put(const char* text);
+    void put(const std::string& text) { put(text.data(), text.size()); }
+    // printf-style; the format strings are the report's own.
+    [[gnu::format(printf, 2, 3)]] void printf(const char* format, ...);
+
+    // Hands everything buffered to the sink and flushes it (before the program writes or
+    // reads anything itself).
+    void flush();
+    // Flushes and closes the sink. Returns false if any write since the start failed.
+    bool close();
+    bool failed() const { return failed_; }
+
+private:
+    void drain();
+    static constexpr std::size_t kCapacity = 1 << 16;
+    OutputSink& sink_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+    bool failed_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace fretloom

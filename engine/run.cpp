@@ -1,0 +1,182 @@
+#include "run.h"
+
+#include <cstdarg>
+#include <new>
+
+#include "chords.h"
+#include "event_reader.h"
+#include "fretboard.h"
+#include "midi_input.h"
+#include "music_db.h"
+#include "report.h"
+#include "run_context.h"
+#include "staff.h"
+#include "track_printer.h"
+
+namespace fretloom {
+
+std::string version_line(Program program) {
+    return format_message("%sThis is version %s of FRETLOOM, completed %s.%s", "\r\n",
+                          program_version(program), "05/18/95", "\r\n");
+}
+
+namespace {
+
+// The state of one conversion. Constructing it is the reset at the start of a run.
+class Run {
+public:
+    Run(Program program, const RunSettings& settings, std::string midi_filename,
+        Frontend& frontend, OutputSink& sink)
+        : ctx_(program, settings, frontend, sink),
+          midi_filename_(std::move(midi_filename)),
+          input_(ctx_),
+          db_(ctx_),
+          events_(ctx_, input_, db_),
+          board_(tuned_note_vect(ctx_.settings.tuning, ctx_.settings.transpose),
+                 ctx_.settings.tab_line_count, ctx_.settings.fit_fret != 0),
+          chords_(program),
+          staff_(ctx_, board_, chords_) {}
+
+    // `bytes` non-null: read the file from memory instead of opening it.
+    int16_t build_output(const uint8_t* bytes, std::size_t size) {
+        try {
+            return run(bytes, size);
+        } catch (const std::bad_alloc&) {
+            ctx_.end_error("Memory exhausted!");
+            return 0;
+        }
+    }
+
+private:
+    int16_t run(const uint8_t* bytes, std::size_t size);
+    bool read_tracks();
+    int16_t report_phase();
+    // The output is closed; a write that failed makes the run a failure.
+    int16_t finish_output();
+
+    RunContext ctx_;
+    std::string midi_filename_;
+    ByteSource source_;
+    MidiInput input_;
+    MusicDb db_;
+    EventReader events_;
+    Fretboard board_;
+    Chords chords_;
+    Staff staff_;
+};
+
+int16_t Run::finish_output() {
+    if (!ctx_.out.close()) {
+        ctx_.frontend.end_error("Can't write tabulature output.");
+        return 0;
+    }
+    return 1;
+}
+
+int16_t Run::run(const uint8_t* bytes, std::size_t size) {
+    const RunSettings& s = ctx_.settings;
+    ReportWriter& out = ctx_.out;
+    const char* eol = "\r\n";
+
+    if (s.version) {
+        out.put(version_line(ctx_.program));
+        return finish_output();
+    }
+
+    midi_file_header header{};
+    if (bytes) source_.assign(bytes, size);  // in-memory input takes the same checks
+    if (!input_.read_header(source_, midi_filename_, header)) {
+        if (ctx_.is_tab()) ctx_.end_error("Can't read MIDI header.");
+        return 0;
+    }
+    if (s.debug) {
+        out.printf("MIDI: type %ld.%s", static_cast<long>(static_cast<int32_t>(input_.midi_type)), eol);
+        out.printf("MIDI: tracks %ld.%s", static_cast<long>(static_cast<int32_t>(input_.num_tracks)), eol);
+        out.printf("MIDI: division %ld.%s", static_cast<long>(static_cast<int32_t>(input_.division)), eol);
+    }
+    bool ok = read_tracks();
+    source_.close();
+    if (!ok) return 0;
+    if (s.debug) out.printf("Division = %ld.%s", static_cast<long>(static_cast<int32_t>(input_.division)), eol);
+    return report_phase();
+}
+
+bool Run::read_tracks() {
+    const RunSettings& s = ctx_.settings;
+    ReportWriter& out = ctx_.out;
+    const char* eol = "\r\n";
+    // A 16-bit signed index against the 32-bit unsigned declared count.
+    for (int16_t i = 0; static_cast<uint32_t>(static_cast<int32_t>(i)) < input_.num_tracks;
+         i = static_cast<int16_t>(i + 1)) {
+        if (input_.premature_end) break;
+        if (s.debug) out.printf("MIDI: track %d.%s", static_cast<int16_t>(i + 1), eol);
+        midi_trak_header track_header{};
+        if (!input_.read_track_header(track_header)) {
+            if (ctx_.is_tab()) ctx_.end_error("Can't read MIDI track.");
+            return false;
+        }
+        if (s.debug) out.printf("MIDI: Track len %ld.%s", static_cast<long>(input_.bytes_to_read), eol);
+        db_.add_track();
+        events_.start_track();
+        while (input_.bytes_to_read > 0 && !input_.premature_end) {
+            if (events_.read_note()) continue;
+            if (input_.bytes_to_read != 0) {
+                ctx_.end_error(format_message("Premature end of track: %ld bytes to go.",
+                                              static_cast<long>(input_.bytes_to_read)));
+                return false;
+            }
+            break;
+        }
+        if (s.debug)
+            out.printf("Total track time: %ld.%s", static_cast<long>(static_cast<int32_t>(events_.track_time)), eol);
+    }
+    return true;
+}
+
+int16_t Run::report_phase() {
+    const RunSettings& s = ctx_.settings;
+    ReportWriter& out = ctx_.out;
+    print_header(ctx_);
+    if (s.doprint) {
+        if (!s.raw && !print_information(ctx_, midi_filename_, input_.midi_type,
+                                         input_.num_tracks, db_.empty_tracks()))
+            return 0;
+        TrackPrinter printer(ctx_, db_, board_, staff_, input_.division);
+        for (int16_t i = 0; static_cast<uint32_t>(static_cast<int32_t>(i)) < input_.num_tracks;
+             i = static_cast<int16_t>(i + 1)) {
+            if (ctx_.is_tab()) out.printf("%c", kTrackSeparator);
+            printer.print_track(i);
+        }
+        out.printf("%s", "\r\n");
+    }
+    if (s.show_chord) chords_.print_chords(out);
+    if (s.adjust) print_advice(ctx_, db_.lowest_note, db_.highest_note, board_.note_vect);
+    return finish_output();
+}
+
+}  // namespace
+
+int16_t build_output(Program program, const RunSettings& settings,
+                     const std::string& midi_filename, Frontend& frontend, OutputSink& sink) {
+    return Run(program, settings, midi_filename, frontend, sink).build_output(nullptr, 0);
+}
+
+int16_t build_output_from_bytes(Program program, const RunSettings& settings,
+                                const std::string& midi_filename, const uint8_t* data,
+                                std::size_t size, Frontend& frontend, OutputSink& sink) {
+    static const uint8_t kNoBytes = 0;
+    return Run(program, settings, midi_filename, frontend, sink)
+        .build_output(data ? data : &kNoBytes, data ? size : 0);
+}
+
+int16_t build_tab_file(const RunSettings& settings, const std::string& midi_filename,
+                       Frontend& frontend, const std::string& path) {
+    auto sink = FileSink::create_no_follow(path);
+    if (!sink) {
+        frontend.end_error("Can't open temporary MIDI output file.");
+        return 0;
+    }
+    return build_output(Program::tab, settings, midi_filename, frontend, *sink);
+}
+
+}  // namespace fretloom

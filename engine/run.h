@@ -1,0 +1,36 @@
+// One conversion of a MIDI file into the tablature report.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "frontend.h"
+#include "output.h"
+#include "run_settings.h"
+
+namespace fretloom {
+
+// Runs one conversion of `midi_filename` into `sink` (which the report phase closes).
+// 1 when the report (or the version line) was written; 0 after the failure was reported
+// through the front end's end_error.
+int16_t build_output(Program program, const RunSettings& settings,
+                     const std::string& midi_filename, Frontend& frontend, OutputSink& sink);
+
+// The same from bytes already in memory (the fuzzer, tests); `midi_filename` is only shown.
+int16_t build_output_from_bytes(Program program, const RunSettings& settings,
+                                const std::string& midi_filename, const uint8_t* data,
+                                std::size_t size, Frontend& frontend, OutputSink& sink);
+
+// The window program's run: the report goes into the temporary tab file at `path`,
+// created or truncated without following a symbolic link.
+inline constexpr const char* kTabFileName = "floomxx.tmp";
+int16_t build_tab_file(const RunSettings& settings, const std::string& midi_filename,
+                       Frontend& frontend, const std::string& path = kTabFileName);
+
+// The version line of the window program's run (the command line writes its own).
+std::string version_line(Program program);
+
+// The track separator the window program writes ahead of every track's block.
+inline constexpr char kTrackSeparator = static_cast<char>(0xFA);
+
+}  // namespace fretloom
