@@ -37,6 +37,8 @@ public:
           chords_(program),
           staff_(ctx_, board_, chords_) {}
 
+    uint32_t num_tracks() const { return input_.num_tracks; }
+
     // `bytes` non-null: read the file from memory instead of opening it.
     int16_t build_output(const uint8_t* bytes, std::size_t size) {
         try {
@@ -170,13 +172,17 @@ int16_t build_output_from_bytes(Program program, const RunSettings& settings,
 }
 
 int16_t build_tab_file(const RunSettings& settings, const std::string& midi_filename,
-                       Frontend& frontend, const std::string& path) {
+                       Frontend& frontend, const std::string& path, uint32_t* num_tracks) {
+    if (num_tracks) *num_tracks = 0;
     auto sink = FileSink::create_no_follow(path);
     if (!sink) {
         frontend.end_error("Can't open temporary MIDI output file.");
         return 0;
     }
-    return build_output(Program::tab, settings, midi_filename, frontend, *sink);
+    Run run(Program::tab, settings, midi_filename, frontend, *sink);
+    int16_t result = run.build_output(nullptr, 0);
+    if (num_tracks) *num_tracks = run.num_tracks();
+    return result;
 }
 
 }  // namespace fretloom

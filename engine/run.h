@@ -22,10 +22,12 @@ int16_t build_output_from_bytes(Program program, const RunSettings& settings,
                                 std::size_t size, Frontend& frontend, OutputSink& sink);
 
 // The window program's run: the report goes into the temporary tab file at `path`,
-// created or truncated without following a symbolic link.
+// created or truncated without following a symbolic link. `num_tracks`, when given,
+// receives the track count of the MIDI header (0 when no header was read).
 inline constexpr const char* kTabFileName = "floomxx.tmp";
 int16_t build_tab_file(const RunSettings& settings, const std::string& midi_filename,
-                       Frontend& frontend, const std::string& path = kTabFileName);
+                       Frontend& frontend, const std::string& path = kTabFileName,
+                       uint32_t* num_tracks = nullptr);
 
 // The version line of the window program's run (the command line writes its own).
 std::string version_line(Program program);
