@@ -58,19 +58,15 @@ void ReportWriter::drain() {
     used_ = 0;
 }
 
-void ReportWriter::put(const char* text, std::size_t size) {
-    if (size > kCapacity - used_) {
-        drain();
-        if (size > kCapacity) {
-            if (!sink_.write(text, size)) failed_ = true;
-            return;
-        }
+void ReportWriter::put_large(const char* text, std::size_t size) {
+    drain();
+    if (size > kCapacity) {
+        if (!sink_.write(text, size)) failed_ = true;
+        return;
     }
-    std::memcpy(buffer_.get() + used_, text, size);
-    used_ += size;
+    std::memcpy(buffer_.get(), text, size);
+    used_ = size;
 }
-
-void ReportWriter::put(const char* text) { put(text, std::strlen(text)); }
 
 void ReportWriter::printf(const char* format, ...) {
     va_list args;

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -65,8 +66,13 @@ public:
         if (used_ == kCapacity) drain();
         buffer_[used_++] = c;
     }
-    void put(const char* text, std::size_t size);
-    void put(const char* text);
+    // Short texts (most of the report: three-character cells) are copied inline.
+    void put(const char* text, std::size_t size) {
+        if (size > kCapacity - used_) return put_large(text, size);
+        std::memcpy(buffer_.get() + used_, text, size);
+        used_ += size;
+    }
+    void put(const char* text) { put(text, std::strlen(text)); }
     void put(const std::string& text) { put(text.data(), text.size()); }
     // printf-style; the format strings are the report's own.
     [[gnu::format(printf, 2, 3)]] void printf(const char* format, ...);
@@ -80,6 +86,7 @@ public:
 
 private:
     void drain();
+    void put_large(const char* text, std::size_t size);
     static constexpr std::size_t kCapacity = 1 << 16;
     OutputSink& sink_;
     std::unique_ptr<char[]> buffer_;
