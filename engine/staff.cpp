@@ -1,6 +1,7 @@
 #include "staff.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -11,23 +12,40 @@ namespace {
 const char* const begin_track_vect[6] = {"|--", "|Z-", "|E-", "|K-", "|O-", "|--"};
 const char* const end_track_vect[6] = {"--|", "-Z|", "-E|", "-K|", "-O|", "--|"};
 
-// Writes the cell of fret `fret` ("-%2d" for frets the table does not cover) at p; returns
-// the end.
-char* put_fret(char* p, int fret) {
-    if (fret == -1) {
-        p[0] = p[1] = p[2] = '-';
-        return p + 3;
-    }
-    if (fret >= 0 && fret <= 99) {
-        p[0] = '-';
-        p[1] = fret <= 9 ? static_cast<char>('0' + fret) : static_cast<char>('0' + fret / 10);
-        p[2] = fret <= 9 ? '-' : static_cast<char>('0' + fret % 10);
-        return p + 3;
-    }
-    return p + std::snprintf(p, 8, "-%2d", fret);
+// A cell as the string rows show it: its text in a word that is copied whole, and how many
+// of its bytes count (3, or more for a fret printed wider by "-%2d").
+struct Cell {
+    char text[8];
+    std::size_t width;
+};
+
+Cell cell(const char* text) {
+    Cell c{{}, 3};
+    std::memcpy(c.text, text, 3);
+    return c;
 }
 
-void put_cell(char* p, const char* cell) { std::memcpy(p, cell, 3); }
+// Frets -1 (string not played) to 99, built once.
+const Cell* fret_cells() {
+    static const auto table = [] {
+        std::array<Cell, 101> t{};
+        t[0] = cell("---");
+        for (int fret = 0; fret <= 99; ++fret) {
+            char text[8] = {'-', static_cast<char>('0' + fret), '-'};
+            if (fret > 9) std::snprintf(text, sizeof text, "-%2d", fret);
+            t[static_cast<std::size_t>(fret + 1)] = cell(text);
+        }
+        return t;
+    }();
+    return table.data();
+}
+
+Cell fret_cell(int fret) {
+    if (fret >= -1 && fret <= 99) return fret_cells()[fret + 1];
+    Cell c{{}, 0};
+    c.width = static_cast<std::size_t>(std::snprintf(c.text, sizeof c.text, "-%2d", fret));
+    return c;
+}
 
 }  // namespace
 
@@ -37,26 +55,52 @@ void Staff::eject_line() {
     const int columns = board_.tab_pos;
     const auto& tab = board_.tab;
 
-    // One row at a time is built here and written in one piece; a fret cell is at most 7
-    // bytes ("-%2d" of a 16-bit value), and a line has at most the 50 columns of `tab`.
-    char row[50 * 7 + 2];
+    // Each column's six cells are worked out first (one decision per column, not per cell),
+    // then each string row is copied together from them. A line has at most the 50 columns
+    // of `tab`; a column with an unknown label ends the line there, after the part of the
+    // first row before it.
+    Cell cells[50][6];
+    int good = 0;
+    for (; good < columns; ++good) {
+        const TAB_NODE& c = tab[good];
+        Cell* col = cells[good];
+        switch (c.info) {
+        case kNotes:
+            for (int string = 0; string < 6; ++string) col[string] = fret_cell(c.frets[string]);
+            continue;
+        case kTooLow:
+            for (int string = 0; string < 6; ++string) col[string] = cell(string == 5 ? "-?-" : "---");
+            continue;
+        case kUnplaced:
+            for (int string = 0; string < 6; ++string) col[string] = cell(string == 0 ? "-?-" : "---");
+            continue;
+        case kBar:
+            for (int string = 0; string < 6; ++string)
+                col[string] = cell(good == s.tab_line_count - 1 ? "--|" : "| |");
+            continue;
+        case kLeftEdge:
+            for (int string = 0; string < 6; ++string) col[string] = cell(begin_track_vect[string]);
+            continue;
+        case kRightEdge:
+            for (int string = 0; string < 6; ++string) col[string] = cell(end_track_vect[string]);
+            continue;
+        default: break;
+        }
+        break;
+    }
+
+    // Each cell is copied as its whole word; the row has room for the last one's spare bytes.
+    char row[50 * 8 + 8];
     for (int string = 0; string < 6; ++string) {
         char* p = row;
-        for (int i = 0; i < columns; ++i) {
-            const TAB_NODE& c = tab[i];
-            switch (c.info) {
-            case kNotes: p = put_fret(p, c.frets[string]); continue;
-            case kTooLow: put_cell(p, string == 5 ? "-?-" : "---"); break;
-            case kUnplaced: put_cell(p, string == 0 ? "-?-" : "---"); break;
-            case kBar: put_cell(p, i == s.tab_line_count - 1 ? "--|" : "| |"); break;
-            case kLeftEdge: put_cell(p, begin_track_vect[string]); break;
-            case kRightEdge: put_cell(p, end_track_vect[string]); break;
-            default:
-                out.put(row, static_cast<std::size_t>(p - row));
-                ctx_.end_error(format_message("Unknown internal info label %d.", c.info));
-                return;
-            }
-            p += 3;
+        for (int i = 0; i < good; ++i) {
+            std::memcpy(p, cells[i][string].text, sizeof cells[i][string].text);
+            p += cells[i][string].width;
+        }
+        if (good < columns) {
+            out.put(row, static_cast<std::size_t>(p - row));
+            ctx_.end_error(format_message("Unknown internal info label %d.", tab[good].info));
+            return;
         }
         *p++ = '\r';
         *p++ = '\n';
