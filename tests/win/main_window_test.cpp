@@ -1,0 +1,436 @@
+// The main window driven through a scripted port: converting files, the track views, the
+// Tracks menu, saving, the edit, font and colour commands, help and Quit.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextBrowser>
+#include <QtTest>
+#include <filesystem>
+
+#include "engine/run.h"
+#include "fake_ui_port.h"
+#include "win/commands.h"
+#include "win/main_window.h"
+#include "win_test_support.h"
+
+using namespace fretloom;
+using namespace fretloom::test;
+
+namespace {
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.pop_back();
+    return s;
+}
+
+// The views of a temporary tab file, worked out from its bytes: [0] the whole report,
+// [n] track n.
+std::vector<std::string> views_of(const std::string& file) {
+    std::vector<std::string> parts{""};
+    for (char c : file) {
+        if (c == kTrackSeparator) parts.emplace_back();
+        else parts.back() += c;
+    }
+    std::string whole;
+    for (const std::string& p : parts) whole += p;
+    std::vector<std::string> views{trimmed(whole)};
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        std::string v = trimmed(parts[i]);
+        views.push_back(v.empty() ? "Empty Track." : v);
+    }
+    return views;
+}
+
+std::vector<std::pair<QString, int>> tracks_menu_items(MainWindow& w) {
+    std::vector<std::pair<QString, int>> out;
+    for (QAction* a : w.tracks_menu()->actions()) out.emplace_back(a->text(), a->data().toInt());
+    return out;
+}
+
+// A window with the scripted port in front of it.
+struct Rig {
+    MainWindow window;
+    FakeUiPort port{&window.qt_port()};
+    Rig() { window.use_port(&port); }
+    std::string text() { return port.text(); }
+    void open(const std::string& path) {
+        port.open_answers.push_back(path);
+        window.run_command(cmd::open_midifile);
+    }
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void menuHoldsEveryCommand();
+    void openShowsReportAndTrackViews();
+    void openCancelledDoesNothing();
+    void reopenRebuildsTracksMenu();
+    void badFileLeavesEverythingAsItWas();
+    void tabFileBehindSymlinkIsRefused();
+    void suppressedTabOutputGivesEmptyTracks();
+    void commandsThatNeedAReport_data();
+    void commandsThatNeedAReport();
+    void saveWritesTheWindowsText();
+    void saveFailuresAndCancel();
+    void clearBufferKeepsReport();
+    void coloursAndInvert();
+    void fontsAreFixedPitch();
+    void unknownCommandsDoNothing();
+    void helpShowsOwnHelpText();
+    void quitDeletesTabFile();
+    void closingWindowDeletesTabFile();
+    void nullErrorMessage();
+};
+
+void MainWindowTest::menuHoldsEveryCommand() {
+    MainWindow w;
+    QCOMPARE(w.windowTitle(), QString("FRETLOOM for Windows v1.8"));
+    const QList<QAction*> top = w.menuBar()->actions();
+    QStringList names;
+    for (QAction* a : top) names << a->text();
+    QCOMPARE(names, QStringList({"&File", "&Edit", "&Tracks", "&Display", "&Options", "&Chords",
+                                 "C&olors", "&Help"}));
+    QCOMPARE(top.at(kTracksPopup)->menu(), w.tracks_menu());
+    int items = 0;
+    for (const MenuRow& row : menu_rows()) {
+        if (row.kind != MenuRow::item) continue;
+        ++items;
+        QAction* a = w.find_action(row.command);
+        QVERIFY2(a, row.text);
+        QCOMPARE(a->text(), QString(row.text));
+    }
+    QCOMPARE(items, 32);  // the 31 numbered commands and About
+    // The two colour popups keep their own numbers.
+    QCOMPARE(qobject_cast<QMenu*>(w.find_action(523)->parent())->title(), QString("&Foreground"));
+    QCOMPARE(qobject_cast<QMenu*>(w.find_action(533)->parent())->title(), QString("&Background"));
+}
+
+void MainWindowTest::openShowsReportAndTrackViews() {
+    WorkDir dir;
+    const std::string song = dir.path("song.mid");
+    write_bytes(song, small_song(3));
+    Rig rig;
+    rig.open(song);
+
+    QCOMPARE(rig.port.dialog_titles, std::vector<std::string>{"Load Midifile"});
+    QCOMPARE(std::string(rig.port.dialogs[0].pattern), std::string("*.mid"));
+    QCOMPARE(rig.port.errors(), std::vector<std::string>{"3 tracks read in."});
+    QCOMPARE(rig.port.wait_cursor_shown, 1);
+    QCOMPARE(rig.port.wait_cursor_depth, 0);
+    QCOMPARE(rig.window.shell().midi_filename(), song);
+
+    // The report went into the tab file in the current directory.
+    const std::string file = read_bytes(dir.path("floomxx.tmp"));
+    QVERIFY(file.find("Part 1") != std::string::npos);
+    QCOMPARE(std::count(file.begin(), file.end(), kTrackSeparator), 3L);
+    const std::vector<std::string> views = views_of(file);
+    QCOMPARE(rig.text(), views[0]);
+    QCOMPARE(rig.window.shell().tab_buffer().text(), views[0]);
+    QVERIFY(rig.window.text_window()->toPlainText().contains("Name: Part 3."));
+
+    using Items = std::vector<std::pair<QString, int>>;
+    QCOMPARE(tracks_menu_items(rig.window),
+             Items({{"&All Tracks", 515}, {"Track 1", 1000}, {"Track 2", 1001}, {"Track 3", 1002}}));
+
+    for (int n = 1; n <= 3; ++n) {
+        rig.window.find_action(999 + n)->trigger();
+        QCOMPARE(rig.text(), views[static_cast<std::size_t>(n)]);
+        QVERIFY(QString::fromStdString(rig.text()).contains(QString("Name: Part %1.").arg(n)));
+    }
+    // The last view runs on to the end of the report.
+    QVERIFY(views[0].size() > 0 && views[0].substr(views[0].size() - 20) == views[3].substr(views[3].size() - 20));
+    QCOMPARE(rig.window.shell().tab_buffer().text(), views[3]);
+
+    rig.window.find_action(cmd::all_tracks)->trigger();
+    QCOMPARE(rig.text(), views[0]);
+    QCOMPARE(rig.port.errors().size(), std::size_t(1));
+    QVERIFY(rig.port.unexpected.empty());
+}
+
+void MainWindowTest::openCancelledDoesNothing() {
+    WorkDir dir;
+    Rig rig;
+    rig.port.open_answers.push_back(std::nullopt);
+    rig.window.run_command(cmd::open_midifile);
+    QVERIFY(rig.port.boxes.empty());
+    QVERIFY(!QFileInfo::exists("floomxx.tmp"));
+    QVERIFY(!rig.window.shell().tab_buffer().exists());
+}
+
+void MainWindowTest::reopenRebuildsTracksMenu() {
+    WorkDir dir;
+    write_bytes(dir.path("three.mid"), small_song(3));
+    write_bytes(dir.path("one.mid"), small_song(1));
+    Rig rig;
+    rig.open(dir.path("three.mid"));
+    rig.open(dir.path("one.mid"));
+    using Items = std::vector<std::pair<QString, int>>;
+    QCOMPARE(tracks_menu_items(rig.window), Items({{"&All Tracks", 515}, {"Track 1", 1000}}));
+    QCOMPARE(rig.port.errors(), (std::vector<std::string>{"3 tracks read in.", "1 tracks read in."}));
+    QVERIFY(rig.text().find("Part 1") != std::string::npos);
+    QVERIFY(rig.text().find("Part 2") == std::string::npos);
+}
+
+void MainWindowTest::badFileLeavesEverythingAsItWas() {
+    WorkDir dir;
+    write_bytes(dir.path("good.mid"), small_song(2));
+    write_bytes(dir.path("bad.mid"), std::string("this is no MIDI file"));
+    Rig rig;
+    rig.open(dir.path("good.mid"));
+    const std::string before = rig.text();
+    const auto menu_before = tracks_menu_items(rig.window);
+
+    rig.port.boxes.clear();
+    rig.open(dir.path("bad.mid"));
+    const std::vector<std::string> errors = rig.port.errors();
+    QVERIFY(errors.size() >= 2);
+    QCOMPARE(errors.back(), std::string("Can't read MIDI header."));
+    QCOMPARE(rig.port.wait_cursor_depth, 0);
+    QCOMPARE(rig.text(), before);
+    QCOMPARE(tracks_menu_items(rig.window), menu_before);
+    QCOMPARE(rig.window.shell().tab_buffer().text(), before);
+
+    rig.port.boxes.clear();
+    rig.open(dir.path("missing.mid"));
+    QCOMPARE(rig.port.errors().back(), std::string("Can't read MIDI header."));
+    QCOMPARE(rig.text(), before);
+}
+
+void MainWindowTest::tabFileBehindSymlinkIsRefused() {
+    WorkDir dir;
+    write_bytes(dir.path("song.mid"), small_song(1));
+    write_bytes(dir.path("victim"), std::string("keep me"));
+    std::filesystem::create_symlink(dir.path("victim"), dir.path("floomxx.tmp"));
+    Rig rig;
+    rig.open(dir.path("song.mid"));
+    QCOMPARE(rig.port.errors(), std::vector<std::string>{"Can't open temporary MIDI output file."});
+    QCOMPARE(read_bytes(dir.path("victim")), std::string("keep me"));
+    QVERIFY(!rig.window.shell().tab_buffer().exists());
+}
+
+void MainWindowTest::suppressedTabOutputGivesEmptyTracks() {
+    WorkDir dir;
+    write_bytes(dir.path("song.mid"), small_song(2));
+    Rig rig;
+    rig.window.settings().doprint = 0;
+    rig.open(dir.path("song.mid"));
+    QCOMPARE(rig.port.errors(), std::vector<std::string>{"2 tracks read in."});
+    const std::string whole = rig.text();
+    QVERIFY(!whole.empty());
+    QCOMPARE(tracks_menu_items(rig.window).size(), std::size_t(3));
+    for (int command : {1000, 1001}) {
+        rig.window.run_command(command);
+        QCOMPARE(rig.text(), std::string("Empty Track."));
+    }
+    rig.window.run_command(cmd::all_tracks);
+    QCOMPARE(rig.text(), whole);
+}
+
+void MainWindowTest::commandsThatNeedAReport_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("save") << cmd::save_tabulature << "No tabulature to write out.";
+    QTest::newRow("all tracks") << cmd::all_tracks << "Open a MIDI file first.";
+    QTest::newRow("print") << cmd::print_tab << "Nothing to Print.";
+    QTest::newRow("track") << cmd::first_track << "Can't read single track.";
+    QTest::newRow("last track number") << cmd::track_end - 1 << "Can't read single track.";
+}
+
+void MainWindowTest::commandsThatNeedAReport() {
+    QFETCH(int, command);
+    QFETCH(QString, message);
+    WorkDir dir;
+    Rig rig;
+    rig.window.run_command(command);
+    QCOMPARE(rig.port.errors(), std::vector<std::string>{message.toStdString()});
+    QVERIFY(rig.port.dialogs.empty());
+    QVERIFY(rig.port.printer_requests.empty());
+}
+
+void MainWindowTest::saveWritesTheWindowsText() {
+    WorkDir dir;
+    write_bytes(dir.path("song.mid"), small_song(2));
+    Rig rig;
+    rig.open(dir.path("song.mid"));
+    rig.window.run_command(1002 - 1);  // the view of track 2
+
+    // The user types into the window; the file gets the typed text with CR LF line ends.
+    QPlainTextEdit* edit = rig.window.text_window();
+    edit->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(edit, "My tune");
+    QTest::keyClick(edit, Qt::Key_Return);
+    const std::string shown = rig.text();
+    QVERIFY(shown.rfind("My tune\r\n", 0) == 0);
+
+    rig.port.save_answers.push_back(dir.path("out.tab"));
+    rig.window.run_command(cmd::save_tabulature);
+    QCOMPARE(rig.port.dialog_titles.back(), std::string("Save Tabulature"));
+    QCOMPARE(std::string(rig.port.dialogs.back().default_extension), std::string("TAB"));
+    QCOMPARE(std::string(rig.port.dialogs.back().pattern), std::string("*.tab"));
+    QCOMPARE(read_bytes(dir.path("out.tab")), shown);
+    // What a print would print now.
+    QCOMPARE(rig.window.shell().tab_buffer().text(), shown);
+    QCOMPARE(rig.port.errors().size(), std::size_t(1));  // only the track count
+
+    // More text than the buffer was made for is kept whole.
+    const std::string big(60000, 'x');
+    rig.port.set_text(big);
+    rig.port.save_answers.push_back(dir.path("big.tab"));
+    rig.window.run_command(cmd::save_tabulature);
+    QCOMPARE(read_bytes(dir.path("big.tab")), big);
+}
+
+void MainWindowTest::saveFailuresAndCancel() {
+    WorkDir dir;
+    write_bytes(dir.path("song.mid"), small_song(1));
+    write_bytes(dir.path("old.tab"), std::string("old contents"));
+    Rig rig;
+    rig.open(dir.path("song.mid"));
+    rig.port.boxes.clear();
+
+    rig.port.save_answers.push_back(std::nullopt);
+    rig.window.run_command(cmd::save_tabulature);
+    QVERIFY(rig.port.boxes.empty());
+
+    rig.port.save_answers.push_back(dir.path("no/such/dir/out.tab"));
+    rig.window.run_command(cmd::save_tabulature);
+    QCOMPARE(rig.port.errors(), std::vector<std::string>{"Can't open tabulature file for write."});
+    QCOMPARE(read_bytes(dir.path("old.tab")), std::string("old contents"));
+}
+
+void MainWindowTest::clearBufferKeepsReport() {
+    WorkDir dir;
+    write_bytes(dir.path("song.mid"), small_song(1));
+    Rig rig;
+    rig.open(dir.path("song.mid"));
+    const std::string report = rig.text();
+    const QString shown = rig.window.text_window()->toPlainText();
+
+    rig.window.run_command(cmd::clear_buffer);
+    // Edit commands run after the command that asked for them.
+    QCOMPARE(rig.text(), report);
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.text(), std::string());
+    QCOMPARE(QApplication::clipboard()->text(), shown);
+    QCOMPARE(rig.window.shell().tab_buffer().text(), report);
+
+    rig.window.run_command(cmd::undo);
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.text(), report);
+
+    rig.window.run_command(cmd::clear_buffer);
+    QCoreApplication::processEvents();
+    rig.window.run_command(cmd::all_tracks);
+    QCOMPARE(rig.text(), report);
+
+    rig.window.run_command(cmd::select_all);
+    rig.window.run_command(cmd::copy);
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::clipboard()->text(), shown);
+}
+
+void MainWindowTest::coloursAndInvert() {
+    Rig rig;
+    QPlainTextEdit* edit = rig.window.text_window();
+    auto text = [edit] { return edit->palette().color(QPalette::Text); };
+    auto base = [edit] { return edit->palette().color(QPalette::Base); };
+    QCOMPARE(text(), QColor(0, 0, 0));
+    QCOMPARE(base(), QColor(255, 255, 255));
+
+    rig.window.run_command(523);  // foreground wheat
+    rig.window.run_command(532);  // background cyan
+    QCOMPARE(text(), QColor(245, 222, 179));
+    QCOMPARE(base(), QColor(0, 255, 255));
+    rig.window.run_command(cmd::invert);
+    QCOMPARE(text(), QColor(0, 255, 255));
+    QCOMPARE(base(), QColor(245, 222, 179));
+    rig.window.run_command(cmd::invert);
+    QCOMPARE(text(), QColor(245, 222, 179));
+    QCOMPARE(base(), QColor(0, 255, 255));
+    rig.window.run_command(524);
+    rig.window.run_command(530);
+    QCOMPARE(rig.port.foreground, Colour(0x0000FFFF));
+    QCOMPARE(text(), QColor(255, 255, 0));
+    QCOMPARE(base(), QColor(0, 0, 0));
+}
+
+void MainWindowTest::fontsAreFixedPitch() {
+    Rig rig;
+    const std::pair<int, int> sizes[] = {{cmd::font_small, 14}, {cmd::font_medium, 18}, {cmd::font_huge, 24}};
+    for (auto [command, pixels] : sizes) {
+        rig.window.run_command(command);
+        const QFontInfo info(rig.window.text_window()->font());
+        QVERIFY2(info.fixedPitch(), qPrintable(info.family()));
+        QCOMPARE(info.pixelSize(), pixels);
+    }
+}
+
+void MainWindowTest::unknownCommandsDoNothing() {
+    WorkDir dir;
+    write_bytes(dir.path("song.mid"), small_song(1));
+    Rig rig;
+    rig.open(dir.path("song.mid"));
+    rig.port.boxes.clear();
+    const std::string report = rig.text();
+    for (int command : {0, 499, 525, 535, 541, 599, 999, 2000, 2001, -1000}) rig.window.run_command(command);
+    QVERIFY(rig.port.boxes.empty());
+    QVERIFY(rig.port.edits.empty());
+    QCOMPARE(rig.text(), report);
+    QCOMPARE(rig.port.foreground, Colour(0));
+    QCOMPARE(rig.port.quit_requests, 0);
+}
+
+void MainWindowTest::helpShowsOwnHelpText() {
+    Rig rig;
+    rig.window.run_command(cmd::help);
+    QTextBrowser* help = rig.window.help_window();
+    QVERIFY(help->isVisible());
+    const QString text = help->toPlainText();
+    QVERIFY2(text.contains("Open Midifile"), qPrintable(text.left(200)));
+    QVERIFY(text.contains("Print Tab"));
+    rig.window.run_command(cmd::about);
+    QCOMPARE(rig.port.about_shown, 1);
+}
+
+void MainWindowTest::quitDeletesTabFile() {
+    WorkDir dir;
+    write_bytes(dir.path("song.mid"), small_song(1));
+    Rig rig;
+    rig.open(dir.path("song.mid"));
+    QVERIFY(QFileInfo::exists("floomxx.tmp"));
+    rig.window.find_action(cmd::quit)->trigger();
+    QVERIFY(!QFileInfo::exists("floomxx.tmp"));
+    QCOMPARE(rig.port.quit_requests, 1);
+    QVERIFY(!rig.window.shell().tab_buffer().exists());
+}
+
+void MainWindowTest::closingWindowDeletesTabFile() {
+    WorkDir dir;
+    write_bytes(dir.path("song.mid"), small_song(1));
+    Rig rig;
+    rig.window.show();
+    rig.open(dir.path("song.mid"));
+    QVERIFY(QFileInfo::exists("floomxx.tmp"));
+    rig.window.close();
+    QVERIFY(!QFileInfo::exists("floomxx.tmp"));
+}
+
+void MainWindowTest::nullErrorMessage() {
+    FakeUiPort port;
+    WindowFrontend frontend(port);
+    frontend.end_error(nullptr);
+    frontend.end_error("Can't read MIDI track.");
+    QCOMPARE(port.errors(), (std::vector<std::string>{"ERROR: Invalid error string.", "Can't read MIDI track."}));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

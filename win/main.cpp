@@ -1,0 +1,21 @@
+// tab: the desktop program. `tab [FILE.mid]` opens the window, and converts FILE.mid at
+// once when it is given.
+#include <QApplication>
+#include <QTimer>
+#include <string>
+
+#include "main_window.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);  // takes Qt's own options out of argv
+    QApplication::setApplicationName(QStringLiteral("tab"));
+    QApplication::setApplicationVersion(QStringLiteral("1.8"));
+
+    fretloom::MainWindow window;
+    window.show();
+    if (argc > 1) {
+        const std::string path = argv[1];
+        QTimer::singleShot(0, &window, [&window, path] { window.shell().convert_and_show(path); });
+    }
+    return app.exec();
+}

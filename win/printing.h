@@ -1,0 +1,34 @@
+// Printing the tab buffer: its lines, page by page, on the printer of the job.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tab_buffer.h"
+#include "ui_port.h"
+
+namespace fretloom {
+
+// Copies the next line of the text at `p` into `out` and moves `p` past it. A line ends at
+// a CR LF pair or at the terminating NUL; a lone CR or LF belongs to the line. 0 when the
+// text is used up.
+int16_t get_next_string(const char*& p, std::string& out);
+
+// Line positions on a page `page_height` high with lines `line_space` apart: six fewer
+// than fit, and never fewer than two (a page too small for that still gets lines on it
+// instead of running every line off its bottom).
+int16_t lines_per_page(int page_height, int line_space);
+
+class Printing {
+public:
+    // Print Setup: the printer chosen here prints every later job.
+    void print_setup(UiPort& port);
+    // Print Tab: the buffer's lines from the top of the first page down, the first page
+    // starting one line below the top. A line wider than the page goes on over the next
+    // line positions.
+    void print_tabulature(UiPort& port, const TabBuffer& buffer);
+
+    int16_t defined_printer = 0;  // 1 once a printer was confirmed in Print Setup
+};
+
+}  // namespace fretloom

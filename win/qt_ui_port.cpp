@@ -1,0 +1,310 @@
+#include "qt_ui_port.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTextBrowser>
+#include <QTextDocument>
+
+#include "engine/report.h"
+#include "main_window.h"
+
+namespace fretloom {
+
+namespace {
+
+QString latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QColor to_qcolor(Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// While a box is up the user sees the arrow, also in the middle of a conversion.
+class ArrowWhileShown {
+public:
+    ArrowWhileShown() : waiting_(QGuiApplication::overrideCursor() != nullptr) {
+        if (waiting_) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~ArrowWhileShown() {
+        if (waiting_) QGuiApplication::restoreOverrideCursor();
+    }
+    ArrowWhileShown(const ArrowWhileShown&) = delete;
+    ArrowWhileShown& operator=(const ArrowWhileShown&) = delete;
+
+private:
+    bool waiting_;
+};
+
+void restrict_print_dialog(QPrintDialog& dialog) {
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+}
+
+}  // namespace
+
+QFont display_font(DisplayFont size) {
+    QFont font(QStringLiteral("Courier"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPixelSize(size == DisplayFont::small ? 14 : size == DisplayFont::medium ? 18 : 24);
+    return font;
+}
+
+QFont printer_font() {
+    QFont font(QStringLiteral("Courier"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSize(10);
+    return font;
+}
+
+QString text_to_window(const std::string& text) { return latin1(text); }
+
+std::string text_from_window(const QString& raw) {
+    QString text = raw;
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    const QByteArray bytes = text.toLatin1();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// --- printing -----------------------------------------------------------------------
+
+QtPrintDevice::QtPrintDevice(QPrinter& printer) : printer_(printer), font_(printer_font()) {}
+
+QtPrintDevice::~QtPrintDevice() {
+    // A job that failed part-way is abandoned, not finished.
+    if (painter_.isActive() && !ended_) {
+        printer_.abort();
+        painter_.end();
+    }
+}
+
+bool QtPrintDevice::start_doc(const char* job_name) {
+    printer_.setDocName(QString::fromLatin1(job_name));
+    if (!painter_.begin(&printer_)) return false;
+    painter_.setFont(font_);
+    return true;
+}
+
+int QtPrintDevice::page_height() { return printer_.height(); }
+
+int QtPrintDevice::line_space() { return QFontMetrics(font_, &printer_).lineSpacing(); }
+
+std::size_t QtPrintDevice::fitting_length(std::string_view text) {
+    const QFontMetrics metrics(font_, &printer_);
+    const int width = printer_.width();
+    // The longest prefix that fits (at least one character).
+    std::size_t low = 1, high = text.size();
+    while (low < high) {
+        const std::size_t mid = (low + high + 1) / 2;
+        if (metrics.horizontalAdvance(latin1(text.substr(0, mid))) <= width)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return text.empty() ? 0 : low;
+}
+
+bool QtPrintDevice::new_frame() {
+    // Ejecting a page that was never begun still gives a (blank) page.
+    if (page_pending_ && !printer_.newPage()) return false;
+    page_pending_ = true;
+    return painter_.isActive();
+}
+
+bool QtPrintDevice::text_out(int x, int y, std::string_view text) {
+    if (page_pending_) {
+        if (!printer_.newPage()) return false;
+        page_pending_ = false;
+    }
+    const QFontMetrics metrics(font_, &printer_);
+    painter_.drawText(x, y + metrics.ascent(), latin1(text));
+    return painter_.isActive();
+}
+
+bool QtPrintDevice::end_doc() {
+    ended_ = true;
+    return painter_.end();
+}
+
+// --- the port -------------------------------------------------------------------------
+
+QtUiPort::QtUiPort(MainWindow& window) : window_(window) {}
+
+QtUiPort::~QtUiPort() = default;
+
+QWidget* QtUiPort::owner() const {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return &window_;
+}
+
+void QtUiPort::error_box(const std::string& text) {
+    ArrowWhileShown arrow;
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kProgramName), latin1(text),
+                    QMessageBox::Ok, owner());
+    box.exec();
+}
+
+void QtUiPort::message_box(const std::string& title, const std::string& text) {
+    ArrowWhileShown arrow;
+    QMessageBox box(QMessageBox::NoIcon, latin1(title), latin1(text), QMessageBox::Ok, owner());
+    box.exec();
+}
+
+std::optional<std::string> QtUiPort::file_dialog(const FileDialogSpec& spec, bool save) {
+    QFileDialog dialog(owner(), QString::fromLatin1(spec.title));
+    dialog.setNameFilter(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(spec.filter_name),
+                                                       QString::fromLatin1(spec.pattern)));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (spec.default_extension && *spec.default_extension)
+        dialog.setDefaultSuffix(QString::fromLatin1(spec.default_extension));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QByteArray path = QFile::encodeName(dialog.selectedFiles().first());
+    return std::string(path.constData(), static_cast<std::size_t>(path.size()));
+}
+
+std::optional<std::string> QtUiPort::open_file(const FileDialogSpec& spec) {
+    return file_dialog(spec, false);
+}
+
+std::optional<std::string> QtUiPort::save_file(const FileDialogSpec& spec) {
+    return file_dialog(spec, true);
+}
+
+void QtUiPort::set_text(const std::string& text) {
+    window_.text_window()->setPlainText(text_to_window(text));
+}
+
+std::string QtUiPort::text() {
+    return text_from_window(window_.text_window()->document()->toRawText());
+}
+
+void QtUiPort::edit(EditCommand command) {
+    QPlainTextEdit* edit = window_.text_window();
+    auto post = [edit](void (QPlainTextEdit::*slot)()) {
+        QMetaObject::invokeMethod(edit, [edit, slot] { (edit->*slot)(); }, Qt::QueuedConnection);
+    };
+    switch (command) {
+    case EditCommand::undo: post(&QPlainTextEdit::undo); break;
+    case EditCommand::copy: post(&QPlainTextEdit::copy); break;
+    case EditCommand::paste: post(&QPlainTextEdit::paste); break;
+    case EditCommand::cut: post(&QPlainTextEdit::cut); break;
+    case EditCommand::select_all: post(&QPlainTextEdit::selectAll); break;
+    case EditCommand::clear_buffer:
+        post(&QPlainTextEdit::selectAll);
+        post(&QPlainTextEdit::cut);
+        break;
+    }
+}
+
+void QtUiPort::set_font(DisplayFont font) { window_.text_window()->setFont(display_font(font)); }
+
+void QtUiPort::set_colours(Colour foreground, Colour background) {
+    QPlainTextEdit* edit = window_.text_window();
+    QPalette palette = edit->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Text, to_qcolor(foreground));
+        palette.setColor(group, QPalette::Base, to_qcolor(background));
+    }
+    edit->setPalette(palette);
+    edit->viewport()->update();
+}
+
+int QtUiPort::track_menu_count() {
+    return static_cast<int>(window_.tracks_menu()->actions().size());
+}
+
+void QtUiPort::delete_track_item(int command) {
+    for (QAction* action : window_.tracks_menu()->actions()) {
+        if (action->data().toInt() == command) {
+            window_.tracks_menu()->removeAction(action);
+            action->deleteLater();
+            return;
+        }
+    }
+}
+
+void QtUiPort::append_track_item(const std::string& text, int command) {
+    window_.add_command_action(window_.tracks_menu(), latin1(text), command);
+}
+
+void QtUiPort::set_wait_cursor(bool waiting) {
+    if (waiting)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void QtUiPort::show_help() {
+    QTextBrowser* help = window_.help_window();
+    help->show();
+    help->raise();
+    help->activateWindow();
+}
+
+void QtUiPort::show_about() {
+    QMessageBox::about(&window_, QStringLiteral("About %1").arg(QString::fromLatin1(kProgramName)),
+                       QStringLiteral("<p><b>%1 %2</b></p><p>Guitar tablature from Standard MIDI "
+                                      "Files.</p>")
+                           .arg(QString::fromLatin1(kProgramName),
+                                QString::fromLatin1(program_version(Program::tab))));
+}
+
+void QtUiPort::quit() { QCoreApplication::quit(); }
+
+PrintSetupResult QtUiPort::print_setup() {
+    if (!setup_printer_) setup_printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(setup_printer_.get(), owner());
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    restrict_print_dialog(dialog);
+    PrintSetupResult result;
+    result.kind = dialog.exec() == QDialog::Accepted ? PrintSetupResult::confirmed
+                                                     : PrintSetupResult::cancelled;
+    return result;
+}
+
+std::unique_ptr<PrintDevice> QtUiPort::open_printer(bool use_setup_printer, PrinterProblem& problem) {
+    QPrinter* printer = nullptr;
+    if (use_setup_printer && setup_printer_) {
+        printer = setup_printer_.get();
+    } else {
+        job_printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer = job_printer_.get();
+    }
+    // The printer's own dialog, every job, on the printer the job prints on.
+    QPrintDialog dialog(printer, owner());
+    dialog.setWindowTitle(QStringLiteral("Print Tab"));
+    restrict_print_dialog(dialog);
+    if (dialog.exec() != QDialog::Accepted) {
+        problem = PrinterProblem::cancelled;
+        return nullptr;
+    }
+    if (printer->outputFormat() == QPrinter::NativeFormat) {
+        if (printer->printerName().isEmpty()) {
+            problem = PrinterProblem::no_printer;
+            return nullptr;
+        }
+        if (QPrinterInfo::printerInfo(printer->printerName()).isNull()) {
+            problem = PrinterProblem::unknown_printer;
+            return nullptr;
+        }
+    }
+    if (!printer->isValid()) {
+        problem = PrinterProblem::driver_missing;
+        return nullptr;
+    }
+    problem = PrinterProblem::none;
+    return std::make_unique<QtPrintDevice>(*printer);
+}
+
+}  // namespace fretloom

@@ -1,0 +1,85 @@
+// The UI port on Qt: message boxes, file dialogs, the main window's text window and
+// Tracks menu, the wait cursor, help, and printing through QPrinter.
+#pragma once
+
+#include <QFont>
+#include <QPainter>
+#include <memory>
+
+#include "ui_port.h"
+
+class QPrinter;
+class QWidget;
+
+namespace fretloom {
+
+class MainWindow;
+
+// The fixed-pitch font of the text window at one of its three sizes.
+QFont display_font(DisplayFont size);
+// The font printed lines are drawn in: a fixed-pitch face at 10 points.
+QFont printer_font();
+
+// One job on a QPrinter (a real printer or a PDF file). The first page is open once the
+// document has started; every new_frame() ejects one page, blank ones included.
+class QtPrintDevice final : public PrintDevice {
+public:
+    explicit QtPrintDevice(QPrinter& printer);
+    ~QtPrintDevice() override;
+
+    bool start_doc(const char* job_name) override;
+    int page_height() override;
+    int line_space() override;
+    std::size_t fitting_length(std::string_view text) override;
+    bool new_frame() override;
+    bool text_out(int x, int y, std::string_view text) override;
+    bool end_doc() override;
+
+private:
+    QPrinter& printer_;
+    QFont font_;
+    QPainter painter_;
+    bool page_pending_ = false;  // the last page was ejected; the next one is not begun
+    bool ended_ = false;
+};
+
+class QtUiPort final : public UiPort {
+public:
+    explicit QtUiPort(MainWindow& window);
+    ~QtUiPort() override;
+
+    void error_box(const std::string& text) override;
+    void message_box(const std::string& title, const std::string& text) override;
+    std::optional<std::string> open_file(const FileDialogSpec& spec) override;
+    std::optional<std::string> save_file(const FileDialogSpec& spec) override;
+    void set_text(const std::string& text) override;
+    std::string text() override;
+    void edit(EditCommand command) override;
+    void set_font(DisplayFont font) override;
+    void set_colours(Colour foreground, Colour background) override;
+    int track_menu_count() override;
+    void delete_track_item(int command) override;
+    void append_track_item(const std::string& text, int command) override;
+    void set_wait_cursor(bool waiting) override;
+    void show_help() override;
+    void show_about() override;
+    void quit() override;
+    PrintSetupResult print_setup() override;
+    std::unique_ptr<PrintDevice> open_printer(bool use_setup_printer,
+                                              PrinterProblem& problem) override;
+
+private:
+    // The owner of a box: the dialog in front, else the main window.
+    QWidget* owner() const;
+    std::optional<std::string> file_dialog(const FileDialogSpec& spec, bool save);
+
+    MainWindow& window_;
+    std::unique_ptr<QPrinter> setup_printer_;  // chosen in Print Setup, kept for later jobs
+    std::unique_ptr<QPrinter> job_printer_;    // the default printer of the last job
+};
+
+// Text between the report's bytes (CR LF line ends) and the text window.
+QString text_to_window(const std::string& text);
+std::string text_from_window(const QString& raw);
+
+}  // namespace fretloom
