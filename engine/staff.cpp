@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -9,43 +10,34 @@ namespace fretloom {
 
 namespace {
 
-const char* const begin_track_vect[6] = {"|--", "|Z-", "|E-", "|K-", "|O-", "|--"};
-const char* const end_track_vect[6] = {"--|", "-Z|", "-E|", "-K|", "-O|", "--|"};
-
-// A cell as the string rows show it: its text in a word that is copied whole, and how many
-// of its bytes count (3, or more for a fret printed wider by "-%2d").
+// A cell of a string row: up to 7 characters and how many of them count (3, or more for a
+// fret printed wider by "-%2d"). A row is copied together a whole cell at a time.
 struct Cell {
-    char text[8];
-    std::size_t width;
+    char text[7];
+    uint8_t width;
 };
+static_assert(sizeof(Cell) == 8);
 
-Cell cell(const char* text) {
-    Cell c{{}, 3};
-    std::memcpy(c.text, text, 3);
-    return c;
-}
+constexpr Cell cell(const char (&t)[4]) { return Cell{{t[0], t[1], t[2]}, 3}; }
 
-// Frets -1 (string not played) to 99, built once.
-const Cell* fret_cells() {
-    static const auto table = [] {
-        std::array<Cell, 101> t{};
-        t[0] = cell("---");
-        for (int fret = 0; fret <= 99; ++fret) {
-            char text[8] = {'-', static_cast<char>('0' + fret), '-'};
-            if (fret > 9) std::snprintf(text, sizeof text, "-%2d", fret);
-            t[static_cast<std::size_t>(fret + 1)] = cell(text);
-        }
-        return t;
-    }();
-    return table.data();
-}
+constexpr Cell kBeginTrack[6] = {cell("|--"), cell("|Z-"), cell("|E-"), cell("|K-"), cell("|O-"), cell("|--")};
+constexpr Cell kEndTrack[6] = {cell("--|"), cell("-Z|"), cell("-E|"), cell("-K|"), cell("-O|"), cell("--|")};
+constexpr Cell kOpen = cell("---");
+constexpr Cell kMark = cell("-?-");
+constexpr Cell kBarInLine = cell("| |");
+constexpr Cell kBarAtEnd = cell("--|");
 
-Cell fret_cell(int fret) {
-    if (fret >= -1 && fret <= 99) return fret_cells()[fret + 1];
-    Cell c{{}, 0};
-    c.width = static_cast<std::size_t>(std::snprintf(c.text, sizeof c.text, "-%2d", fret));
-    return c;
-}
+// Frets -1 (string not played) to 99.
+constexpr std::array<Cell, 101> kFretCells = [] {
+    std::array<Cell, 101> t{};
+    t[0] = kOpen;
+    for (int fret = 0; fret <= 99; ++fret) {
+        Cell c{{'-', static_cast<char>('0' + fret), '-'}, 3};
+        if (fret > 9) c = Cell{{'-', static_cast<char>('0' + fret / 10), static_cast<char>('0' + fret % 10)}, 3};
+        t[static_cast<std::size_t>(fret + 1)] = c;
+    }
+    return t;
+}();
 
 }  // namespace
 
@@ -55,34 +47,47 @@ void Staff::eject_line() {
     const int columns = board_.tab_pos;
     const auto& tab = board_.tab;
 
-    // Each column's six cells are worked out first (one decision per column, not per cell),
+    // Each column's six cells are chosen first (one decision per column, not per cell),
     // then each string row is copied together from them. A line has at most the 50 columns
     // of `tab`; a column with an unknown label ends the line there, after the part of the
     // first row before it.
-    Cell cells[50][6];
+    const Cell* cells[50][6];
+    Cell wide[50][6];  // frets outside the table, formatted here
     int good = 0;
     for (; good < columns; ++good) {
         const TAB_NODE& c = tab[good];
-        Cell* col = cells[good];
+        const Cell** col = cells[good];
         switch (c.info) {
         case kNotes:
-            for (int string = 0; string < 6; ++string) col[string] = fret_cell(c.frets[string]);
+            for (int string = 0; string < 6; ++string) {
+                int fret = c.frets[string];
+                if (fret >= -1 && fret <= 99) {
+                    col[string] = &kFretCells[static_cast<std::size_t>(fret + 1)];
+                } else {
+                    char text[8];
+                    int n = std::snprintf(text, sizeof text, "-%2d", fret);
+                    Cell& w = wide[good][string];
+                    std::memcpy(w.text, text, sizeof w.text);
+                    w.width = static_cast<uint8_t>(n);
+                    col[string] = &w;
+                }
+            }
             continue;
         case kTooLow:
-            for (int string = 0; string < 6; ++string) col[string] = cell(string == 5 ? "-?-" : "---");
+            for (int string = 0; string < 6; ++string) col[string] = string == 5 ? &kMark : &kOpen;
             continue;
         case kUnplaced:
-            for (int string = 0; string < 6; ++string) col[string] = cell(string == 0 ? "-?-" : "---");
+            for (int string = 0; string < 6; ++string) col[string] = string == 0 ? &kMark : &kOpen;
             continue;
         case kBar:
             for (int string = 0; string < 6; ++string)
-                col[string] = cell(good == s.tab_line_count - 1 ? "--|" : "| |");
+                col[string] = good == s.tab_line_count - 1 ? &kBarAtEnd : &kBarInLine;
             continue;
         case kLeftEdge:
-            for (int string = 0; string < 6; ++string) col[string] = cell(begin_track_vect[string]);
+            for (int string = 0; string < 6; ++string) col[string] = &kBeginTrack[string];
             continue;
         case kRightEdge:
-            for (int string = 0; string < 6; ++string) col[string] = cell(end_track_vect[string]);
+            for (int string = 0; string < 6; ++string) col[string] = &kEndTrack[string];
             continue;
         default: break;
         }
@@ -94,8 +99,8 @@ void Staff::eject_line() {
     for (int string = 0; string < 6; ++string) {
         char* p = row;
         for (int i = 0; i < good; ++i) {
-            std::memcpy(p, cells[i][string].text, sizeof cells[i][string].text);
-            p += cells[i][string].width;
+            std::memcpy(p, cells[i][string], sizeof(Cell));
+            p += cells[i][string]->width;
         }
         if (good < columns) {
             out.put(row, static_cast<std::size_t>(p - row));
