@@ -76,8 +76,9 @@ int16_t MidiInput::read_header(ByteSource& fp, const std::string& fname, midi_fi
     }
     bool type_valid = mh.type[0] == 0 && mh.type[1] <= 2;
     if (!type_valid && !ctx_.settings.override) {
-        ctx_.end_error(format_message("Invalid MIDI type '%d'.%s", mh.type[0] * 256 + mh.type[1],
-                                      "\r\n"));
+        // %d shows a 16-bit value: type bytes 80 00 read as -32768.
+        int16_t type = static_cast<int16_t>(mh.type[0] << 8 | mh.type[1]);
+        ctx_.end_error(format_message("Invalid MIDI type '%d'.%s", type, "\r\n"));
         return 0;
     }
     // Each field is a 16-bit signed value widened with its sign.
