@@ -5,9 +5,108 @@ namespace fretloom {
 namespace {
 // %x and %d arguments are 16-bit values.
 unsigned hex16(int v) { return static_cast<uint16_t>(v); }
+
+// Data bytes of a short event that lies wholly in memory inside the chunk (see read_note).
+struct InMemory {
+    const uint8_t* p;
+    int read_byte() { return *p++; }
+};
+
+// The channel events, status 0x80 to 0xEF; their data bytes come from `in`.
+template <class Bytes>
+int16_t channel_event(Bytes& in, int ntype, RunContext& ctx, MusicDb& db, EventReader& ev) {
+    const RunSettings& s = ctx.settings;
+    ReportWriter& out = ctx.out;
+    int channel = ntype & 0x0F;
+
+    if (ntype <= 0x8F) {
+        int note = in.read_byte();
+        int velocity = in.read_byte();
+        if (s.debug) out.printf("MIDI: NOTE Off: chan %d: %d,%d.%s", channel, note, velocity, "\r\n");
+        return 1;
+    }
+    if (ntype <= 0x9F) {
+        int note = in.read_byte();
+        int velocity = in.read_byte();
+        if (s.debug)
+            out.printf("MIDI: NOTE On: chan %d: n=%d,v=%d,dt=%ld.%s", channel, note, velocity,
+                       static_cast<long>(static_cast<int32_t>(ev.current_dt)), "\r\n");
+        if (velocity > 0) {
+            db.add_note(ev.current_dt, static_cast<int16_t>(note), static_cast<int16_t>(channel));
+            ev.current_dt = 0;
+        }
+        return 1;
+    }
+    if (ntype <= 0xAF) {
+        in.read_byte();
+        in.read_byte();
+        db.add_special('A');
+        if (s.debug) out.printf("After touch.%s", "\r\n");
+        return 1;
+    }
+    if (ntype <= 0xBF) {
+        int control_type = in.read_byte();
+        int control_val = in.read_byte();
+        db.add_special('C');
+        if (s.debug)
+            out.printf("MIDI: Control change: c=%d, %x,%x.%s", channel, hex16(control_type),
+                       hex16(control_val), "\r\n");
+        return 1;
+    }
+    if (ntype <= 0xCF) {
+        ev.program = static_cast<uint32_t>(static_cast<int32_t>(in.read_byte()));
+        db.add_special('P');
+        if (s.debug)
+            out.printf("MIDI: Program change: %d,%d.%s", channel,
+                       static_cast<int16_t>(ev.program & 0xFFFF), "\r\n");
+        return 1;
+    }
+    if (ntype <= 0xDF) {
+        int pressure = in.read_byte();
+        db.add_special('V');
+        if (s.debug) out.printf("MIDI: pressure: %d,%d.%s", channel, pressure, "\r\n");
+        return 1;
+    }
+    int low = in.read_byte();
+    int high = in.read_byte();
+    int32_t pitch = high * 128 + low;
+    db.add_special('W');
+    if (s.debug) out.printf("MIDI: Pitch wheel: %d,%ld.%s", channel, static_cast<long>(pitch), "\r\n");
+    return 1;
+}
+
 }  // namespace
 
 int16_t EventReader::read_note() {
+    // The common case in one piece: a channel event with a delta time of at most four bytes,
+    // wholly inside the chunk and the file (at most 7 bytes). It reads the bytes the
+    // byte-by-byte way below would, with the same result; anything else takes that way.
+    if (in_.readable() >= 7) {
+        const uint8_t* const start = in_.next_bytes();
+        uint32_t delta = 0;
+        int length = 0;
+        bool delta_ends = false;
+        while (length < 4 && !delta_ends) {
+            uint8_t c = start[length++];
+            delta = (delta << 7) + (c & 0x7Fu);
+            delta_ends = c < 0x80;
+        }
+        const uint8_t* p = start + length;
+        int status = *p > 0x7F ? *p++ : ntype;
+        if (delta_ends && status >= 0x80 && status <= 0xEF) {
+            const int data = status >= 0xC0 && status <= 0xDF ? 1 : 2;
+            in_.consume(static_cast<std::size_t>(p - start + data));
+            current_dt += delta;
+            track_time += delta;
+            ntype = static_cast<int16_t>(status);
+            InMemory bytes{p};
+            return channel_event(bytes, status, ctx_, db_, *this);
+        }
+    }
+    return read_event_bytewise();
+}
+
+int16_t EventReader::read_event_bytewise() {
     const RunSettings& s = ctx_.settings;
     ReportWriter& out = ctx_.out;
 
@@ -24,64 +123,8 @@ int16_t EventReader::read_note() {
         in_.push_back();
     }
     // (-1: the chunk or file is used up; nothing is pushed back and the data bytes read as -1.)
-    int channel = ntype & 0x0F;
+    if (ntype >= 0x80 && ntype <= 0xEF) return channel_event(in_, ntype, ctx_, db_, *this);
 
-    if (ntype >= 0x80 && ntype <= 0x8F) {
-        int note = in_.read_byte();
-        int velocity = in_.read_byte();
-        if (s.debug) out.printf("MIDI: NOTE Off: chan %d: %d,%d.%s", channel, note, velocity, "\r\n");
-        return 1;
-    }
-    if (ntype >= 0x90 && ntype <= 0x9F) {
-        int note = in_.read_byte();
-        int velocity = in_.read_byte();
-        if (s.debug)
-            out.printf("MIDI: NOTE On: chan %d: n=%d,v=%d,dt=%ld.%s", channel, note, velocity,
-                       static_cast<long>(static_cast<int32_t>(current_dt)), "\r\n");
-        if (velocity > 0) {
-            db_.add_note(current_dt, static_cast<int16_t>(note), static_cast<int16_t>(channel));
-            current_dt = 0;
-        }
-        return 1;
-    }
-    if (ntype >= 0xA0 && ntype <= 0xAF) {
-        in_.read_byte();
-        in_.read_byte();
-        db_.add_special('A');
-        if (s.debug) out.printf("After touch.%s", "\r\n");
-        return 1;
-    }
-    if (ntype >= 0xB0 && ntype <= 0xBF) {
-        int control_type = in_.read_byte();
-        int control_val = in_.read_byte();
-        db_.add_special('C');
-        if (s.debug)
-            out.printf("MIDI: Control change: c=%d, %x,%x.%s", channel, hex16(control_type),
-                       hex16(control_val), "\r\n");
-        return 1;
-    }
-    if (ntype >= 0xC0 && ntype <= 0xCF) {
-        program = static_cast<uint32_t>(static_cast<int32_t>(in_.read_byte()));
-        db_.add_special('P');
-        if (s.debug)
-            out.printf("MIDI: Program change: %d,%d.%s", channel,
-                       static_cast<int16_t>(program & 0xFFFF), "\r\n");
-        return 1;
-    }
-    if (ntype >= 0xD0 && ntype <= 0xDF) {
-        int pressure = in_.read_byte();
-        db_.add_special('V');
-        if (s.debug) out.printf("MIDI: pressure: %d,%d.%s", channel, pressure, "\r\n");
-        return 1;
-    }
-    if (ntype >= 0xE0 && ntype <= 0xEF) {
-        int low = in_.read_byte();
-        int high = in_.read_byte();
-        int32_t pitch = high * 128 + low;
-        db_.add_special('W');
-        if (s.debug) out.printf("MIDI: Pitch wheel: %d,%ld.%s", channel, static_cast<long>(pitch), "\r\n");
-        return 1;
-    }
     if (ntype == 0xF0) {
         // The whole length is skipped, whatever its size; the block need not end in F7.
         uint32_t len = in_.read_variable_len();

@@ -36,6 +36,8 @@ public:
     uint32_t program = 0;      // last program change
 
 private:
+    // read_note for every event that the in-memory way does not take.
+    int16_t read_event_bytewise();
     void read_text(int stype, uint32_t len);
     // Reads the fields of a fixed-size meta event from its own bytes and skips the rest.
     void read_fixed(uint32_t len, int* fields, int count);

@@ -51,12 +51,6 @@ bool ByteSource::read_block(void* dst, std::size_t size) {
     return true;
 }
 
-std::size_t ByteSource::skip(std::size_t count) {
-    std::size_t n = count < remaining() ? count : remaining();
-    pos_ += n;
-    return n;
-}
-
 int16_t MidiInput::read_header(ByteSource& fp, const std::string& fname, midi_file_header& mh) {
     source_ = &fp;
     // A source already holding bytes (in-memory input) is read as it is.

@@ -42,8 +42,13 @@ public:
     // Copies `size` bytes if that many remain; otherwise consumes what is left and fails.
     bool read_block(void* dst, std::size_t size);
     // Passes over up to `count` bytes; returns how many there were.
-    std::size_t skip(std::size_t count);
+    std::size_t skip(std::size_t count) {
+        std::size_t n = count < remaining() ? count : remaining();
+        pos_ += n;
+        return n;
+    }
     std::size_t remaining() const { return size_ - pos_; }
+    const uint8_t* cursor() const { return data_ + pos_; }  // the next remaining() bytes
     uint8_t last() const { return data_[pos_ - 1]; }  // only after a successful read
 
 private:
@@ -76,6 +81,20 @@ public:
     // Reads and discards `count` bytes as read_byte would; returns the last result
     // (-1 when the chunk or file ran out, or when count is 0).
     int skip_bytes(uint32_t count);
+
+    // How many bytes read_byte would deliver from here before the chunk or the file ends,
+    // and where they lie, for a decoder that takes a short event in one piece; consume()
+    // then counts `count` (at most readable()) of them as read.
+    std::size_t readable() const {
+        std::size_t left = bytes_to_read > 0 ? static_cast<std::size_t>(bytes_to_read) : 0;
+        std::size_t in_file = source_->remaining();
+        return left < in_file ? left : in_file;
+    }
+    const uint8_t* next_bytes() const { return source_->cursor(); }
+    void consume(std::size_t count) {
+        source_->skip(count);
+        bytes_to_read = static_cast<int32_t>(static_cast<uint32_t>(bytes_to_read) - static_cast<uint32_t>(count));
+    }
 
     ByteSource& source() { return *source_; }
 
