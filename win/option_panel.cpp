@@ -94,7 +94,7 @@ OptionPanel::OptionPanel(RunSettings& settings, UiPort& port, Colour foreground,
             const int16_t state = checked ? 1 : 0;
             settings_.*f.setting = f.inverted ? static_cast<int16_t>(1 - state) : state;
         });
-        grid->addWidget(box, row++, 0);
+        grid->addWidget(box, row++, 0, Qt::AlignLeft);
     }
 
     grid->addWidget(heading("Values:", "values_label", this), 0, 2, 1, 2);
@@ -120,7 +120,7 @@ OptionPanel::OptionPanel(RunSettings& settings, UiPort& port, Colour foreground,
         tunings_->addButton(radio, t.number);
         connect(radio, &QRadioButton::clicked, this,
                 [this, tuning = t.tuning] { settings_.tuning = tuning; });
-        grid->addWidget(radio, row++, 2, 1, 2);
+        grid->addWidget(radio, row++, 2, 1, 2, Qt::AlignLeft);
     }
 
     grid->setRowMinimumHeight(11, 12);
