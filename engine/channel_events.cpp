@@ -78,29 +78,38 @@ int16_t channel_event(Bytes& in, int ntype, RunContext& ctx, MusicDb& db, EventR
 }  // namespace
 
 int16_t EventReader::read_note() {
-    // The common case in one piece: a channel event with a delta time of at most four bytes,
-    // wholly inside the chunk and the file (at most 7 bytes). It reads the bytes the
-    // byte-by-byte way below would, with the same result; anything else takes that way.
-    if (in_.readable() >= 7) {
+    // The common case in one piece: channel events with delta times of at most four bytes,
+    // each wholly inside the chunk and the file (at most 7 bytes), taken straight from
+    // memory one after another. They read the bytes the byte-by-byte way below would, with
+    // the same results (1: go on), so a run of them is read in one call; the first other
+    // event, or the last few bytes of the chunk, take that way.
+    std::size_t readable = in_.readable();
+    if (readable >= 7) {
         const uint8_t* const start = in_.next_bytes();
-        uint32_t delta = 0;
-        int length = 0;
-        bool delta_ends = false;
-        while (length < 4 && !delta_ends) {
-            uint8_t c = start[length++];
-            delta = (delta << 7) + (c & 0x7Fu);
-            delta_ends = c < 0x80;
-        }
-        const uint8_t* p = start + length;
-        int status = *p > 0x7F ? *p++ : ntype;
-        if (delta_ends && status >= 0x80 && status <= 0xEF) {
-            const int data = status >= 0xC0 && status <= 0xDF ? 1 : 2;
-            in_.consume(static_cast<std::size_t>(p - start + data));
+        const uint8_t* const last = start + readable - 7;  // the last place an event may start
+        const uint8_t* p = start;
+        while (p <= last) {
+            uint32_t delta = 0;
+            int length = 0;
+            bool delta_ends = false;
+            while (length < 4 && !delta_ends) {
+                uint8_t c = p[length++];
+                delta = (delta << 7) + (c & 0x7Fu);
+                delta_ends = c < 0x80;
+            }
+            const uint8_t* q = p + length;
+            int status = *q > 0x7F ? *q++ : ntype;
+            if (!delta_ends || status < 0x80 || status > 0xEF) break;
             current_dt += delta;
             track_time += delta;
             ntype = static_cast<int16_t>(status);
-            InMemory bytes{p};
-            return channel_event(bytes, status, ctx_, db_, *this);
+            InMemory bytes{q};
+            p = q + (status >= 0xC0 && status <= 0xDF ? 1 : 2);
+            channel_event(bytes, status, ctx_, db_, *this);
+        }
+        if (p != start) {
+            in_.consume(static_cast<std::size_t>(p - start));
+            return 1;
         }
     }
     return read_event_bytewise();

@@ -25,7 +25,7 @@ public:
         ntype = 0;
         track_time = 0;
     }
-    // One event; 0 stops the track.
+    // One event, or a run of channel events that each go on; 0 stops the track.
     int16_t read_note();
     // The rest of a meta event, after its 0xFF status byte.
     int16_t note_system();
