@@ -101,15 +101,27 @@ set(CPACK_PACKAGE_VENDOR "FRETLOOM developers")
 set(CPACK_PACKAGE_CONTACT "FRETLOOM developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert MIDI files into guitar tablature")
+# The long description is wrapped by hand: dpkg shows its lines as they stand.
 if(TARGET tab)
-  set(FRETLOOM_PACKAGE_PROGRAMS
-    "two programs that share one engine: tabcmd, for the command line and scripts, and tab, a desktop program that shows the report whole or one track at a time, lets it be edited, saved and printed, keeps the conversion options in options files and shows chord fingerings by name.")
+  set(FRETLOOM_PACKAGE_PROGRAMS [[
+This package holds two programs that share one engine: tabcmd, for the
+command line and scripts, and tab, a desktop program that shows the report
+whole or one track at a time, lets it be edited, saved and printed, keeps
+the conversion options in options files and shows chord fingerings by name.]])
 else()
-  set(FRETLOOM_PACKAGE_PROGRAMS
-    "tabcmd, the command-line converter, for use at a terminal and in scripts.")
+  set(FRETLOOM_PACKAGE_PROGRAMS [[
+This package holds tabcmd, the command-line converter, for use at a
+terminal and in scripts.]])
 endif()
-set(CPACK_PACKAGE_DESCRIPTION
-  "FRETLOOM reads every track of a Standard MIDI File, places each note on a string and fret of a six-string guitar in the chosen tuning, and writes a plain-text report: the file's details, each track as six-line staves with bar lines, optional rows for MIDI channels, controller events and chord names, a summary of the chords found with fingering diagrams, and advice on how far to transpose the music to fit the guitar.\n\nThis package holds ${FRETLOOM_PACKAGE_PROGRAMS}")
+set(CPACK_PACKAGE_DESCRIPTION "\
+FRETLOOM reads every track of a Standard MIDI File, places each note on a
+string and fret of a six-string guitar in the chosen tuning, and writes a
+plain-text report: the file's details, each track as six-line staves with
+bar lines, optional rows for MIDI channels, controller events and chord
+names, a summary of the chords found with fingering diagrams, and advice on
+how far to transpose the music to fit the guitar.
+
+${FRETLOOM_PACKAGE_PROGRAMS}")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY fretloom)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
