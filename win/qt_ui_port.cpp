@@ -281,7 +281,9 @@ std::unique_ptr<PrintDevice> QtUiPort::open_printer(bool use_setup_printer, Prin
         job_printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer = job_printer_.get();
     }
-    // The printer's own dialog, every job, on the printer the job prints on.
+    // The printer's own dialog, every job, on the printer the job prints on. The job's name
+    // is known before it, for the file name the dialog offers.
+    printer->setDocName(QString::fromLatin1(kProgramName));
     QPrintDialog dialog(printer, owner());
     dialog.setWindowTitle(QStringLiteral("Print Tab"));
     restrict_print_dialog(dialog);

@@ -59,3 +59,28 @@ inline Bytes small_song(uint16_t tracks) {
 }
 
 }  // namespace fretloom::test
+
+#include <QApplication>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace fretloom::test {
+
+// Answers the next modal dialog: `answer` gets it as soon as it is up (the dialog's own
+// event loop runs the timer). A dialog that never comes fails the test after a few seconds.
+inline void when_modal(std::function<void(QWidget*)> answer) {
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, answer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && ++*tries < 500) return;
+        timer->stop();
+        timer->deleteLater();
+        if (modal) answer(modal);
+        else qWarning("no modal dialog came up");
+    });
+    timer->start(10);
+}
+
+}  // namespace fretloom::test
