@@ -44,7 +44,8 @@ else()
   install(FILES ${FRETLOOM_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
-# Desktop entry and icons belong to the desktop program.
+# Desktop entry and icons belong to the desktop program. The PNG is drawn from the SVG:
+#   rsvg-convert -w 48 -h 48 packaging/fretloom-tab.svg -o packaging/fretloom-tab.png
 if(TARGET tab)
   install(FILES ${FRETLOOM_PACKAGING_DIR}/fretloom-tab.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
