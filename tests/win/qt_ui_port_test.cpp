@@ -1,0 +1,132 @@
+// The Qt side of the UI port: its message boxes and file dialogs, answered from a timer,
+// the wait cursor, and the text window's bytes.
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QtTest>
+
+#include "win/commands.h"
+#include "win/main_window.h"
+#include "win/shell.h"
+#include "win_test_support.h"
+
+using namespace fretloom;
+using namespace fretloom::test;
+
+class QtUiPortTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void boxes();
+    void openDialog();
+    void saveDialogAddsExtension();
+    void waitCursorDuringConversion();
+    void textKeepsItsBytes();
+    void printSetupCancelled();
+};
+
+void QtUiPortTest::boxes() {
+    MainWindow window;
+    UiPort& port = window.qt_port();
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    auto read_box = [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        caption = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        box->accept();
+    };
+    when_modal(read_box);
+    port.error_box("Can't read single track.");
+    QCOMPARE(caption, QString("FRETLOOM"));
+    QCOMPARE(text, QString("Can't read single track."));
+    QCOMPARE(icon, QMessageBox::Critical);
+
+    when_modal(read_box);
+    port.message_box("Edit Buffer", "Tabulature truncated.  View tracks individually.\n");
+    QCOMPARE(caption, QString("Edit Buffer"));
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QVERIFY(text.startsWith("Tabulature truncated.  View"));
+}
+
+void QtUiPortTest::openDialog() {
+    WorkDir dir;
+    write_bytes(dir.path("song.mid"), small_song(1));
+    MainWindow window;
+    QString title;
+    QStringList filters;
+    when_modal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        dialog->selectFile(QString::fromStdString(dir.path("song.mid")));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const std::optional<std::string> chosen = window.qt_port().open_file(ofr);
+    QCOMPARE(title, QString("Load Midifile"));
+    QCOMPARE(filters, QStringList{"MID (*.mid)"});
+    QVERIFY(chosen);
+    QCOMPARE(*chosen, dir.path("song.mid"));
+
+    when_modal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    QVERIFY(!window.qt_port().open_file(ofr));
+}
+
+void QtUiPortTest::saveDialogAddsExtension() {
+    WorkDir dir;
+    MainWindow window;
+    QString title;
+    when_modal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        title = dialog->windowTitle();
+        dialog->selectFile(QString::fromStdString(dir.path("mysong")));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const std::optional<std::string> chosen = window.qt_port().save_file(ofw);
+    QCOMPARE(title, QString("Save Tabulature"));
+    QVERIFY(chosen);
+    QCOMPARE(*chosen, dir.path("mysong.TAB"));
+}
+
+void QtUiPortTest::waitCursorDuringConversion() {
+    WorkDir dir;
+    write_bytes(dir.path("song.mid"), small_song(1));
+    MainWindow window;
+    // The box after the conversion is shown with the arrow; the wait cursor is gone after.
+    Qt::CursorShape during = Qt::WaitCursor;
+    when_modal([&](QWidget* modal) {
+        if (QGuiApplication::overrideCursor()) during = QGuiApplication::overrideCursor()->shape();
+        else during = Qt::ArrowCursor;
+        qobject_cast<QDialog*>(modal)->accept();
+    });
+    window.shell().convert_and_show(dir.path("song.mid"));
+    QCOMPARE(during, Qt::ArrowCursor);
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void QtUiPortTest::textKeepsItsBytes() {
+    MainWindow window;
+    UiPort& port = window.qt_port();
+    const std::string text = "caf\xE9 \xA0 |-0-|\r\n\r\n  end";
+    port.set_text(text);
+    QCOMPARE(port.text(), text);
+    QCOMPARE(window.text_window()->document()->blockCount(), 3);
+}
+
+void QtUiPortTest::printSetupCancelled() {
+    MainWindow window;
+    when_modal([](QWidget* modal) {
+        QVERIFY(qobject_cast<QPrintDialog*>(modal));
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    window.run_command(cmd::print_setup);
+    QCOMPARE(window.shell().printing().defined_printer, int16_t(0));
+}
+
+QTEST_MAIN(QtUiPortTest)
+#include "qt_ui_port_test.moc"
