@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev                # engine and command-line tests
   qt6-base-dev fonts-dejavu-core           # the desktop program and its fixed-pitch font
   xvfb xauth poppler-utils                 # window screenshots, printed-page checks
-  dpkg-dev file                            # building the .deb
+  dpkg-dev file desktop-file-utils groff-base   # the .deb, and checks of its desktop entry and manuals
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)
