@@ -71,12 +71,13 @@ ChordViewer::ChordViewer(UiPort& port, Colour foreground, Colour background, QWi
     output_->setReadOnly(true);
     output_->setLineWrapMode(QPlainTextEdit::NoWrap);
     output_->setFont(display_font(DisplayFont::huge));
-    // Room for the whole diagram: nine rows of eight characters, with a margin.
+    // Room for the whole diagram without scrolling: its ten lines of eight characters
+    // and the empty line after the last line end, with a margin.
     const QFontMetrics metrics(output_->font());
     const int margins = 2 * (output_->frameWidth() +
                              static_cast<int>(output_->document()->documentMargin())) + 8;
     output_->setFixedSize(metrics.horizontalAdvance(QStringLiteral("0123456789")) + margins,
-                          metrics.lineSpacing() * 10 + margins);
+                          metrics.lineSpacing() * 12 + margins);
     layout->addWidget(output_, 0, Qt::AlignHCenter);
 
     auto* close = push_button("Close", "close_button", this);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <string>
 
@@ -201,7 +202,8 @@ void ChordViewerTest::diagram_columns_line_up() {
     }
     auto* output = v.findChild<QPlainTextEdit*>(QStringLiteral("chord_output"));
     QVERIFY(output->viewport()->width() >= metrics.horizontalAdvance(rows[0]));
-    QVERIFY(output->viewport()->height() >= metrics.lineSpacing() * 9);
+    QTRY_VERIFY(!output->verticalScrollBar()->isVisible());
+    QVERIFY(!output->horizontalScrollBar()->isVisible());
 }
 
 // Close and the window's close button end the viewer with result 1; Escape and Enter
