@@ -1,6 +1,7 @@
 #include "midi_input.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,32 +10,86 @@
 
 namespace fretloom {
 
-bool ByteSource::open(const std::string& path) {
+namespace {
+
+// From this size on a file is read into pages mapped in one go: faulting fresh pages in one
+// at a time costs more than reading the file.
+constexpr std::size_t kPagesFrom = std::size_t{1} << 20;
+
+void* map_pages(std::size_t size) {
+#ifdef MAP_POPULATE
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+#else
+    (void)size;
+    return nullptr;
+#endif
+}
+
+}  // namespace
+
+void ByteSource::release() {
     storage_.clear();
+    if (pages_) ::munmap(pages_, pages_size_);
+    pages_ = nullptr;
+    pages_size_ = 0;
     data_ = nullptr;
     size_ = pos_ = 0;
+}
+
+bool ByteSource::open(const std::string& path) {
+    release();
     open_ = false;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
+    std::size_t expected = 0;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        storage_.reserve(static_cast<std::size_t>(st.st_size));
-    char block[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, block, sizeof block);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // a read error ends the input like end of file
-        storage_.insert(storage_.end(), block, block + n);
+        expected = static_cast<std::size_t>(st.st_size);
+
+    // A large file is read straight into its pages; the byte to spare shows the end of the
+    // file. A file that grows meanwhile goes on in storage_ below.
+    std::size_t used = 0;
+    bool complete = false;
+    if (expected >= kPagesFrom && (pages_ = map_pages(expected + 1))) {
+        pages_size_ = expected + 1;
+        auto* bytes = static_cast<uint8_t*>(pages_);
+        while (used < pages_size_) {
+            ssize_t n = ::read(fd, bytes + used, pages_size_ - used);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {  // a read error ends the input like end of file
+                complete = true;
+                break;
+            }
+            used += static_cast<std::size_t>(n);
+        }
+        if (!complete) {
+            storage_.assign(bytes, bytes + used);
+            ::munmap(pages_, pages_size_);
+            pages_ = nullptr;
+            pages_size_ = 0;
+        }
+    }
+    if (!complete) {
+        storage_.reserve(expected);
+        char block[1 << 16];
+        for (;;) {
+            ssize_t n = ::read(fd, block, sizeof block);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;  // a read error ends the input like end of file
+            storage_.insert(storage_.end(), block, block + n);
+        }
+        used = storage_.size();
     }
     ::close(fd);
-    data_ = storage_.data();
-    size_ = storage_.size();
+    data_ = pages_ ? static_cast<const uint8_t*>(pages_) : storage_.data();
+    size_ = used;
     open_ = true;
     return true;
 }
 
 void ByteSource::assign(const uint8_t* data, std::size_t size) {
-    storage_.clear();
+    release();
     data_ = data;
     size_ = size;
     pos_ = 0;

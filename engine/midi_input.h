@@ -28,6 +28,11 @@ struct midi_trak_header {
 // The whole file in memory with a cursor. Every bounds check of the input lives here.
 class ByteSource {
 public:
+    ByteSource() = default;
+    ~ByteSource() { release(); }
+    ByteSource(const ByteSource&) = delete;
+    ByteSource& operator=(const ByteSource&) = delete;
+
     // False when the file cannot be opened. A read error (a directory, say) leaves the
     // source empty, which the readers then see as end of file.
     bool open(const std::string& path);
@@ -52,7 +57,11 @@ public:
     uint8_t last() const { return data_[pos_ - 1]; }  // only after a successful read
 
 private:
+    void release();  // forgets the bytes and frees what holds them
+
     std::vector<uint8_t> storage_;
+    void* pages_ = nullptr;  // a large file's bytes (see open())
+    std::size_t pages_size_ = 0;
     const uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t pos_ = 0;
