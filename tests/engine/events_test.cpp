@@ -2,6 +2,8 @@
 // exclusive blocks, meta events and the track texts.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "reading.h"
 
 namespace fretloom::test {
@@ -38,7 +40,13 @@ std::string case_name(const char* what) {
 class ChannelEvents : public ::testing::TestWithParam<EventCase> {};
 
 TEST_P(ChannelEvents, DebugLines) {
-    EXPECT_EQ(event_lines(GetParam().events), crlf(GetParam().lines));
+    const EventCase& c = GetParam();
+    EXPECT_EQ(event_lines(c.events), crlf(c.lines));
+    // The same events with more of the chunk after them read the same.
+    if (!std::strstr(c.what, "cut off") && !std::strstr(c.what, "chunk end")) {
+        EXPECT_EQ(event_lines(cat({c.events, meta(0, 0x01, "more")})),
+                  crlf(c.lines + "MIDI: Text Event 'more'.\n"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
