@@ -9,6 +9,7 @@
 #include "engine/run_context.h"
 #include "engine/staff.h"
 #include "support/conversion.h"
+#include "support/process.h"
 
 namespace fretloom::test {
 namespace {
@@ -233,6 +234,21 @@ TEST(Staff, WaitComesAfterTheBlankLineWithTheStaffWritten) {
     ASSERT_EQ(line.watcher.seen_at_wait.size(), 1u);
     EXPECT_EQ(line.watcher.seen_at_wait[0], text);
     EXPECT_EQ(text.substr(text.size() - 4), "\r\n\r\n");
+}
+
+TEST(StaffProcess, TheWaitAfterEachStaffEndsAtANewlineOrTheEndOfInput) {
+    // 20 notes on 10-column lines: three staves, so three waits.
+    Bytes events;
+    for (int i = 0; i < 20; ++i) events = cat({events, note_on(1, 76)});
+    TempDir dir;
+    std::string path = dir.write("w.mid", MidiBuilder().header(0, 1, 96).track(cat({events, end_of_track()})).bytes());
+    ProcessResult plain = run_tabcmd({"-c", "10", path});
+    ASSERT_EQ(plain.status, 1);
+    for (const char* input : {"", "\n", "\n\n\n", "no newline at all"}) {
+        ProcessResult waited = run_tabcmd({"-w", "-c", "10", path}, input);
+        EXPECT_EQ(waited.status, 1) << input;
+        EXPECT_EQ(waited.out, plain.out) << input;
+    }
 }
 
 }  // namespace
