@@ -311,6 +311,32 @@ TEST(TrackTexts, TextRunningPastTheChunkEnd) {
     EXPECT_EQ(texts_of({0x00, 0xFF, 0x03, 0x05, 'A', 'B'}).track_name, "AB   ");
 }
 
+// A length far beyond the chunk reads the chunk's remaining bytes and no further: the next
+// track is read from its own header.
+TEST(TrackTexts, HugeLengthsStopAtTheChunkEnd) {
+    const Bytes huge = vlq(0x0FFFFFFF);
+    for (uint8_t type : {0x03, 0x05, 0x7F, 0x21}) {
+        Bytes file = MidiBuilder()
+                         .header(1, 2, 96)
+                         .track(cat({note_on(0, 60), {0x00, 0xFF, type}, huge, {'a', 'b'}}))
+                         .track(cat({note_on(0, 62), end_of_track()}))
+                         .bytes();
+        Reader r(file);
+        r.read_all();
+        EXPECT_TRUE(r.frontend.errors.empty()) << int(type);
+        ASSERT_EQ(r.tracks().size(), 2u) << int(type);
+        EXPECT_EQ(r.atoms(1).size(), 1u) << int(type);
+        EXPECT_EQ(r.input.premature_end, 0) << int(type);
+        // The bytes missing from the text read as -1 and become blanks.
+        if (type == 0x03) {
+            EXPECT_EQ(r.tracks()[0].track_name, "ab" + std::string(97, ' '));
+        }
+        if (type == 0x05) {
+            EXPECT_EQ(r.tracks()[0].lyric, "ab" + std::string(197, ' '));
+        }
+    }
+}
+
 TEST(TextHelpers, TrimAndClean) {
     EXPECT_EQ(trim_string(nullptr), nullptr);
     char all_blank[] = " \t\r\n";
