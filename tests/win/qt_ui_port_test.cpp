@@ -1,6 +1,7 @@
 // The Qt side of the UI port: its message boxes and file dialogs, answered from a timer,
 // the wait cursor, and the text window's bytes.
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -13,6 +14,20 @@
 
 using namespace fretloom;
 using namespace fretloom::test;
+
+namespace {
+
+// Types `path` into a file dialog and presses its accept button, as a user would.
+void choose(QFileDialog* dialog, const std::string& path) {
+    const QFileInfo info(QString::fromStdString(path));
+    dialog->setDirectory(info.absolutePath());
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    QVERIFY(name);
+    name->setText(info.fileName());
+    QMetaObject::invokeMethod(dialog, "accept");
+}
+
+}  // namespace
 
 class QtUiPortTest : public QObject {
     Q_OBJECT
@@ -63,9 +78,8 @@ void QtUiPortTest::openDialog() {
         QVERIFY(dialog);
         title = dialog->windowTitle();
         filters = dialog->nameFilters();
-        dialog->selectFile(QString::fromStdString(dir.path("song.mid")));
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+        choose(dialog, dir.path("song.mid"));
+    }, true);
     const std::optional<std::string> chosen = window.qt_port().open_file(ofr);
     QCOMPARE(title, QString("Load Midifile"));
     QCOMPARE(filters, QStringList{"MID (*.mid)"});
@@ -84,9 +98,8 @@ void QtUiPortTest::saveDialogAddsExtension() {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         QVERIFY(dialog);
         title = dialog->windowTitle();
-        dialog->selectFile(QString::fromStdString(dir.path("mysong")));
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+        choose(dialog, dir.path("mysong"));
+    }, true);
     const std::optional<std::string> chosen = window.qt_port().save_file(ofw);
     QCOMPARE(title, QString("Save Tabulature"));
     QVERIFY(chosen);

@@ -61,6 +61,8 @@ inline Bytes small_song(uint16_t tracks) {
 }  // namespace fretloom::test
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -68,17 +70,43 @@ inline Bytes small_song(uint16_t tracks) {
 namespace fretloom::test {
 
 // Answers the next modal dialog: `answer` gets it as soon as it is up (the dialog's own
-// event loop runs the timer). A dialog that never comes fails the test after a few seconds.
-inline void when_modal(std::function<void(QWidget*)> answer) {
+// event loop runs the timer). With `retry`, `answer` is called again while that dialog
+// stays up (a file dialog may not take its first accept while it is still reading the
+// directory). A dialog that never comes, or never goes, fails the test after a few seconds
+// instead of hanging it.
+inline void when_modal(std::function<void(QWidget*)> answer, bool retry = false) {
+    struct State {
+        int tries = 0;
+        bool answered = false;
+        QPointer<QWidget> dialog;
+    };
     auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, answer] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal && ++*tries < 500) return;
+    auto state = std::make_shared<State>();
+    auto finish = [timer] {
         timer->stop();
         timer->deleteLater();
-        if (modal) answer(modal);
-        else qWarning("no modal dialog came up");
+    };
+    QObject::connect(timer, &QTimer::timeout, [state, answer, retry, finish] {
+        QWidget* modal = QApplication::activeModalWidget();
+        const bool waiting = ++state->tries < 500;
+        if (state->answered) {
+            if (!state->dialog || modal != state->dialog.data()) return finish();  // it went
+            if (!waiting) {
+                qWarning("the dialog did not close");
+                if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+                return finish();
+            }
+            if (retry && state->tries % 10 == 0) answer(modal);
+            return;
+        }
+        if (!modal) {
+            if (waiting) return;
+            qWarning("no modal dialog came up");
+            return finish();
+        }
+        state->answered = true;
+        state->dialog = modal;
+        answer(modal);
     });
     timer->start(10);
 }
