@@ -1,0 +1,86 @@
+// How a fuzz input chooses its run: the first four bytes are the program and the run
+// settings, the rest is the MIDI file. Shared by the harness and the seed generator.
+//
+//   byte 0  bit 0 debug, 1 adjust, 2 raw, 3 printing off, 4 fit_fret, 5 override,
+//           6 show_channel, 7 show_special
+//   byte 1  bit 0 show_chord, 1 the window's program, 2 wait_line, 3-4 tuning,
+//           5-7 all set: version
+//   byte 2  transpose, a signed byte folded into the program's range
+//   byte 3  tab_line_count, folded into the program's range
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/run_settings.h"
+
+namespace fretloom::fuzz {
+
+inline constexpr std::size_t kSettingsBytes = 4;
+
+struct Choice {
+    Program program = Program::tabcmd;
+    RunSettings settings;
+    std::size_t used = 0;  // bytes taken from the input
+};
+
+// The ranges the front ends allow: -t -40..40 and -c 10..49 on the command line, the
+// option panel's -30..30 and 1..26 in the window.
+inline Choice settings_from(const uint8_t* data, std::size_t size) {
+    uint8_t b[kSettingsBytes] = {0, 0, 0, 0};
+    Choice c;
+    c.used = size < kSettingsBytes ? size : kSettingsBytes;
+    for (std::size_t i = 0; i < c.used; ++i) b[i] = data[i];
+
+    RunSettings& s = c.settings;
+    s.debug = b[0] & 1;
+    s.adjust = (b[0] >> 1) & 1;
+    s.raw = (b[0] >> 2) & 1;
+    s.doprint = ((b[0] >> 3) & 1) ? 0 : 1;
+    s.fit_fret = (b[0] >> 4) & 1;
+    s.override = (b[0] >> 5) & 1;
+    s.show_channel = (b[0] >> 6) & 1;
+    s.show_special = (b[0] >> 7) & 1;
+    s.show_chord = b[1] & 1;
+    c.program = (b[1] >> 1) & 1 ? Program::tab : Program::tabcmd;
+    s.wait_line = (b[1] >> 2) & 1;
+    s.tuning = static_cast<int16_t>((b[1] >> 3) & 3);
+    s.version = (b[1] >> 5) == 7 ? 1 : 0;
+    const bool window = c.program == Program::tab;
+    const int transpose = static_cast<int8_t>(b[2]);
+    s.transpose = static_cast<int16_t>(transpose % (window ? 31 : 41));
+    s.tab_line_count = static_cast<int16_t>(window ? 1 + b[3] % 26 : 10 + b[3] % 40);
+    return c;
+}
+
+// The bytes that settings_from reads back as `program` and `s` (within the ranges above).
+inline std::array<uint8_t, kSettingsBytes> settings_bytes(Program program, const RunSettings& s) {
+    const bool window = program == Program::tab;
+    std::array<uint8_t, kSettingsBytes> b{};
+    b[0] = static_cast<uint8_t>((s.debug & 1) | (s.adjust & 1) << 1 | (s.raw & 1) << 2 |
+                                (s.doprint ? 0 : 1) << 3 | (s.fit_fret & 1) << 4 |
+                                (s.override & 1) << 5 | (s.show_channel & 1) << 6 |
+                                (s.show_special & 1) << 7);
+    b[1] = static_cast<uint8_t>((s.show_chord & 1) | (window ? 2 : 0) | (s.wait_line & 1) << 2 |
+                                (s.tuning & 3) << 3 | (s.version ? 0xE0 : 0));
+    b[2] = static_cast<uint8_t>(static_cast<int8_t>(s.transpose));
+    b[3] = static_cast<uint8_t>(window ? s.tab_line_count - 1 : s.tab_line_count - 10);
+    return b;
+}
+
+// In the window's program a file that declares more than 32767 tracks and ends early has
+// its first track printed once more for each of the 32768 negative indices of the 16-bit
+// track loop (kept as designed): the report is 32768 times the first track. Such inputs
+// are cut short, so that one run stays far below the time limit while the loop is still
+// run through.
+inline constexpr std::size_t kManyTracksMidiBytes = 160;
+
+inline std::size_t bounded_midi_size(const Choice& c, const uint8_t* midi, std::size_t size) {
+    const bool many_tracks = size >= 12 && (midi[10] & 0x80);
+    if (c.program == Program::tab && many_tracks && size > kManyTracksMidiBytes)
+        return kManyTracksMidiBytes;
+    return size;
+}
+
+}  // namespace fretloom::fuzz
