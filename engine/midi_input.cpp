@@ -28,7 +28,12 @@ void* map_pages(std::size_t size) {
 
 }  // namespace
 
+// A stream is read in blocks of this size.
+constexpr std::size_t kStreamBlock = std::size_t{1} << 16;
+
 void ByteSource::release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     storage_.clear();
     if (pages_) ::munmap(pages_, pages_size_);
     pages_ = nullptr;
@@ -44,8 +49,14 @@ bool ByteSource::open(const std::string& path) {
     if (fd < 0) return false;
     struct stat st {};
     std::size_t expected = 0;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        expected = static_cast<std::size_t>(st.st_size);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        // Not a regular file: read as the readers go (a directory reads as end of file).
+        fd_ = fd;
+        data_ = storage_.data();
+        open_ = true;
+        return true;
+    }
+    if (st.st_size > 0) expected = static_cast<std::size_t>(st.st_size);
 
     // A large file is read straight into its pages; the byte to spare shows the end of the
     // file. A file that grows meanwhile goes on in storage_ below.
@@ -97,13 +108,50 @@ void ByteSource::assign(const uint8_t* data, std::size_t size) {
 }
 
 bool ByteSource::read_block(void* dst, std::size_t size) {
-    if (remaining() < size) {
+    auto* out = static_cast<uint8_t*>(dst);
+    while (remaining() < size) {
+        std::size_t n = remaining();
+        std::memcpy(out, data_ + pos_, n);
+        out += n;
+        size -= n;
         pos_ = size_;
-        return false;
+        if (!fill()) return false;
     }
-    std::memcpy(dst, data_ + pos_, size);
+    std::memcpy(out, data_ + pos_, size);
     pos_ += size;
     return true;
+}
+
+bool ByteSource::fill() {
+    if (fd_ < 0) return false;
+    // Only called with every byte in memory read; the last one stays for unget() and last().
+    std::size_t kept = pos_ > 0 ? 1 : 0;
+    if (kept) storage_[0] = data_[pos_ - 1];
+    storage_.resize(kept + kStreamBlock);
+    ssize_t n;
+    do {
+        n = ::read(fd_, storage_.data() + kept, kStreamBlock);
+    } while (n < 0 && errno == EINTR);
+    std::size_t got = n > 0 ? static_cast<std::size_t>(n) : 0;
+    if (got == 0) {  // end of the stream, or a read error, which ends it the same way
+        ::close(fd_);
+        fd_ = -1;
+    }
+    storage_.resize(kept + got);
+    data_ = storage_.data();
+    pos_ = kept;
+    size_ = kept + got;
+    return got > 0;
+}
+
+std::size_t ByteSource::skip_stream(std::size_t count) {
+    std::size_t done = 0;
+    while (done < count && fill()) {
+        std::size_t n = count - done < remaining() ? count - done : remaining();
+        pos_ += n;
+        done += n;
+    }
+    return done;
 }
 
 int16_t MidiInput::read_header(ByteSource& fp, const std::string& fname, midi_file_header& mh) {

@@ -37,10 +37,16 @@ public:
     // source empty, which the readers then see as end of file.
     bool open(const std::string& path);
     void assign(const uint8_t* data, std::size_t size);  // in-memory input (tests, fuzzer)
-    void close() { open_ = false; }
+    void close() {
+        open_ = false;
+        release();
+    }
     bool is_open() const { return open_; }
 
-    int get() { return pos_ < size_ ? data_[pos_++] : -1; }
+    int get() {
+        if (pos_ == size_ && !fill()) return -1;
+        return data_[pos_++];
+    }
     void unget() {
         if (pos_ > 0) --pos_;
     }
@@ -50,14 +56,19 @@ public:
     std::size_t skip(std::size_t count) {
         std::size_t n = count < remaining() ? count : remaining();
         pos_ += n;
-        return n;
+        return n < count && fd_ >= 0 ? n + skip_stream(count - n) : n;
     }
+    // The bytes in memory not read yet (a stream may have more to come).
     std::size_t remaining() const { return size_ - pos_; }
     const uint8_t* cursor() const { return data_ + pos_; }  // the next remaining() bytes
     uint8_t last() const { return data_[pos_ - 1]; }  // only after a successful read
 
 private:
     void release();  // forgets the bytes and frees what holds them
+    // A stream (a device, a pipe) is read a block at a time as the readers get to it, so an
+    // endless one costs no more than what is read of it. False at its end.
+    bool fill();
+    std::size_t skip_stream(std::size_t count);
 
     std::vector<uint8_t> storage_;
     void* pages_ = nullptr;  // a large file's bytes (see open())
@@ -66,6 +77,7 @@ private:
     std::size_t size_ = 0;
     std::size_t pos_ = 0;
     bool open_ = false;
+    int fd_ = -1;  // a stream not read to its end yet
 };
 
 class MidiInput {
