@@ -2,9 +2,17 @@
 // variable-length numbers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 #include "reading.h"
+#include "support/process.h"
 
 namespace fretloom::test {
 namespace {
@@ -261,6 +269,54 @@ TEST(ByteReader, PushBackIsReadAgain) {
     EXPECT_EQ(r.input.read_byte(), 0x3C);
     EXPECT_EQ(r.input.read_byte(), 0x40);
     EXPECT_EQ(r.input.read_byte(), -1);
+}
+
+// A pipe or a device is read as far as the readers go, not to its end first: an endless
+// stream costs only what is read of it.
+TEST(StreamInput, IsReadAsTheReadersGo) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    Bytes file = one_track(note_on(0, 64));
+    ASSERT_EQ(::write(fds[1], file.data(), file.size()), static_cast<ssize_t>(file.size()));
+    // The writer keeps the pipe open until the reading is done (or gives up after 5 s).
+    std::atomic<bool> done{false}, gave_up{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        gave_up = !done;
+        ::close(fds[1]);
+    });
+    Reader r(Bytes{});
+    ASSERT_TRUE(r.source.open("/dev/fd/" + std::to_string(fds[0])));
+    r.read_all();
+    done = true;
+    writer.join();
+    ::close(fds[0]);
+    EXPECT_FALSE(gave_up);
+    EXPECT_TRUE(r.frontend.errors.empty());
+    ASSERT_EQ(r.tracks().size(), 1u);
+    EXPECT_EQ(r.atoms().size(), 1u);
+}
+
+TEST(StreamInput, EndingEarly) {
+    TempDir dir;
+    std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Bytes file = one_track(cat({note_on(0, 64), note_on(1, 65)}));
+    file.resize(file.size() - 3);  // the file ends inside the second note
+    std::thread writer([&] {
+        int fd = ::open(fifo.c_str(), O_WRONLY);
+        // In two pieces, to make the reader wait for more.
+        (void)!::write(fd, file.data(), 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        (void)!::write(fd, file.data() + 10, file.size() - 10);
+        ::close(fd);
+    });
+    RecordingFrontend frontend(false);
+    MemorySink sink;
+    EXPECT_EQ(build_output(Program::tab, {}, fifo, frontend, sink), 1);
+    writer.join();
+    EXPECT_TRUE(frontend.errors.empty());
+    EXPECT_NE(sink.text.find("|K--2--K|"), std::string::npos) << sink.text;
 }
 
 }  // namespace
