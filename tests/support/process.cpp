@@ -15,15 +15,26 @@
 
 namespace fretloom::test {
 
-ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& input, const std::string& cwd) {
+namespace {
+
+// `stdout_path` empty: standard output is captured like standard error.
+ProcessResult run_child(const std::string& stdout_path, const std::string& program,
+                        const std::vector<std::string>& args, const std::string& input,
+                        const std::string& cwd) {
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe");
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork");
     if (pid == 0) {
         dup2(in_pipe[0], 0);
-        dup2(out_pipe[1], 1);
+        if (stdout_path.empty()) {
+            dup2(out_pipe[1], 1);
+        } else {
+            int fd = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0) _exit(125);
+            dup2(fd, 1);
+            close(fd);
+        }
         dup2(err_pipe[1], 2);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
             close(fd);
@@ -85,6 +96,19 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+}  // namespace
+
+ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& input, const std::string& cwd) {
+    return run_child("", program, args, input, cwd);
+}
+
+ProcessResult run_process_to_file(const std::string& stdout_path, const std::string& program,
+                                  const std::vector<std::string>& args, const std::string& input,
+                                  const std::string& cwd) {
+    return run_child(stdout_path, program, args, input, cwd);
 }
 
 TempDir::TempDir() {

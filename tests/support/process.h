@@ -16,10 +16,22 @@ struct ProcessResult {
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const std::string& input = "", const std::string& cwd = "");
 
+// The same with standard output going to the file at `stdout_path` (created or truncated;
+// /dev/full, say) instead of being captured: `out` stays empty. If the file cannot be
+// opened the child ends with status 125.
+ProcessResult run_process_to_file(const std::string& stdout_path, const std::string& program,
+                                  const std::vector<std::string>& args,
+                                  const std::string& input = "", const std::string& cwd = "");
+
 // tabcmd as built alongside the tests.
 inline ProcessResult run_tabcmd(const std::vector<std::string>& args, const std::string& input = "",
                                 const std::string& cwd = "") {
     return run_process(TABCMD_PATH, args, input, cwd);
+}
+inline ProcessResult run_tabcmd_to_file(const std::string& stdout_path,
+                                        const std::vector<std::string>& args,
+                                        const std::string& input = "") {
+    return run_process_to_file(stdout_path, TABCMD_PATH, args, input);
 }
 
 // A fresh empty directory under the system's temporary directory, removed by the destructor.
