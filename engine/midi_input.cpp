@@ -111,7 +111,7 @@ bool ByteSource::read_block(void* dst, std::size_t size) {
     auto* out = static_cast<uint8_t*>(dst);
     while (remaining() < size) {
         std::size_t n = remaining();
-        std::memcpy(out, data_ + pos_, n);
+        if (n) std::memcpy(out, data_ + pos_, n);  // (nothing in memory yet: data_ may be null)
         out += n;
         size -= n;
         pos_ = size_;
