@@ -160,7 +160,7 @@ void QtUiPort::message_box(const std::string& title, const std::string& text) {
     box.exec();
 }
 
-std::optional<std::string> QtUiPort::file_dialog(const FileDialogSpec& spec, bool save) {
+std::optional<std::string> QtUiPort::file_dialog(const FileDialogRequest& spec, bool save) {
     QFileDialog dialog(owner(), QString::fromLatin1(spec.title));
     dialog.setNameFilter(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(spec.filter_name),
                                                        QString::fromLatin1(spec.pattern)));
@@ -173,11 +173,11 @@ std::optional<std::string> QtUiPort::file_dialog(const FileDialogSpec& spec, boo
     return std::string(path.constData(), static_cast<std::size_t>(path.size()));
 }
 
-std::optional<std::string> QtUiPort::open_file(const FileDialogSpec& spec) {
+std::optional<std::string> QtUiPort::open_file(const FileDialogRequest& spec) {
     return file_dialog(spec, false);
 }
 
-std::optional<std::string> QtUiPort::save_file(const FileDialogSpec& spec) {
+std::optional<std::string> QtUiPort::save_file(const FileDialogRequest& spec) {
     return file_dialog(spec, true);
 }
 

@@ -10,10 +10,10 @@
 
 namespace fretloom {
 
-const FileDialogSpec ofr{"MID", "*.mid", "Load Midifile", ""};
-const FileDialogSpec ofw{"TAB", "*.tab", "Save Tabulature", "TAB"};
-const FileDialogSpec ocr{"CFG", "*.cfg", "Load Midifile", "CFG"};
-const FileDialogSpec ocw{"CFG", "*.cfg", "Save Midifile", "CFG"};
+const FileDialogRequest ofr{"MID", "*.mid", "Load Midifile", ""};
+const FileDialogRequest ofw{"TAB", "*.tab", "Save Tabulature", "TAB"};
+const FileDialogRequest ocr{"CFG", "*.cfg", "Load Midifile", "CFG"};
+const FileDialogRequest ocw{"CFG", "*.cfg", "Save Midifile", "CFG"};
 
 void WindowFrontend::end_error(const char* message) {
     port_->error_box(message ? message : "ERROR: Invalid error string.");

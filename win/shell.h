@@ -15,10 +15,10 @@
 namespace fretloom {
 
 // The file dialogs of the program.
-extern const FileDialogSpec ofr;  // Open Midifile
-extern const FileDialogSpec ofw;  // Save Tabulature
-extern const FileDialogSpec ocr;  // Load Options
-extern const FileDialogSpec ocw;  // Save Options
+extern const FileDialogRequest ofr;  // Open Midifile
+extern const FileDialogRequest ofw;  // Save Tabulature
+extern const FileDialogRequest ocr;  // Load Options
+extern const FileDialogRequest ocw;  // Save Options
 
 // The five colours of the Colors menu, in menu order (0x00BBGGRR).
 inline constexpr Colour kColours[5] = {0x00000000, 0x00FFFFFF, 0x00FFFF00, 0x00B3DEF5,

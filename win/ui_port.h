@@ -13,7 +13,7 @@
 namespace fretloom {
 
 // One of the program's file dialogs: filter, title and default extension.
-struct FileDialogSpec {
+struct FileDialogRequest {
     const char* filter_name;        // "MID"
     const char* pattern;            // "*.mid"
     const char* title;              // "Load Midifile"
@@ -75,8 +75,8 @@ public:
     virtual void message_box(const std::string& title, const std::string& text) = 0;
 
     // File dialogs. The chosen path, or nothing when the user cancels.
-    virtual std::optional<std::string> open_file(const FileDialogSpec& spec) = 0;
-    virtual std::optional<std::string> save_file(const FileDialogSpec& spec) = 0;
+    virtual std::optional<std::string> open_file(const FileDialogRequest& spec) = 0;
+    virtual std::optional<std::string> save_file(const FileDialogRequest& spec) = 0;
 
     // The text window. Its text is exchanged with CR LF line ends, byte for byte.
     virtual void set_text(const std::string& text) = 0;

@@ -44,7 +44,7 @@ public:
     // --- record ---
     std::vector<Box> boxes;
     std::vector<std::string> dialog_titles;   // every file dialog shown, in order
-    std::vector<FileDialogSpec> dialogs;
+    std::vector<FileDialogRequest> dialogs;
     std::vector<std::string> unexpected;      // dialogs shown with no answer queued
     std::vector<EditCommand> edits;
     std::vector<bool> printer_requests;       // use_setup_printer of every job
@@ -81,10 +81,10 @@ public:
     void message_box(const std::string& title, const std::string& text) override {
         boxes.push_back({false, title, text});
     }
-    std::optional<std::string> open_file(const FileDialogSpec& spec) override {
+    std::optional<std::string> open_file(const FileDialogRequest& spec) override {
         return answer(open_answers, spec, "open");
     }
-    std::optional<std::string> save_file(const FileDialogSpec& spec) override {
+    std::optional<std::string> save_file(const FileDialogRequest& spec) override {
         return answer(save_answers, spec, "save");
     }
     void set_text(const std::string& text) override {
@@ -151,7 +151,7 @@ public:
 
 private:
     std::optional<std::string> answer(std::deque<std::optional<std::string>>& queue,
-                                      const FileDialogSpec& spec, const char* kind) {
+                                      const FileDialogRequest& spec, const char* kind) {
         dialogs.push_back(spec);
         dialog_titles.emplace_back(spec.title);
         if (queue.empty()) {

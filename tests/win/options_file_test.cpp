@@ -260,7 +260,7 @@ void OptionsFileTest::cancelled_dialogs_change_nothing() {
     QVERIFY(QDir(QDir::currentPath()).entryList(QDir::Files).isEmpty());
 
     QCOMPARE(port.dialogs.size(), std::size_t{2});
-    for (const fretloom::FileDialogSpec& spec : port.dialogs) {
+    for (const fretloom::FileDialogRequest& spec : port.dialogs) {
         QCOMPARE(std::string(spec.filter_name), std::string("CFG"));
         QCOMPARE(std::string(spec.pattern), std::string("*.cfg"));
         QCOMPARE(std::string(spec.default_extension), std::string("CFG"));

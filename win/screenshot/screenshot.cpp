@@ -24,8 +24,8 @@ public:
     void message_box(const std::string& title, const std::string& text) override {
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     }
-    std::optional<std::string> open_file(const FileDialogSpec&) override { return std::nullopt; }
-    std::optional<std::string> save_file(const FileDialogSpec&) override { return std::nullopt; }
+    std::optional<std::string> open_file(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> save_file(const FileDialogRequest&) override { return std::nullopt; }
     void set_text(const std::string& text) override { qt_.set_text(text); }
     std::string text() override { return qt_.text(); }
     void edit(EditCommand command) override { qt_.edit(command); }
