@@ -7,7 +7,10 @@ void TrackPrinter::print_track(int16_t ptrack) {
     // A negative index follows the list zero times.
     std::size_t index = ptrack < 0 ? 0 : static_cast<std::size_t>(ptrack);
     if (index >= tracks.size()) {
-        ctx_.end_error("Invalid track.");
+        // Every later index is missing too; the window would otherwise raise one box per
+        // declared track (up to 32767 of them), so it is told once per report.
+        if (!reported_missing_track_) ctx_.end_error("Invalid track.");
+        reported_missing_track_ = true;
         return;
     }
     const track_node& track = tracks[index];

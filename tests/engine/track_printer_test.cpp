@@ -2,6 +2,8 @@
 // line breaks at the line width, and the edges of the track.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sstream>
 
 #include "support/conversion.h"
@@ -325,16 +327,17 @@ TEST(TrackPrinter, ABarCarriesTheLetterOfTheNoteAfterIt) {
         << c.text;
 }
 
-TEST(TrackPrinter, ATrackMissingFromTheDatabaseIsReported) {
+TEST(TrackPrinter, ATrackMissingFromTheDatabaseIsReportedOnce) {
     // The file ends inside the first track's second note: the reading stops quietly and
-    // the report is written for what was read; tracks 2 and 3 were never read.
+    // the report is written for what was read; tracks 2 and 3 were never read. The window
+    // shows one box for them, not one each; every index still gets its separator.
     Bytes file = MidiBuilder()
                      .header(1, 3, 96)
                      .chunk_declaring("MTrk", 100, cat({note_on(0, 76), {0x00, 0x90}}))
                      .bytes();
     Conversion tab = convert(file, {}, Program::tab);
     EXPECT_EQ(tab.result, 1);
-    EXPECT_EQ(tab.errors, (std::vector<std::string>{"Invalid track.", "Invalid track."}));
+    EXPECT_EQ(tab.errors, std::vector<std::string>{"Invalid track."});
     std::string sep(1, '\xFA');
     EXPECT_NE(tab.text.find(sep + "Track 1:\r\n\r\n|---0---|"), std::string::npos) << tab.text;
     EXPECT_NE(tab.text.find("--|\r\n\r\n" + sep + sep + "\r\n"), std::string::npos) << tab.text;
@@ -343,6 +346,17 @@ TEST(TrackPrinter, ATrackMissingFromTheDatabaseIsReported) {
     EXPECT_EQ(cmd.result, -1);
     EXPECT_EQ(cmd.errors, (std::vector<std::string>{"Invalid track."}));
     EXPECT_NE(cmd.text.find("|---0---|"), std::string::npos);
+}
+
+TEST(TrackPrinter, AHugeDeclaredTrackCountGivesTheWindowOneBox) {
+    Bytes file = MidiBuilder()
+                     .header(1, 0x7FFF, 96)
+                     .chunk_declaring("MTrk", 100, cat({note_on(0, 76), {0x00, 0x90}}))
+                     .bytes();
+    Conversion tab = convert(file, {}, Program::tab);
+    EXPECT_EQ(tab.result, 1);
+    EXPECT_EQ(tab.errors, std::vector<std::string>{"Invalid track."});
+    EXPECT_EQ(std::count(tab.text.begin(), tab.text.end(), '\xFA'), 0x7FFF);
 }
 
 }  // namespace
