@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the whole conversion for SECONDS seconds: configures a clang build, builds the
 # harness and the seed generator, writes the seeds and runs libFuzzer on JOBS cores (default
-# all of them), each for SECONDS, with a 1 s time limit and a 2 GB memory limit per input.
+# all of them) with a 1 s time limit and a 2 GB memory limit per input.
 #
 #   fuzz/run.sh SECONDS [JOBS]
 #
@@ -28,18 +28,19 @@ mkdir -p "$corpus" "$findings" "$logs"
 "$build/fuzz/fuzz_seeds" "$seeds" >/dev/null
 
 before=$(find "$findings" -type f | wc -l)
-# The jobs share the corpus directory; each writes its log into the logs directory.
-(
-  cd "$logs"
-  "$build/fuzz/fuzz_conversion" -jobs="$jobs" -workers="$jobs" -max_total_time="$seconds" \
-    -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" \
-    "$corpus" "$seeds" >/dev/null 2>&1 || true
-)
+# Fork mode: JOBS child processes at a time share the corpus and go on after a finding,
+# which is kept in the findings directory.
+"$build/fuzz/fuzz_conversion" -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+  -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -artifact_prefix="$findings/" \
+  "$corpus" "$seeds" >"$logs/fuzz.log" 2>&1 || true
 
-runs=$(cat "$logs"/fuzz-*.log 2>/dev/null | awk '/^stat::number_of_executed_units:/ {n += $2} END {print n + 0}')
+# The last status line holds the total: "#RUNS: cov: ... oom/timeout/crash: O/T/C ...".
+status=$(grep -E '^#[0-9]+: ' "$logs/fuzz.log" | tail -n 1)
+runs=$(echo "$status" | sed -E 's/^#([0-9]+):.*/\1/')
 after=$(find "$findings" -type f | wc -l)
-echo "fuzz: $runs inputs run by $jobs jobs in ${seconds} s; corpus $(find "$corpus" -type f | wc -l) inputs; $((after - before)) new findings in $findings"
+echo "fuzz: ${runs:-0} inputs run on $jobs cores in $seconds s; corpus $(find "$corpus" -type f | wc -l) inputs; $((after - before)) new findings in $findings"
+echo "fuzz: $status"
 if [ "$after" -gt "$before" ]; then
-  grep -h -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error)' "$logs"/fuzz-*.log | sort | uniq -c | head -20
+  grep -h -E '(ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error|SUMMARY)' "$logs"/*.log | sort | uniq -c | sort -rn | head -20
   exit 1
 fi
