@@ -1,0 +1,51 @@
+// Inputs the fuzzer found, kept as fixtures: each shows the bytes that made a run crash,
+// leak, hang or run out of memory, and what the run does with them now.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/conversion.h"
+#include "support/midi_builder.h"
+
+namespace fretloom::test {
+namespace {
+
+std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// Over 1 s under the sanitizers with a 116-byte file: the header declares 0xFA01 tracks
+// (a negative 16-bit count, so the 16-bit track loop also runs through the negative
+// indices) and the one track chunk claims more bytes than the file holds. Reading stops at
+// the early end and the report is written: in the window's program the missing tracks are
+// reported (once) and the run goes on, and every negative index prints the first track
+// again. The work is bounded by the loop (32768 copies at most), as designed.
+TEST(FuzzFindings, ManyDeclaredTracksRepeatTheFirstTrackAtMost32768Times) {
+    const Bytes file = MidiBuilder()
+                           .header(0, 0xFA01, 96)
+                           .chunk_declaring("MTrk", 1206, cat({note_on(0, 64), note_on(16, 66), {0x10, 0x90}}))
+                           .bytes();
+    const std::string staff = crlf("|E--------E|\n|K--2--4--K|\n|O--------O|\n");
+
+    Conversion window = convert(file, {}, Program::tab);
+    EXPECT_EQ(window.result, 1);
+    EXPECT_EQ(window.errors, std::vector<std::string>{"Invalid track."});
+    // 0xFA01 widens to 0xFFFFFA01: indices -32768 to -1536 pass the unsigned comparison.
+    const std::size_t negative = 0xFA01 - 0x8000;
+    EXPECT_EQ(count(window.text, staff), 1 + negative);
+    EXPECT_EQ(count(window.text, "Track -"), negative);
+    EXPECT_EQ(count(window.text, std::string(1, kTrackSeparator)), 32768 + negative);
+
+    // The command line ends at the first missing track.
+    Conversion cli = convert(file);
+    EXPECT_EQ(cli.result, -1);
+    EXPECT_EQ(cli.errors, std::vector<std::string>{"Invalid track."});
+    EXPECT_EQ(count(cli.text, staff), 1u);
+}
+
+}  // namespace
+}  // namespace fretloom::test
