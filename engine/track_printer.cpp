@@ -4,8 +4,11 @@ namespace fretloom {
 
 void TrackPrinter::print_track(int16_t ptrack) {
     const auto& tracks = db_.tracks();
-    // A negative index follows the list zero times.
-    std::size_t index = ptrack < 0 ? 0 : static_cast<std::size_t>(ptrack);
+    // A declared count above 32767 runs the 16-bit index on into negative values. Such an
+    // index names no track: following the list zero times would print the first track
+    // once more for each of them, thousands of copies from a file of a few bytes.
+    if (ptrack < 0) return;
+    std::size_t index = static_cast<std::size_t>(ptrack);
     if (index >= tracks.size()) {
         // Every later index is missing too; the window would otherwise raise one box per
         // declared track (up to 32767 of them), so it is told once per report.

@@ -33,8 +33,8 @@ private:
     const MusicDb& db_;
     Fretboard& board_;
     Staff& staff_;
-    const uint32_t measure_;
-    bool reported_missing_track_ = false;  // 0 when the file gives 0 ticks per quarter: no bars then
+    const uint32_t measure_;  // 0 when the file gives 0 ticks per quarter: no bars then
+    bool reported_missing_track_ = false;
 };
 
 }  // namespace fretloom

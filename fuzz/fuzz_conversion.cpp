@@ -48,7 +48,7 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::Choice choice = fuzz::settings_from(data, size);
     const uint8_t* midi = data + choice.used;
-    std::size_t midi_size = fuzz::bounded_midi_size(choice, midi, size - choice.used);
+    std::size_t midi_size = size - choice.used;
 
     MemorySink sink;
     if (choice.program == Program::tabcmd) {

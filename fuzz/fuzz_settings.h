@@ -69,19 +69,4 @@ inline std::array<uint8_t, kSettingsBytes> settings_bytes(Program program, const
     return b;
 }
 
-// In the window's program a file that declares more than 32767 tracks and ends early gets
-// one "Invalid track." per missing index up to 32767 and then its first track printed once
-// more for each negative index of the 16-bit track loop (kept as designed): the report is
-// up to 32768 times the first track. Such inputs are cut to the header, one track header
-// and a few events, so that one run stays well below the time limit while the loop is
-// still run through.
-inline constexpr std::size_t kManyTracksMidiBytes = 34;
-
-inline std::size_t bounded_midi_size(const Choice& c, const uint8_t* midi, std::size_t size) {
-    const bool many_tracks = size >= 12 && (midi[10] & 0x80);
-    if (c.program == Program::tab && many_tracks && size > kManyTracksMidiBytes)
-        return kManyTracksMidiBytes;
-    return size;
-}
-
 }  // namespace fretloom::fuzz

@@ -22,9 +22,9 @@ std::size_t count(const std::string& text, const std::string& part) {
 // (a negative 16-bit count, so the 16-bit track loop also runs through the negative
 // indices) and the one track chunk claims more bytes than the file holds. Reading stops at
 // the early end and the report is written: in the window's program the missing tracks are
-// reported (once) and the run goes on, and every negative index prints the first track
-// again. The work is bounded by the loop (32768 copies at most), as designed.
-TEST(FuzzFindings, ManyDeclaredTracksRepeatTheFirstTrackAtMost32768Times) {
+// reported (once) and the run goes on; the negative indices name no track and print
+// nothing, though each still gets its separator.
+TEST(FuzzFindings, ManyDeclaredTracksPrintTheFirstTrackOnce) {
     const Bytes file = MidiBuilder()
                            .header(0, 0xFA01, 96)
                            .chunk_declaring("MTrk", 1206, cat({note_on(0, 64), note_on(16, 66), {0x10, 0x90}}))
@@ -36,8 +36,8 @@ TEST(FuzzFindings, ManyDeclaredTracksRepeatTheFirstTrackAtMost32768Times) {
     EXPECT_EQ(window.errors, std::vector<std::string>{"Invalid track."});
     // 0xFA01 widens to 0xFFFFFA01: indices -32768 to -1536 pass the unsigned comparison.
     const std::size_t negative = 0xFA01 - 0x8000;
-    EXPECT_EQ(count(window.text, staff), 1 + negative);
-    EXPECT_EQ(count(window.text, "Track -"), negative);
+    EXPECT_EQ(count(window.text, staff), 1u);
+    EXPECT_EQ(count(window.text, "Track -"), 0u);
     EXPECT_EQ(count(window.text, std::string(1, kTrackSeparator)), 32768 + negative);
 
     // The command line ends at the first missing track.
