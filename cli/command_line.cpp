@@ -16,7 +16,12 @@ void echo(CommandLine& line, const std::string& text) {
 }  // namespace
 
 void ConsoleFrontend::end_error(const char* message) {
-    if (message && *message) std::fprintf(out_, "ERROR: %s\n", message);
+    if (message && *message) {
+        std::fprintf(out_, "ERROR: %s\n", message);
+        // When standard output itself is what failed (a full disk), the message would be
+        // lost there too: say it on standard error as well.
+        if (std::fflush(out_) != 0 || std::ferror(out_)) std::fprintf(stderr, "ERROR: %s\n", message);
+    }
     std::fflush(out_);
     throw ProgramEnd{255};
 }

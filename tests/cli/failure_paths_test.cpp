@@ -45,6 +45,8 @@ TEST(FailurePaths, StandardOutputOnAFullDevice) {
     for (const auto& args : cases) {
         ProcessResult r = run_tabcmd_to_file("/dev/full", args);
         EXPECT_EQ(r.status, 255) << args.front();
+        // The message cannot reach the full standard output; it is said on standard error.
+        EXPECT_EQ(r.err, kWriteFailed) << args.front();
     }
 }
 
