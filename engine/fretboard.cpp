@@ -44,34 +44,18 @@ void Fretboard::init_line() {
     last_fret = 0;
 }
 
-int16_t Fretboard::insert_note(TAB_NODE& tn, int16_t note, char special, int16_t channel) {
-    const int16_t special16 = static_cast<int16_t>(static_cast<signed char>(special));
-    if (note < 0) {
-        tn.info = note;
-        tn.special = special16;
-        return 0;
-    }
+Fretboard::Placement Fretboard::place(int note, int from_fret) const {
     if (fit_fret_) {
         // Whole octaves onto the board, from the lowest open string to fret 15 of the highest.
         // (Done arithmetically so a far-out note costs no more than a near one.)
-        if (note < note_vect[5]) note = static_cast<int16_t>(note + (note_vect[5] - note + 11) / 12 * 12);
+        if (note < note_vect[5]) note += (note_vect[5] - note + 11) / 12 * 12;
         int top = note_vect[0] + 15;
-        if (note > top) note = static_cast<int16_t>(note - (note - top + 11) / 12 * 12);
+        if (note > top) note -= (note - top + 11) / 12 * 12;
     } else if (note < note_vect[5]) {
-        tn.info = kTooLow;
-        tn.special = special16;
-        return 0;
+        return {Placement::too_low, 0, 0};
     }
-    for (int s = 0; s < 6; ++s) {
-        if (note_vect[s] == note) {
-            tn.frets[s] = 0;
-            tn.info = kNotes;
-            tn.channel = channel;
-            tn.special = special16;
-            last_fret = 0;
-            return 1;
-        }
-    }
+    for (int s = 0; s < 6; ++s)
+        if (note_vect[s] == note) return {Placement::open_string, static_cast<int8_t>(s), 0};
     // The search runs in rings around the last fret: {last-1, last}, {last-2, last+1}, ...
     // (ring 0 is empty, ring 19 the last). Each string offers at most one fret, so the
     // winner is the string whose fret lies in the lowest ring, the highest string on a tie.
@@ -80,24 +64,43 @@ int16_t Fretboard::insert_note(TAB_NODE& tn, int16_t note, char special, int16_t
     for (int s = 0; s < 6; ++s) {
         int f = note - note_vect[s];
         if (f < 0 || f > 21) continue;
-        int ring = f < last_fret ? last_fret - f : f - last_fret + 1;
+        int ring = f < from_fret ? from_fret - f : f - from_fret + 1;
         if (ring < best_ring) {
             best_ring = ring;
             best_string = s;
         }
     }
-    if (best_string >= 0) {
-        int16_t f = static_cast<int16_t>(note - note_vect[best_string]);
-        tn.frets[best_string] = f;
-        if (tn.info == kEmpty) tn.info = kNotes;
-        tn.channel = channel;
-        tn.special = special16;
-        last_fret = f;
-        return 1;
-    }
-    tn.info = kUnplaced;
+    if (best_string < 0) return {Placement::unplaced, 0, 0};
+    return {Placement::searched, static_cast<int8_t>(best_string),
+            static_cast<int8_t>(note - note_vect[best_string])};
+}
+
+void Fretboard::build_placements() {
+    for (int note = 0; note < kTableNotes; ++note)
+        for (int fret = 0; fret <= kTopFret; ++fret) placements_[note][fret] = place(note, fret);
+}
+
+int16_t Fretboard::insert_note(TAB_NODE& tn, int16_t note, char special, int16_t channel) {
+    const int16_t special16 = static_cast<int16_t>(static_cast<signed char>(special));
     tn.special = special16;
-    return 0;
+    if (note < 0) {
+        tn.info = note;
+        return 0;
+    }
+    // Every key a file can hold, from every fret the hand can be at, is decided once per run.
+    const Placement p = note < kTableNotes && last_fret >= 0 && last_fret <= kTopFret
+                            ? placements_[note][last_fret]
+                            : place(note, last_fret);
+    switch (p.outcome) {
+    case Placement::too_low: tn.info = kTooLow; return 0;
+    case Placement::unplaced: tn.info = kUnplaced; return 0;
+    case Placement::open_string: tn.info = kNotes; break;
+    case Placement::searched: if (tn.info == kEmpty) tn.info = kNotes; break;
+    }
+    tn.frets[p.string] = p.fret;
+    tn.channel = channel;
+    last_fret = p.fret;
+    return 1;
 }
 
 }  // namespace fretloom

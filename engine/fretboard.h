@@ -40,6 +40,7 @@ class Fretboard {
 public:
     Fretboard(const NoteVect& note_vect, int16_t tab_line_count, bool fit_fret)
         : note_vect(note_vect), tab_line_count_(tab_line_count), fit_fret_(fit_fret) {
+        build_placements();
         init_line();
     }
 
@@ -53,8 +54,21 @@ public:
     int16_t last_fret = 0;
 
 private:
+    // Where one key goes when the hand is at a given fret.
+    struct Placement {
+        enum Outcome : int8_t { too_low, unplaced, open_string, searched } outcome;
+        int8_t string;
+        int8_t fret;
+    };
+    static constexpr int kTableNotes = 256;  // every key number a file can hold
+    static constexpr int kTopFret = 21;
+
+    Placement place(int note, int from_fret) const;
+    void build_placements();
+
     int16_t tab_line_count_;
     bool fit_fret_;
+    Placement placements_[kTableNotes][kTopFret + 1];
 };
 
 }  // namespace fretloom

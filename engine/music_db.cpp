@@ -1,6 +1,7 @@
 #include "music_db.h"
 
 #include <new>
+#include <stdexcept>
 
 namespace fretloom {
 
@@ -33,6 +34,16 @@ void MusicDb::add_note(uint32_t dt, int16_t note, int16_t channel) {
     }
     atom_track_ = current_track_;
     atom_index_ = track->atoms.size() - 1;
+}
+
+void MusicDb::reserve_notes(std::size_t count) {
+    track_node* track = current_track();
+    if (!track) return;
+    try {
+        track->atoms.reserve(count);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
 }
 
 void MusicDb::add_special(char special) {

@@ -34,6 +34,9 @@ public:
 
     void add_track();
     void add_note(uint32_t dt, int16_t note, int16_t channel);
+    // Room for up to `count` notes in the current track, so that storing them never copies
+    // the notes already stored. A hint only: without the memory the track simply grows.
+    void reserve_notes(std::size_t count);
     // Marks the most recently stored note, in whatever track it is.
     void add_special(char special);
     int16_t empty_tracks() const;

@@ -22,6 +22,9 @@ std::string version_line(Program program) {
 
 namespace {
 
+// A delta time and two data bytes under running status.
+constexpr std::size_t kSmallestNoteBytes = 3;
+
 // The state of one conversion. Constructing it is the reset at the start of a run.
 class Run {
 public:
@@ -119,6 +122,8 @@ bool Run::read_tracks() {
         }
         if (s.debug) out.printf("MIDI: Track len %ld.%s", static_cast<long>(input_.bytes_to_read), eol);
         db_.add_track();
+        // The bytes really there (not the declared length) bound the chunk's notes.
+        db_.reserve_notes(input_.readable() / kSmallestNoteBytes);
         events_.start_track();
         while (input_.bytes_to_read > 0 && !input_.premature_end) {
             if (events_.read_note()) continue;
