@@ -160,25 +160,25 @@ void QtUiPort::message_box(const std::string& title, const std::string& text) {
     box.exec();
 }
 
-std::optional<std::string> QtUiPort::file_dialog(const FileDialogRequest& spec, bool save) {
-    QFileDialog dialog(owner(), QString::fromLatin1(spec.title));
-    dialog.setNameFilter(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(spec.filter_name),
-                                                       QString::fromLatin1(spec.pattern)));
+std::optional<std::string> QtUiPort::file_dialog(const FileDialogRequest& request, bool save) {
+    QFileDialog dialog(owner(), QString::fromLatin1(request.title));
+    dialog.setNameFilter(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(request.filter_name),
+                                                       QString::fromLatin1(request.pattern)));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (spec.default_extension && *spec.default_extension)
-        dialog.setDefaultSuffix(QString::fromLatin1(spec.default_extension));
+    if (request.default_extension && *request.default_extension)
+        dialog.setDefaultSuffix(QString::fromLatin1(request.default_extension));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QByteArray path = QFile::encodeName(dialog.selectedFiles().first());
     return std::string(path.constData(), static_cast<std::size_t>(path.size()));
 }
 
-std::optional<std::string> QtUiPort::open_file(const FileDialogRequest& spec) {
-    return file_dialog(spec, false);
+std::optional<std::string> QtUiPort::open_file(const FileDialogRequest& request) {
+    return file_dialog(request, false);
 }
 
-std::optional<std::string> QtUiPort::save_file(const FileDialogRequest& spec) {
-    return file_dialog(spec, true);
+std::optional<std::string> QtUiPort::save_file(const FileDialogRequest& request) {
+    return file_dialog(request, true);
 }
 
 void QtUiPort::set_text(const std::string& text) {

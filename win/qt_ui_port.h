@@ -50,8 +50,8 @@ public:
 
     void error_box(const std::string& text) override;
     void message_box(const std::string& title, const std::string& text) override;
-    std::optional<std::string> open_file(const FileDialogRequest& spec) override;
-    std::optional<std::string> save_file(const FileDialogRequest& spec) override;
+    std::optional<std::string> open_file(const FileDialogRequest& request) override;
+    std::optional<std::string> save_file(const FileDialogRequest& request) override;
     void set_text(const std::string& text) override;
     std::string text() override;
     void edit(EditCommand command) override;
@@ -71,7 +71,7 @@ public:
 private:
     // The owner of a box: the dialog in front, else the main window.
     QWidget* owner() const;
-    std::optional<std::string> file_dialog(const FileDialogRequest& spec, bool save);
+    std::optional<std::string> file_dialog(const FileDialogRequest& request, bool save);
 
     MainWindow& window_;
     std::unique_ptr<QPrinter> setup_printer_;  // chosen in Print Setup, kept for later jobs

@@ -75,8 +75,8 @@ public:
     virtual void message_box(const std::string& title, const std::string& text) = 0;
 
     // File dialogs. The chosen path, or nothing when the user cancels.
-    virtual std::optional<std::string> open_file(const FileDialogRequest& spec) = 0;
-    virtual std::optional<std::string> save_file(const FileDialogRequest& spec) = 0;
+    virtual std::optional<std::string> open_file(const FileDialogRequest& request) = 0;
+    virtual std::optional<std::string> save_file(const FileDialogRequest& request) = 0;
 
     // The text window. Its text is exchanged with CR LF line ends, byte for byte.
     virtual void set_text(const std::string& text) = 0;

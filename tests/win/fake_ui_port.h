@@ -81,11 +81,11 @@ public:
     void message_box(const std::string& title, const std::string& text) override {
         boxes.push_back({false, title, text});
     }
-    std::optional<std::string> open_file(const FileDialogRequest& spec) override {
-        return answer(open_answers, spec, "open");
+    std::optional<std::string> open_file(const FileDialogRequest& request) override {
+        return answer(open_answers, request, "open");
     }
-    std::optional<std::string> save_file(const FileDialogRequest& spec) override {
-        return answer(save_answers, spec, "save");
+    std::optional<std::string> save_file(const FileDialogRequest& request) override {
+        return answer(save_answers, request, "save");
     }
     void set_text(const std::string& text) override {
         if (window_) window_->set_text(text); else own_text = text;
@@ -151,11 +151,11 @@ public:
 
 private:
     std::optional<std::string> answer(std::deque<std::optional<std::string>>& queue,
-                                      const FileDialogRequest& spec, const char* kind) {
-        dialogs.push_back(spec);
-        dialog_titles.emplace_back(spec.title);
+                                      const FileDialogRequest& request, const char* kind) {
+        dialogs.push_back(request);
+        dialog_titles.emplace_back(request.title);
         if (queue.empty()) {
-            unexpected.push_back(std::string(kind) + " dialog \"" + spec.title + "\"");
+            unexpected.push_back(std::string(kind) + " dialog \"" + request.title + "\"");
             return std::nullopt;
         }
         std::optional<std::string> a = queue.front();

@@ -260,10 +260,10 @@ void OptionsFileTest::cancelled_dialogs_change_nothing() {
     QVERIFY(QDir(QDir::currentPath()).entryList(QDir::Files).isEmpty());
 
     QCOMPARE(port.dialogs.size(), std::size_t{2});
-    for (const fretloom::FileDialogRequest& spec : port.dialogs) {
-        QCOMPARE(std::string(spec.filter_name), std::string("CFG"));
-        QCOMPARE(std::string(spec.pattern), std::string("*.cfg"));
-        QCOMPARE(std::string(spec.default_extension), std::string("CFG"));
+    for (const fretloom::FileDialogRequest& request : port.dialogs) {
+        QCOMPARE(std::string(request.filter_name), std::string("CFG"));
+        QCOMPARE(std::string(request.pattern), std::string("*.cfg"));
+        QCOMPARE(std::string(request.default_extension), std::string("CFG"));
     }
     QCOMPARE(port.dialog_titles,
              (std::vector<std::string>{"Save Midifile", "Load Midifile"}));
