@@ -12,9 +12,12 @@ struct InMemory {
     int read_byte() { return *p++; }
 };
 
-// The channel events, status 0x80 to 0xEF; their data bytes come from `in`.
+// The channel events, status 0x80 to 0xEF; their data bytes come from `in`. The tick count
+// and program are passed by reference so the loop over events in memory keeps them in
+// registers.
 template <class Bytes>
-int16_t channel_event(Bytes& in, int ntype, RunContext& ctx, MusicDb& db, EventReader& ev) {
+int16_t channel_event(Bytes& in, int ntype, RunContext& ctx, MusicDb& db, uint32_t& current_dt,
+                      uint32_t& program) {
     const RunSettings& s = ctx.settings;
     ReportWriter& out = ctx.out;
     int channel = ntype & 0x0F;
@@ -30,10 +33,10 @@ int16_t channel_event(Bytes& in, int ntype, RunContext& ctx, MusicDb& db, EventR
         int velocity = in.read_byte();
         if (s.debug)
             out.printf("MIDI: NOTE On: chan %d: n=%d,v=%d,dt=%ld.%s", channel, note, velocity,
-                       static_cast<long>(static_cast<int32_t>(ev.current_dt)), "\r\n");
+                       static_cast<long>(static_cast<int32_t>(current_dt)), "\r\n");
         if (velocity > 0) {
-            db.add_note(ev.current_dt, static_cast<int16_t>(note), static_cast<int16_t>(channel));
-            ev.current_dt = 0;
+            db.add_note(current_dt, static_cast<int16_t>(note), static_cast<int16_t>(channel));
+            current_dt = 0;
         }
         return 1;
     }
@@ -54,11 +57,11 @@ int16_t channel_event(Bytes& in, int ntype, RunContext& ctx, MusicDb& db, EventR
         return 1;
     }
     if (ntype <= 0xCF) {
-        ev.program = static_cast<uint32_t>(static_cast<int32_t>(in.read_byte()));
+        program = static_cast<uint32_t>(static_cast<int32_t>(in.read_byte()));
         db.add_special('P');
         if (s.debug)
             out.printf("MIDI: Program change: %d,%d.%s", channel,
-                       static_cast<int16_t>(ev.program & 0xFFFF), "\r\n");
+                       static_cast<int16_t>(program & 0xFFFF), "\r\n");
         return 1;
     }
     if (ntype <= 0xDF) {
@@ -88,6 +91,8 @@ int16_t EventReader::read_note() {
         const uint8_t* const start = in_.next_bytes();
         const uint8_t* const last = start + readable - 7;  // the last place an event may start
         const uint8_t* p = start;
+        uint32_t dt = current_dt;
+        uint32_t time = track_time;
         while (p <= last) {
             uint32_t delta = 0;
             int length = 0;
@@ -100,13 +105,15 @@ int16_t EventReader::read_note() {
             const uint8_t* q = p + length;
             int status = *q > 0x7F ? *q++ : ntype;
             if (!delta_ends || status < 0x80 || status > 0xEF) break;
-            current_dt += delta;
-            track_time += delta;
+            dt += delta;
+            time += delta;
             ntype = static_cast<int16_t>(status);
             InMemory bytes{q};
             p = q + (status >= 0xC0 && status <= 0xDF ? 1 : 2);
-            channel_event(bytes, status, ctx_, db_, *this);
+            channel_event(bytes, status, ctx_, db_, dt, program);
         }
+        current_dt = dt;
+        track_time = time;
         if (p != start) {
             in_.consume(static_cast<std::size_t>(p - start));
             return 1;
@@ -132,7 +139,7 @@ int16_t EventReader::read_event_bytewise() {
         in_.push_back();
     }
     // (-1: the chunk or file is used up; nothing is pushed back and the data bytes read as -1.)
-    if (ntype >= 0x80 && ntype <= 0xEF) return channel_event(in_, ntype, ctx_, db_, *this);
+    if (ntype >= 0x80 && ntype <= 0xEF) return channel_event(in_, ntype, ctx_, db_, current_dt, program);
 
     if (ntype == 0xF0) {
         // The whole length is skipped, whatever its size; the block need not end in F7.
