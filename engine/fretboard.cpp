@@ -75,9 +75,12 @@ Fretboard::Placement Fretboard::place(int note, int from_fret) const {
             static_cast<int8_t>(note - note_vect[best_string])};
 }
 
-void Fretboard::build_placements() {
-    for (int note = 0; note < kTableNotes; ++note)
+const Fretboard::Placement* Fretboard::placements_of(int note) {
+    if (!placed_[note]) {
         for (int fret = 0; fret <= kTopFret; ++fret) placements_[note][fret] = place(note, fret);
+        placed_[note] = true;
+    }
+    return placements_[note];
 }
 
 int16_t Fretboard::insert_note(TAB_NODE& tn, int16_t note, char special, int16_t channel) {
@@ -87,9 +90,9 @@ int16_t Fretboard::insert_note(TAB_NODE& tn, int16_t note, char special, int16_t
         tn.info = note;
         return 0;
     }
-    // Every key a file can hold, from every fret the hand can be at, is decided once per run.
+    // Where a key goes from each fret the hand can be at is decided once per run.
     const Placement p = note < kTableNotes && last_fret >= 0 && last_fret <= kTopFret
-                            ? placements_[note][last_fret]
+                            ? placements_of(note)[last_fret]
                             : place(note, last_fret);
     switch (p.outcome) {
     case Placement::too_low: tn.info = kTooLow; return 0;

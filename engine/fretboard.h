@@ -40,7 +40,6 @@ class Fretboard {
 public:
     Fretboard(const NoteVect& note_vect, int16_t tab_line_count, bool fit_fret)
         : note_vect(note_vect), tab_line_count_(tab_line_count), fit_fret_(fit_fret) {
-        build_placements();
         init_line();
     }
 
@@ -64,11 +63,13 @@ private:
     static constexpr int kTopFret = 21;
 
     Placement place(int note, int from_fret) const;
-    void build_placements();
+    // The placements of one key from every fret, worked out when the key first occurs.
+    const Placement* placements_of(int note);
 
     int16_t tab_line_count_;
     bool fit_fret_;
     Placement placements_[kTableNotes][kTopFret + 1];
+    bool placed_[kTableNotes] = {};
 };
 
 }  // namespace fretloom
