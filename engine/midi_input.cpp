@@ -26,10 +26,10 @@ void* map_pages(std::size_t size) {
 #endif
 }
 
-}  // namespace
-
-// A stream is read in blocks of this size.
+// A stream, and a file past what was expected of it, is read in blocks of this size.
 constexpr std::size_t kStreamBlock = std::size_t{1} << 16;
+
+}  // namespace
 
 void ByteSource::release() {
     if (fd_ >= 0) ::close(fd_);
@@ -83,7 +83,7 @@ bool ByteSource::open(const std::string& path) {
     }
     if (!complete) {
         storage_.reserve(expected);
-        char block[1 << 16];
+        char block[kStreamBlock];
         for (;;) {
             ssize_t n = ::read(fd, block, sizeof block);
             if (n < 0 && errno == EINTR) continue;
