@@ -62,7 +62,9 @@ public:
         body.insert(body.end(), data.begin(), data.end());
         running_ = 0;
     }
-    void text(uint32_t dt, uint8_t type, const std::string& s) { meta(dt, type, Bytes(s.begin(), s.end())); }
+    void text(uint32_t dt, uint8_t type, const std::string& s) {
+        meta(dt, type, Bytes(s.begin(), s.end()));
+    }
 
     Bytes body;
 
@@ -109,7 +111,8 @@ Bytes make_track(Random& rng, uint32_t index, uint64_t notes, bool conductor) {
         std::size_t count = 1;
         int root = 40 + static_cast<int>(rng.below(40));  // a few lie below the low E
         if (rng.below(5) >= 3) {
-            const std::vector<int>& shape = kShapes[rng.below(static_cast<uint32_t>(kShapes.size()))];
+            const std::vector<int>& shape =
+                kShapes[rng.below(static_cast<uint32_t>(kShapes.size()))];
             count = shape.size();
             for (std::size_t i = 0; i < count; ++i) keys[i] = static_cast<uint8_t>(root + shape[i]);
         } else {
@@ -119,11 +122,13 @@ Bytes make_track(Random& rng, uint32_t index, uint64_t notes, bool conductor) {
 
         const uint8_t on = static_cast<uint8_t>(0x90 | ch);
         for (std::size_t i = 0; i < count; ++i)
-            t.channel(i == 0 ? gaps[rng.below(5)] : 0, on, keys[i], 64 + static_cast<int>(rng.below(60)));
+            t.channel(i == 0 ? gaps[rng.below(5)] : 0, on, keys[i],
+                      64 + static_cast<int>(rng.below(60)));
         written += count;
 
         if (rng.below(40) == 0) t.channel(0, static_cast<uint8_t>(0xB0 | ch), 64, 127);  // sustain
-        if (rng.below(60) == 0) t.channel(0, static_cast<uint8_t>(0xE0 | ch), 0, 0x40 + rng.below(8));
+        if (rng.below(60) == 0)
+            t.channel(0, static_cast<uint8_t>(0xE0 | ch), 0, 0x40 + rng.below(8));
 
         const bool explicit_off = rng.below(2) == 0;
         uint32_t length = lengths[rng.below(5)];

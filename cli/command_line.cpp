@@ -20,7 +20,8 @@ void ConsoleFrontend::end_error(const char* message) {
         std::fprintf(out_, "ERROR: %s\n", message);
         // When standard output itself is what failed (a full disk), the message would be
         // lost there too: say it on standard error as well.
-        if (std::fflush(out_) != 0 || std::ferror(out_)) std::fprintf(stderr, "ERROR: %s\n", message);
+        if (std::fflush(out_) != 0 || std::ferror(out_))
+            std::fprintf(stderr, "ERROR: %s\n", message);
     }
     std::fflush(out_);
     throw ProgramEnd{255};
@@ -133,7 +134,8 @@ int16_t parse_options(int argc, char** argv, CommandLine& line, ConsoleFrontend&
         case 'n': {
             auto file = FileSink::create(value);
             if (!file)
-                console.end_error(format_message("Can't write output midi file to '%s'.", value).c_str());
+                console.end_error(
+                    format_message("Can't write output midi file to '%s'.", value).c_str());
             line.output_file->flush();
             line.output_file = std::move(file);
             break;

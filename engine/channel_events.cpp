@@ -25,7 +25,8 @@ int16_t channel_event(Bytes& in, int ntype, RunContext& ctx, MusicDb& db, uint32
     if (ntype <= 0x8F) {
         int note = in.read_byte();
         int velocity = in.read_byte();
-        if (s.debug) out.printf("MIDI: NOTE Off: chan %d: %d,%d.%s", channel, note, velocity, "\r\n");
+        if (s.debug)
+            out.printf("MIDI: NOTE Off: chan %d: %d,%d.%s", channel, note, velocity, "\r\n");
         return 1;
     }
     if (ntype <= 0x9F) {
@@ -74,7 +75,8 @@ int16_t channel_event(Bytes& in, int ntype, RunContext& ctx, MusicDb& db, uint32
     int high = in.read_byte();
     int32_t pitch = high * 128 + low;
     db.add_special('W');
-    if (s.debug) out.printf("MIDI: Pitch wheel: %d,%ld.%s", channel, static_cast<long>(pitch), "\r\n");
+    if (s.debug)
+        out.printf("MIDI: Pitch wheel: %d,%ld.%s", channel, static_cast<long>(pitch), "\r\n");
     return 1;
 }
 
@@ -139,7 +141,8 @@ int16_t EventReader::read_event_bytewise() {
         in_.push_back();
     }
     // (-1: the chunk or file is used up; nothing is pushed back and the data bytes read as -1.)
-    if (ntype >= 0x80 && ntype <= 0xEF) return channel_event(in_, ntype, ctx_, db_, current_dt, program);
+    if (ntype >= 0x80 && ntype <= 0xEF)
+        return channel_event(in_, ntype, ctx_, db_, current_dt, program);
 
     if (ntype == 0xF0) {
         // The whole length is skipped, whatever its size; the block need not end in F7.

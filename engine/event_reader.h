@@ -17,8 +17,7 @@ void clean_string(char* s);
 
 class EventReader {
 public:
-    EventReader(RunContext& ctx, MidiInput& input, MusicDb& db)
-        : ctx_(ctx), in_(input), db_(db) {}
+    EventReader(RunContext& ctx, MidiInput& input, MusicDb& db) : ctx_(ctx), in_(input), db_(db) {}
 
     // Called before the events of every track.
     void start_track() {
@@ -30,10 +29,10 @@ public:
     // The rest of a meta event, after its 0xFF status byte.
     int16_t note_system();
 
-    int16_t ntype = 0;         // running status
-    uint32_t current_dt = 0;   // ticks since the last stored note, across tracks
-    uint32_t track_time = 0;   // ticks since the start of the track
-    uint32_t program = 0;      // last program change
+    int16_t ntype = 0;        // running status
+    uint32_t current_dt = 0;  // ticks since the last stored note, across tracks
+    uint32_t track_time = 0;  // ticks since the start of the track
+    uint32_t program = 0;     // last program change
 
 private:
     // read_note for every event that the in-memory way does not take.

@@ -98,7 +98,9 @@ int16_t Fretboard::insert_note(TAB_NODE& tn, int16_t note, char special, int16_t
     case Placement::too_low: tn.info = kTooLow; return 0;
     case Placement::unplaced: tn.info = kUnplaced; return 0;
     case Placement::open_string: tn.info = kNotes; break;
-    case Placement::searched: if (tn.info == kEmpty) tn.info = kNotes; break;
+    case Placement::searched:
+        if (tn.info == kEmpty) tn.info = kNotes;
+        break;
     }
     tn.frets[p.string] = p.fret;
     tn.channel = channel;

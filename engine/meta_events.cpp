@@ -66,7 +66,8 @@ void EventReader::read_text(int stype, uint32_t len) {
 
 void EventReader::read_fixed(uint32_t len, int* fields, int count) {
     uint32_t own = len < static_cast<uint32_t>(count) ? len : static_cast<uint32_t>(count);
-    for (int i = 0; i < count; ++i) fields[i] = static_cast<uint32_t>(i) < own ? in_.read_byte() : 0;
+    for (int i = 0; i < count; ++i)
+        fields[i] = static_cast<uint32_t>(i) < own ? in_.read_byte() : 0;
     in_.skip_bytes(len - own);
 }
 
@@ -85,7 +86,8 @@ int16_t EventReader::note_system() {
         int f[2];
         read_fixed(in_.read_variable_len(), f, 2);
         int32_t sequence_number = f[0] * 256 + f[1];
-        if (s.debug) out.printf("MIDI: Sequence number '%ld'.%s", static_cast<long>(sequence_number), eol);
+        if (s.debug)
+            out.printf("MIDI: Sequence number '%ld'.%s", static_cast<long>(sequence_number), eol);
         return 1;
     }
     case 0x20:
@@ -137,7 +139,8 @@ int16_t EventReader::note_system() {
         return 1;
     default:
         if (!s.override) {
-            ctx_.end_error(format_message("Unknown system command '%x'.", static_cast<uint16_t>(stype)));
+            ctx_.end_error(
+                format_message("Unknown system command '%x'.", static_cast<uint16_t>(stype)));
             return 0;
         }
         in_.skip_bytes(in_.read_variable_len());

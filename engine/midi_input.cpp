@@ -18,7 +18,8 @@ constexpr std::size_t kPagesFrom = std::size_t{1} << 20;
 
 void* map_pages(std::size_t size) {
 #ifdef MAP_POPULATE
-    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     return p == MAP_FAILED ? nullptr : p;
 #else
     (void)size;

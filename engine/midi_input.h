@@ -61,7 +61,7 @@ public:
     // The bytes in memory not read yet (a stream may have more to come).
     std::size_t remaining() const { return size_ - pos_; }
     const uint8_t* cursor() const { return data_ + pos_; }  // the next remaining() bytes
-    uint8_t last() const { return data_[pos_ - 1]; }  // only after a successful read
+    uint8_t last() const { return data_[pos_ - 1]; }        // only after a successful read
 
 private:
     void release();  // forgets the bytes and frees what holds them
@@ -114,7 +114,8 @@ public:
     const uint8_t* next_bytes() const { return source_->cursor(); }
     void consume(std::size_t count) {
         source_->skip(count);
-        bytes_to_read = static_cast<int32_t>(static_cast<uint32_t>(bytes_to_read) - static_cast<uint32_t>(count));
+        bytes_to_read = static_cast<int32_t>(static_cast<uint32_t>(bytes_to_read) -
+                                             static_cast<uint32_t>(count));
     }
 
     ByteSource& source() { return *source_; }

@@ -26,8 +26,8 @@ void MusicDb::add_note(uint32_t dt, int16_t note, int16_t channel) {
         return;
     }
     try {
-        track->atoms.push_back(atom_node{dt, static_cast<uint8_t>(note),
-                                         static_cast<uint8_t>(channel), ' '});
+        track->atoms.push_back(
+            atom_node{dt, static_cast<uint8_t>(note), static_cast<uint8_t>(channel), ' '});
     } catch (const std::bad_alloc&) {
         ctx_.end_error("Memory Exhausted!");
         return;

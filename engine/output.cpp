@@ -50,8 +50,7 @@ bool FileSink::close() {
     return ok;
 }
 
-ReportWriter::ReportWriter(OutputSink& sink)
-    : sink_(sink), buffer_(new char[kCapacity]) {}
+ReportWriter::ReportWriter(OutputSink& sink) : sink_(sink), buffer_(new char[kCapacity]) {}
 
 void ReportWriter::drain() {
     if (used_ && !sink_.write(buffer_.get(), used_)) failed_ = true;

@@ -10,8 +10,8 @@ const char* const kEol = "\r\n";
 
 const std::array<std::string, 128>& note_str() {
     static const std::array<std::string, 128> names = [] {
-        static const char* const pitch[12] = {"C", "C#", "D", "D#", "E", "F",
-                                              "F#", "G", "G#", "A", "A#", "B"};
+        static const char* const pitch[12] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                              "F#", "G",  "G#", "A",  "A#", "B"};
         std::array<std::string, 128> n;
         for (int key = 0; key < 128; ++key) n[key] = pitch[key % 12] + std::to_string(key / 12);
         return n;
@@ -56,7 +56,8 @@ bool print_information(RunContext& ctx, const std::string& filename, uint32_t mi
     case 1: out.printf("Type:         Multiple Simultaneous Tracks%s", kEol); break;
     case 2: out.printf("Type:         Multiple Independent Tracks%s", kEol); break;
     default:
-        ctx.end_error(format_message("Unknown MIDI file type '%d'.", static_cast<int16_t>(midi_type & 0xFFFF)));
+        ctx.end_error(format_message("Unknown MIDI file type '%d'.",
+                                     static_cast<int16_t>(midi_type & 0xFFFF)));
         return false;
     }
     out.printf("Tracks:       %d%s", static_cast<int16_t>(num_tracks & 0xFFFF), kEol);

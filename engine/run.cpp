@@ -28,8 +28,8 @@ constexpr std::size_t kSmallestNoteBytes = 3;
 // The state of one conversion. Constructing it is the reset at the start of a run.
 class Run {
 public:
-    Run(Program program, const RunSettings& settings, std::string midi_filename,
-        Frontend& frontend, OutputSink& sink)
+    Run(Program program, const RunSettings& settings, std::string midi_filename, Frontend& frontend,
+        OutputSink& sink)
         : ctx_(program, settings, frontend, sink),
           midi_filename_(std::move(midi_filename)),
           input_(ctx_),
@@ -95,14 +95,19 @@ int16_t Run::run(const uint8_t* bytes, std::size_t size) {
         return 0;
     }
     if (s.debug) {
-        out.printf("MIDI: type %ld.%s", static_cast<long>(static_cast<int32_t>(input_.midi_type)), eol);
-        out.printf("MIDI: tracks %ld.%s", static_cast<long>(static_cast<int32_t>(input_.num_tracks)), eol);
-        out.printf("MIDI: division %ld.%s", static_cast<long>(static_cast<int32_t>(input_.division)), eol);
+        out.printf("MIDI: type %ld.%s", static_cast<long>(static_cast<int32_t>(input_.midi_type)),
+                   eol);
+        out.printf("MIDI: tracks %ld.%s",
+                   static_cast<long>(static_cast<int32_t>(input_.num_tracks)), eol);
+        out.printf("MIDI: division %ld.%s",
+                   static_cast<long>(static_cast<int32_t>(input_.division)), eol);
     }
     bool ok = read_tracks();
     source_.close();
     if (!ok) return 0;
-    if (s.debug) out.printf("Division = %ld.%s", static_cast<long>(static_cast<int32_t>(input_.division)), eol);
+    if (s.debug)
+        out.printf("Division = %ld.%s", static_cast<long>(static_cast<int32_t>(input_.division)),
+                   eol);
     return report_phase();
 }
 
@@ -120,7 +125,8 @@ bool Run::read_tracks() {
             if (ctx_.is_tab()) ctx_.end_error("Can't read MIDI track.");
             return false;
         }
-        if (s.debug) out.printf("MIDI: Track len %ld.%s", static_cast<long>(input_.bytes_to_read), eol);
+        if (s.debug)
+            out.printf("MIDI: Track len %ld.%s", static_cast<long>(input_.bytes_to_read), eol);
         db_.add_track();
         // The bytes really there (not the declared length) bound the chunk's notes.
         db_.reserve_notes(input_.readable() / kSmallestNoteBytes);
@@ -135,7 +141,8 @@ bool Run::read_tracks() {
             break;
         }
         if (s.debug)
-            out.printf("Total track time: %ld.%s", static_cast<long>(static_cast<int32_t>(events_.track_time)), eol);
+            out.printf("Total track time: %ld.%s",
+                       static_cast<long>(static_cast<int32_t>(events_.track_time)), eol);
     }
     return true;
 }
@@ -145,8 +152,8 @@ int16_t Run::report_phase() {
     ReportWriter& out = ctx_.out;
     print_header(ctx_);
     if (s.doprint) {
-        if (!s.raw && !print_information(ctx_, midi_filename_, input_.midi_type,
-                                         input_.num_tracks, db_.empty_tracks()))
+        if (!s.raw && !print_information(ctx_, midi_filename_, input_.midi_type, input_.num_tracks,
+                                         db_.empty_tracks()))
             return 0;
         TrackPrinter printer(ctx_, db_, board_, staff_, input_.division);
         for (int16_t i = 0; static_cast<uint32_t>(static_cast<int32_t>(i)) < input_.num_tracks;
@@ -163,8 +170,8 @@ int16_t Run::report_phase() {
 
 }  // namespace
 
-int16_t build_output(Program program, const RunSettings& settings,
-                     const std::string& midi_filename, Frontend& frontend, OutputSink& sink) {
+int16_t build_output(Program program, const RunSettings& settings, const std::string& midi_filename,
+                     Frontend& frontend, OutputSink& sink) {
     return Run(program, settings, midi_filename, frontend, sink).build_output(nullptr, 0);
 }
 

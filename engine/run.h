@@ -13,8 +13,8 @@ namespace fretloom {
 // Runs one conversion of `midi_filename` into `sink` (which the report phase closes).
 // 1 when the report (or the version line) was written; 0 after the failure was reported
 // through the front end's end_error.
-int16_t build_output(Program program, const RunSettings& settings,
-                     const std::string& midi_filename, Frontend& frontend, OutputSink& sink);
+int16_t build_output(Program program, const RunSettings& settings, const std::string& midi_filename,
+                     Frontend& frontend, OutputSink& sink);
 
 // The same from bytes already in memory (the fuzzer, tests); `midi_filename` is only shown.
 int16_t build_output_from_bytes(Program program, const RunSettings& settings,

@@ -9,20 +9,20 @@ namespace fretloom {
 enum class Program { tabcmd, tab };
 
 struct RunSettings {
-    int16_t debug = 0;           // trace lines in the output
-    int16_t adjust = 0;          // transposition advice block
-    int16_t raw = 0;             // no information block, no track headers
-    int16_t version = 0;         // write only the version line
-    int16_t doprint = 1;         // information block and tablature
-    int16_t fit_fret = 0;        // fold out-of-range notes by octaves
-    int16_t override = 0;        // read on past header/event checks
-    int16_t show_channel = 0;    // channel row under each staff
-    int16_t show_special = 0;    // special-letter row under each staff
-    int16_t show_chord = 0;      // chord rows and the chord summary
-    int16_t tuning = 0;          // 0 standard, 1 drop D, 2 open G, 3 D modal
-    int16_t tab_line_count = 26; // columns per staff line
-    int16_t transpose = 0;       // frets subtracted from every open string
-    int16_t wait_line = 0;       // wait for a line on standard input after each staff
+    int16_t debug = 0;            // trace lines in the output
+    int16_t adjust = 0;           // transposition advice block
+    int16_t raw = 0;              // no information block, no track headers
+    int16_t version = 0;          // write only the version line
+    int16_t doprint = 1;          // information block and tablature
+    int16_t fit_fret = 0;         // fold out-of-range notes by octaves
+    int16_t override = 0;         // read on past header/event checks
+    int16_t show_channel = 0;     // channel row under each staff
+    int16_t show_special = 0;     // special-letter row under each staff
+    int16_t show_chord = 0;       // chord rows and the chord summary
+    int16_t tuning = 0;           // 0 standard, 1 drop D, 2 open G, 3 D modal
+    int16_t tab_line_count = 26;  // columns per staff line
+    int16_t transpose = 0;        // frets subtracted from every open string
+    int16_t wait_line = 0;        // wait for a line on standard input after each staff
 
     bool operator==(const RunSettings&) const = default;
 };

@@ -20,8 +20,10 @@ static_assert(sizeof(Cell) == 8);
 
 constexpr Cell cell(const char (&t)[4]) { return Cell{{t[0], t[1], t[2]}, 3}; }
 
-constexpr Cell kBeginTrack[6] = {cell("|--"), cell("|Z-"), cell("|E-"), cell("|K-"), cell("|O-"), cell("|--")};
-constexpr Cell kEndTrack[6] = {cell("--|"), cell("-Z|"), cell("-E|"), cell("-K|"), cell("-O|"), cell("--|")};
+constexpr Cell kBeginTrack[6] = {cell("|--"), cell("|Z-"), cell("|E-"),
+                                 cell("|K-"), cell("|O-"), cell("|--")};
+constexpr Cell kEndTrack[6] = {cell("--|"), cell("-Z|"), cell("-E|"),
+                               cell("-K|"), cell("-O|"), cell("--|")};
 constexpr Cell kOpen = cell("---");
 constexpr Cell kMark = cell("-?-");
 constexpr Cell kBarInLine = cell("| |");
@@ -33,7 +35,9 @@ constexpr std::array<Cell, 101> kFretCells = [] {
     t[0] = kOpen;
     for (int fret = 0; fret <= 99; ++fret) {
         Cell c{{'-', static_cast<char>('0' + fret), '-'}, 3};
-        if (fret > 9) c = Cell{{'-', static_cast<char>('0' + fret / 10), static_cast<char>('0' + fret % 10)}, 3};
+        if (fret > 9)
+            c = Cell{{'-', static_cast<char>('0' + fret / 10), static_cast<char>('0' + fret % 10)},
+                     3};
         t[static_cast<std::size_t>(fret + 1)] = c;
     }
     return t;

@@ -39,7 +39,8 @@ void TrackPrinter::print_track(int16_t ptrack) {
     board_.insert_note(open_column(), kLeftEdge, ' ', -1);
     board_.tab_pos = 1;
 
-    for (const atom_node& atom : track.atoms) add_line(atom.note, atom.channel, atom.special, atom.dt);
+    for (const atom_node& atom : track.atoms)
+        add_line(atom.note, atom.channel, atom.special, atom.dt);
 
     ++board_.tab_pos;
     if (board_.tab_pos == ctx_.settings.tab_line_count) eject_and_start_line();
@@ -51,8 +52,10 @@ void TrackPrinter::print_track(int16_t ptrack) {
 int16_t TrackPrinter::add_line(int16_t note, int16_t channel, char special, uint32_t dt) {
     const RunSettings& s = ctx_.settings;
     if (s.debug) {
-        ctx_.out.printf("Note = %d, DT = %ld.%s", note, static_cast<long>(static_cast<int32_t>(dt)), "\r\n");
-        ctx_.out.printf("current_ticks before: %ld.%s", static_cast<long>(static_cast<int32_t>(current_ticks)), "\r\n");
+        ctx_.out.printf("Note = %d, DT = %ld.%s", note, static_cast<long>(static_cast<int32_t>(dt)),
+                        "\r\n");
+        ctx_.out.printf("current_ticks before: %ld.%s",
+                        static_cast<long>(static_cast<int32_t>(current_ticks)), "\r\n");
     }
     if (measure_ == 0 || current_ticks + dt < measure_) {
         current_ticks += dt;
@@ -66,7 +69,8 @@ int16_t TrackPrinter::add_line(int16_t note, int16_t channel, char special, uint
         current_ticks = (current_ticks + dt) % measure_;
     }
     if (s.debug)
-        ctx_.out.printf("current_ticks after: %ld.%s", static_cast<long>(static_cast<int32_t>(current_ticks)), "\r\n");
+        ctx_.out.printf("current_ticks after: %ld.%s",
+                        static_cast<long>(static_cast<int32_t>(current_ticks)), "\r\n");
     if (dt != 0) {
         if (open_column().info != kEmpty) ++board_.tab_pos;
         if (board_.tab_pos == s.tab_line_count) eject_and_start_line();

@@ -1,7 +1,8 @@
 // Writes examples/little-tune.mid: the opening of a well-known folk melody (in the public
 // domain) over a chord track, four bars at 96 ticks per quarter note.
 //
-//   c++ -std=c++20 -o make_example examples/make_example.cpp && ./make_example examples/little-tune.mid
+//   c++ -std=c++20 -o make_example examples/make_example.cpp && ./make_example
+//   examples/little-tune.mid
 
 #include <cstdint>
 #include <cstdio>
@@ -32,7 +33,8 @@ struct Event {
 };
 
 // Note on/off pairs for chords and single notes, in time order.
-Bytes track(const std::string& name, uint8_t channel, uint8_t program, const std::vector<Event>& events) {
+Bytes track(const std::string& name, uint8_t channel, uint8_t program,
+            const std::vector<Event>& events) {
     Bytes t;
     meta(t, 0x03, name);
     vlq(t, 0);
@@ -102,7 +104,8 @@ int main(int argc, char** argv) {
     chunk(file, "MTrk", track("Chords", 1, 25, chords));
 
     std::FILE* out = std::fopen(argv[1], "wb");
-    if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size() || std::fclose(out) != 0) {
+    if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size() ||
+        std::fclose(out) != 0) {
         std::perror(argv[1]);
         return 1;
     }

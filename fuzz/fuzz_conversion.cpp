@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
     } else {
         RecordingFrontend frontend;
-        int16_t result = build_output_from_bytes(choice.program, choice.settings, "fuzz.mid",
-                                                 midi, midi_size, frontend, sink);
+        int16_t result = build_output_from_bytes(choice.program, choice.settings, "fuzz.mid", midi,
+                                                 midi_size, frontend, sink);
         if (result != 0 && result != 1) std::abort();
         // A failed run has said why.
         if (result == 0 && frontend.errors == 0) std::abort();

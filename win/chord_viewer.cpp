@@ -49,8 +49,8 @@ ChordViewer::ChordViewer(UiPort& port, Colour foreground, Colour background, QWi
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
-    auto* prompt = new QLabel(
-        QStringLiteral("Enter Chord.  Use '#' for sharp, and '-' for flat:"), this);
+    auto* prompt =
+        new QLabel(QStringLiteral("Enter Chord.  Use '#' for sharp, and '-' for flat:"), this);
     prompt->setObjectName(QStringLiteral("prompt_label"));
     prompt->setAlignment(Qt::AlignCenter);
     layout->addWidget(prompt);
@@ -74,8 +74,8 @@ ChordViewer::ChordViewer(UiPort& port, Colour foreground, Colour background, QWi
     // Room for the whole diagram without scrolling: its ten lines of eight characters
     // and the empty line after the last line end, with a margin.
     const QFontMetrics metrics(output_->font());
-    const int margins = 2 * (output_->frameWidth() +
-                             static_cast<int>(output_->document()->documentMargin())) + 8;
+    const int margins =
+        2 * (output_->frameWidth() + static_cast<int>(output_->document()->documentMargin())) + 8;
     output_->setFixedSize(metrics.horizontalAdvance(QStringLiteral("0123456789")) + margins,
                           metrics.lineSpacing() * 12 + margins);
     layout->addWidget(output_, 0, Qt::AlignHCenter);

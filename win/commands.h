@@ -39,8 +39,8 @@ inline constexpr int about = -1;
 // popups nest.
 struct MenuRow {
     enum Kind { popup, item, end } kind;
-    const char* text;  // "&" marks the access key
-    int command;       // items only
+    const char* text;                // "&" marks the access key
+    int command;                     // items only
     const char* shortcut = nullptr;  // a key sequence in the platform's portable form
 };
 

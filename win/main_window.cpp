@@ -34,8 +34,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(text_window_);
 
     qt_port_ = std::make_unique<QtUiPort>(*this);
-    const std::string tab_file =
-        QDir::current().absoluteFilePath(QString::fromLatin1(kTabFileName)).toLocal8Bit().toStdString();
+    const std::string tab_file = QDir::current()
+                                     .absoluteFilePath(QString::fromLatin1(kTabFileName))
+                                     .toLocal8Bit()
+                                     .toStdString();
     shell_ = std::make_unique<Shell>(*qt_port_, tab_file);
     shell_->set_option_commands(this);
 
@@ -81,7 +83,8 @@ void MainWindow::create_menus() {
             break;
         }
         case MenuRow::item: {
-            QAction* action = add_command_action(open.back(), QString::fromLatin1(row.text), row.command);
+            QAction* action =
+                add_command_action(open.back(), QString::fromLatin1(row.text), row.command);
             if (row.shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
             break;
         }
@@ -92,7 +95,8 @@ void MainWindow::create_menus() {
 
 QAction* MainWindow::find_action(int number) const {
     for (QAction* action : findChildren<QAction*>())
-        if (action->data().isValid() && action->data().toInt() == number && !action->menu()) return action;
+        if (action->data().isValid() && action->data().toInt() == number && !action->menu())
+            return action;
     return nullptr;
 }
 

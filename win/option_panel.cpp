@@ -18,8 +18,8 @@ const FlagControl kFlagControls[8] = {
      &RunSettings::doprint, true},
     {panel::debug_output, "Debug Output", "debug_output_box", &RunSettings::debug, false},
     {panel::force_fit, "Force Fit Notes", "force_fit_box", &RunSettings::fit_fret, false},
-    {panel::show_special, "Show Special Parameters", "show_special_box",
-     &RunSettings::show_special, false},
+    {panel::show_special, "Show Special Parameters", "show_special_box", &RunSettings::show_special,
+     false},
     {panel::suggest_transpose, "Suggest Transpose Values", "suggest_transpose_box",
      &RunSettings::adjust, false},
     {panel::override_errors, "Override Errors", "override_errors_box", &RunSettings::override,
@@ -69,8 +69,8 @@ void apply_dialog_colours(QWidget& dialog, Colour foreground, Colour background)
     dialog.setAutoFillBackground(true);
 }
 
-OptionPanel::OptionPanel(RunSettings& settings, UiPort& port, Colour foreground,
-                         Colour background, QWidget* parent)
+OptionPanel::OptionPanel(RunSettings& settings, UiPort& port, Colour foreground, Colour background,
+                         QWidget* parent)
     : QDialog(parent), settings_(settings), port_(port) {
     setObjectName(QStringLiteral("option_panel"));
     setWindowTitle(QStringLiteral("Option Panel"));
@@ -193,8 +193,8 @@ void OptionPanel::press_close() { close_clicked(); }
 void OptionPanel::close_clicked() {
     const QByteArray transpose = transpose_->text().toLatin1();
     const QByteArray tab_line_count = tab_line_count_->text().toLatin1();
-    if (const char* message = close_panel_numbers(transpose.toStdString(),
-                                                  tab_line_count.toStdString(), settings_)) {
+    if (const char* message =
+            close_panel_numbers(transpose.toStdString(), tab_line_count.toStdString(), settings_)) {
         port_.error_box(message);
         return;
     }

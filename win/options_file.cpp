@@ -35,8 +35,7 @@ constexpr OptionField kFields[] = {
     {26, &OPTION::show_special, &RunSettings::show_special, 0, 1},
     {28, &OPTION::show_chord, &RunSettings::show_chord, 0, 1},
     {30, &OPTION::transpose, &RunSettings::transpose, kTransposeMin, kTransposeMax},
-    {32, &OPTION::tab_line_count, &RunSettings::tab_line_count, kTabLineCountMin,
-     kTabLineCountMax},
+    {32, &OPTION::tab_line_count, &RunSettings::tab_line_count, kTabLineCountMin, kTabLineCountMax},
     {34, &OPTION::tuning, &RunSettings::tuning, 0, kTuningMax},
 };
 static_assert(std::size(kFields) == 13);

@@ -90,7 +90,6 @@ const char* close_panel_numbers(std::string_view transpose_text,
 inline constexpr const char* kInvalidTranspose = "Invalid Transpose value.";
 inline constexpr const char* kInvalidTabLineCount = "Invalid Tab Line Count value.";
 inline constexpr const char* kTransposeRange = "Transpose value must be between -30 and 30.";
-inline constexpr const char* kTabLineCountRange =
-    "Tab Line Count value must be between 1 and 26.";
+inline constexpr const char* kTabLineCountRange = "Tab Line Count value must be between 1 and 26.";
 
 }  // namespace fretloom

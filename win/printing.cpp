@@ -46,7 +46,9 @@ void Printing::print_tabulature(UiPort& port, const TabBuffer& buffer) {
     if (!device) {
         switch (problem) {
         case PrinterProblem::cancelled: return;
-        case PrinterProblem::driver_missing: port.error_box("Print driver cannot be located."); return;
+        case PrinterProblem::driver_missing:
+            port.error_box("Print driver cannot be located.");
+            return;
         case PrinterProblem::unknown_printer: port.error_box("Unknown Printer."); return;
         case PrinterProblem::none:
         case PrinterProblem::no_printer: port.error_box("Unable to start printing."); return;

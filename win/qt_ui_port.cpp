@@ -192,7 +192,8 @@ std::string QtUiPort::text() {
 void QtUiPort::edit(EditCommand command) {
     QPlainTextEdit* edit = window_.text_window();
     auto post = [edit](void (QPlainTextEdit::*slot)()) {
-        QMetaObject::invokeMethod(edit, [edit, slot] { (edit->*slot)(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            edit, [edit, slot] { (edit->*slot)(); }, Qt::QueuedConnection);
     };
     switch (command) {
     case EditCommand::undo: post(&QPlainTextEdit::undo); break;
@@ -273,7 +274,8 @@ PrintSetupResult QtUiPort::print_setup() {
     return result;
 }
 
-std::unique_ptr<PrintDevice> QtUiPort::open_printer(bool use_setup_printer, PrinterProblem& problem) {
+std::unique_ptr<PrintDevice> QtUiPort::open_printer(bool use_setup_printer,
+                                                    PrinterProblem& problem) {
     QPrinter* printer = nullptr;
     if (use_setup_printer && setup_printer_) {
         printer = setup_printer_.get();

@@ -6,8 +6,8 @@
 namespace fretloom {
 
 WholeFileWriter::WholeFileWriter(const std::string& path)
-    : file_(std::make_unique<QSaveFile>(QString::fromLocal8Bit(path.data(),
-                                                               static_cast<qsizetype>(path.size())))) {}
+    : file_(std::make_unique<QSaveFile>(
+          QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())))) {}
 
 WholeFileWriter::~WholeFileWriter() = default;
 

@@ -39,10 +39,18 @@ void Shell::command(int number) {
     case cmd::select_all: port.edit(EditCommand::select_all); return;
     case cmd::clear_buffer: port.edit(EditCommand::clear_buffer); return;
     case cmd::quit: quit(); return;
-    case cmd::option_panel: if (options_) options_->option_panel(); return;
-    case cmd::save_options: if (options_) options_->save_options(); return;
-    case cmd::load_options: if (options_) options_->load_options(); return;
-    case cmd::display_chord: if (options_) options_->display_chord(); return;
+    case cmd::option_panel:
+        if (options_) options_->option_panel();
+        return;
+    case cmd::save_options:
+        if (options_) options_->save_options();
+        return;
+    case cmd::load_options:
+        if (options_) options_->load_options();
+        return;
+    case cmd::display_chord:
+        if (options_) options_->display_chord();
+        return;
     case cmd::save_tabulature: save_tabulature(); return;
     case cmd::print_setup: printing_.print_setup(port); return;
     case cmd::help: port.show_help(); return;
@@ -118,7 +126,8 @@ void Shell::all_tracks() {
 }
 
 void Shell::show_track(int tnum) {
-    if (!read_file_track(*port_, buffer_, tab_file_, tnum)) port_->error_box("Can't read single track.");
+    if (!read_file_track(*port_, buffer_, tab_file_, tnum))
+        port_->error_box("Can't read single track.");
 }
 
 void Shell::quit() {

@@ -21,8 +21,7 @@ extern const FileDialogRequest ocr;  // Load Options
 extern const FileDialogRequest ocw;  // Save Options
 
 // The five colours of the Colors menu, in menu order (0x00BBGGRR).
-inline constexpr Colour kColours[5] = {0x00000000, 0x00FFFFFF, 0x00FFFF00, 0x00B3DEF5,
-                                       0x0000FFFF};
+inline constexpr Colour kColours[5] = {0x00000000, 0x00FFFFFF, 0x00FFFF00, 0x00B3DEF5, 0x0000FFFF};
 
 // The commands of the Options and Chords menus, run by the dialogs that own them.
 class OptionCommands {

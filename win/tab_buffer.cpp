@@ -9,7 +9,7 @@
 #include "commands.h"
 #include "engine/event_reader.h"  // trim_string
 #include "engine/format.h"
-#include "engine/run.h"           // kTrackSeparator
+#include "engine/run.h"  // kTrackSeparator
 
 namespace fretloom {
 

@@ -11,8 +11,8 @@
 
 namespace fretloom {
 
-inline constexpr uint32_t kLoadCap = 50000;     // characters a load takes at most
-inline constexpr uint32_t kBufferSpare = 80;    // room beyond the cap for a cut line end
+inline constexpr uint32_t kLoadCap = 50000;   // characters a load takes at most
+inline constexpr uint32_t kBufferSpare = 80;  // room beyond the cap for a cut line end
 inline constexpr const char* kEmptyTrack = "Empty Track.";
 
 // One NUL-terminated text in a block of `buffer_size()` bytes. No load ever writes past

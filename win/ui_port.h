@@ -58,10 +58,10 @@ struct PrintSetupResult {
 // Why no job device could be had.
 enum class PrinterProblem {
     none,
-    cancelled,         // the user left the printer's dialog: nothing is printed, no message
-    no_printer,        // no printer chosen and none to default to
-    driver_missing,    // the printer cannot be driven
-    unknown_printer,   // the chosen printer is not known to the system
+    cancelled,        // the user left the printer's dialog: nothing is printed, no message
+    no_printer,       // no printer chosen and none to default to
+    driver_missing,   // the printer cannot be driven
+    unknown_printer,  // the chosen printer is not known to the system
 };
 
 class UiPort {

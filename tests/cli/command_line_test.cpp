@@ -45,8 +45,14 @@ Bytes song() {
     Bytes lead = meta(0, 0x03, "Lead");
     const uint8_t keys[] = {64, 67, 71, 72, 76, 79, 83, 84, 40, 45, 100, 52};
     for (int i = 0; i < 36; ++i) lead = cat({lead, note_on(48, keys[i % 12])});
-    lead = cat({lead, note_on(96, 60), note_on(0, 64), note_on(0, 67), {0x00, 0xB0, 0x07, 0x64},
-                note_on(24, 62, 64, 3), {0x00, 0xE0, 0x00, 0x40}, end_of_track()});
+    lead = cat({lead,
+                note_on(96, 60),
+                note_on(0, 64),
+                note_on(0, 67),
+                {0x00, 0xB0, 0x07, 0x64},
+                note_on(24, 62, 64, 3),
+                {0x00, 0xE0, 0x00, 0x40},
+                end_of_track()});
     Bytes bass = cat({meta(0, 0x04, "Bass"), note_on(0, 40, 64, 9), note_on(192, 43, 64, 9),
                       note_on(192, 45, 64, 9), end_of_track()});
     return MidiBuilder().header(1, 2, 96).track(lead).track(bass).bytes();
@@ -74,14 +80,16 @@ TEST_F(CommandLine, SuccessWritesTheReportAndExitsWithOne) {
 }
 
 TEST_F(CommandLine, ExactReportOfASmallFile) {
-    dir.write("riff.mid", MidiBuilder()
-                                                 .header(0, 1, 96)
-                                                 .track(cat({meta(0, 0x03, "Riff"), note_on(0, 64),
-                                                             note_on(96, 67), end_of_track()}))
-                                                 .bytes());
+    dir.write(
+        "riff.mid",
+        MidiBuilder()
+            .header(0, 1, 96)
+            .track(cat({meta(0, 0x03, "Riff"), note_on(0, 64), note_on(96, 67), end_of_track()}))
+            .bytes());
     ProcessResult r = tabcmd({"riff.mid"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, std::string(30, ' ') + "FRETLOOM Version 1.7\n" + std::string(40, ' ') + "\n\n" +
+    EXPECT_EQ(r.out, std::string(30, ' ') + "FRETLOOM Version 1.7\n" + std::string(40, ' ') +
+                         "\n\n" +
                          crlf("Filename:     riff.mid\n"
                               "Type:         Single Multi-Channel Track\n"
                               "Tracks:       1\n"
@@ -108,14 +116,21 @@ TEST_F(CommandLine, EveryFlagSetsItsSetting) {
         int16_t value;
     };
     const Flag flags[] = {
-        {{"-a"}, &RunSettings::adjust, 1},       {{"-f"}, &RunSettings::fit_fret, 1},
-        {{"-h"}, &RunSettings::show_chord, 1},   {{"-l"}, &RunSettings::show_channel, 1},
-        {{"-o"}, &RunSettings::override, 1},     {{"-p"}, &RunSettings::doprint, 0},
-        {{"-r"}, &RunSettings::raw, 1},          {{"-s"}, &RunSettings::show_special, 1},
-        {{"-w"}, &RunSettings::wait_line, 1},    {{"-g", "2"}, &RunSettings::tuning, 2},
-        {{"-c", "12"}, &RunSettings::tab_line_count, 12}, {{"-t", "-3"}, &RunSettings::transpose, -3},
+        {{"-a"}, &RunSettings::adjust, 1},
+        {{"-f"}, &RunSettings::fit_fret, 1},
+        {{"-h"}, &RunSettings::show_chord, 1},
+        {{"-l"}, &RunSettings::show_channel, 1},
+        {{"-o"}, &RunSettings::override, 1},
+        {{"-p"}, &RunSettings::doprint, 0},
+        {{"-r"}, &RunSettings::raw, 1},
+        {{"-s"}, &RunSettings::show_special, 1},
+        {{"-w"}, &RunSettings::wait_line, 1},
+        {{"-g", "2"}, &RunSettings::tuning, 2},
+        {{"-c", "12"}, &RunSettings::tab_line_count, 12},
+        {{"-t", "-3"}, &RunSettings::transpose, -3},
         // Only the second character counts, folded to lower case.
-        {{"-Sx"}, &RunSettings::show_special, 1}, {{"-H"}, &RunSettings::show_chord, 1},
+        {{"-Sx"}, &RunSettings::show_special, 1},
+        {{"-H"}, &RunSettings::show_chord, 1},
     };
     for (const Flag& f : flags) {
         std::vector<std::string> args = f.args;
@@ -129,8 +144,8 @@ TEST_F(CommandLine, EveryFlagSetsItsSetting) {
 }
 
 TEST_F(CommandLine, AllFlagsTogether) {
-    ProcessResult r = tabcmd({"-a", "-f", "-h", "-l", "-o", "-r", "-s", "-c", "20", "-t", "4", "-g", "3",
-                              "-w", "-d", midi},
+    ProcessResult r = tabcmd({"-a", "-f", "-h", "-l", "-o", "-r", "-s", "-c", "20", "-t", "4", "-g",
+                              "3", "-w", "-d", midi},
                              "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n");
     RunSettings s;
     s.adjust = s.fit_fret = s.show_chord = s.show_channel = s.override = s.raw = s.show_special = 1;
@@ -148,11 +163,16 @@ TEST_F(CommandLine, NumbersReadLikeTheOriginalParser) {
         std::vector<std::string> args, canonical;
     };
     const Same cases[] = {
-        {{"-c", " \t12"}, {"-c", "12"}},   {{"-c", "+12"}, {"-c", "12"}},
-        {{"-c", "12abc"}, {"-c", "12"}},   {{"-c", "65546"}, {"-c", "10"}},
-        {{"-t", "+3"}, {"-t", "3"}},       {{"-t", "65539"}, {"-t", "3"}},
-        {{"-g", "65537"}, {"-g", "1"}},    {{"-g", "abc"}, {}},
-        {{"-t", ""}, {}},                  {{"-c12", "14"}, {"-c", "14"}},
+        {{"-c", " \t12"}, {"-c", "12"}},
+        {{"-c", "+12"}, {"-c", "12"}},
+        {{"-c", "12abc"}, {"-c", "12"}},
+        {{"-c", "65546"}, {"-c", "10"}},
+        {{"-t", "+3"}, {"-t", "3"}},
+        {{"-t", "65539"}, {"-t", "3"}},
+        {{"-g", "65537"}, {"-g", "1"}},
+        {{"-g", "abc"}, {}},
+        {{"-t", ""}, {}},
+        {{"-c12", "14"}, {"-c", "14"}},
         {{"-D", "-c", "11"}, {"-debug", "-c", "11"}},
     };
     for (const Same& c : cases) {
@@ -165,8 +185,12 @@ TEST_F(CommandLine, NumbersReadLikeTheOriginalParser) {
         EXPECT_EQ(ra.out, rb.out) << a[0] << " " << a[1];
     }
     // The limits themselves are accepted.
-    for (std::vector<std::string> args : {std::vector<std::string>{"-c", "10"}, {"-c", "49"}, {"-t", "-40"},
-                                          {"-t", "40"}, {"-g", "0"}, {"-g", "3"}}) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"-c", "10"},
+                                          {"-c", "49"},
+                                          {"-t", "-40"},
+                                          {"-t", "40"},
+                                          {"-g", "0"},
+                                          {"-g", "3"}}) {
         args.push_back(midi);
         EXPECT_EQ(tabcmd(args).status, 1) << args[0] << " " << args[1];
     }
@@ -195,11 +219,14 @@ TEST_F(CommandLine, FailedChecksWriteOneErrorLine) {
         {{"-v", "-c", "5"}, "ERROR: Mininum TAB/line count must be >= 10.\n"},
         {{"-c", "5", "-x"}, "ERROR: Mininum TAB/line count must be >= 10.\n"},
         // The echo line comes before the range check.
-        {{"-d", "-c", "9", "MIDI"}, "DEBUG: on.\ntab_line_count: 9\nERROR: Mininum TAB/line count must be >= 10.\n"},
-        {{"-d", "-c", "50", "MIDI"}, "DEBUG: on.\ntab_line_count: 50\nERROR: Maximum TAB/line count must be <= 49.\n"},
+        {{"-d", "-c", "9", "MIDI"},
+         "DEBUG: on.\ntab_line_count: 9\nERROR: Mininum TAB/line count must be >= 10.\n"},
+        {{"-d", "-c", "50", "MIDI"},
+         "DEBUG: on.\ntab_line_count: 50\nERROR: Maximum TAB/line count must be <= 49.\n"},
         {{"-d", "-t", "65577", "MIDI"},
          "DEBUG: on.\nTranspose value: 41\nERROR: Transpose value must be between -40 and 40.\n"},
-        {{"-n", "/nonexistent/out.tab", "MIDI"}, "ERROR: Can't write output midi file to '/nonexistent/out.tab'.\n"},
+        {{"-n", "/nonexistent/out.tab", "MIDI"},
+         "ERROR: Can't write output midi file to '/nonexistent/out.tab'.\n"},
         {{"missing.mid"}, "ERROR: Can't open MIDI file 'missing.mid'.\r\n\n"},
         {{"-d", "missing.mid"}, "DEBUG: on.\nERROR: Can't open MIDI file 'missing.mid'.\r\n\n"},
     };
@@ -214,12 +241,12 @@ TEST_F(CommandLine, FailedChecksWriteOneErrorLine) {
 
 TEST_F(CommandLine, UsageTextAndItsPause) {
     const Failure cases[] = {
-        {{}, kUsage},                       // no arguments
-        {{"-x", "MIDI"}, kUsage},           // unrecognised letters
+        {{}, kUsage},              // no arguments
+        {{"-x", "MIDI"}, kUsage},  // unrecognised letters
         {{"-b", "MIDI"}, kUsage},
         {{"-1", "MIDI"}, kUsage},
-        {{"-", "MIDI"}, kUsage},            // a lone minus sign
-        {{"MIDI", "-t"}, kUsage},           // a value missing
+        {{"-", "MIDI"}, kUsage},   // a lone minus sign
+        {{"MIDI", "-t"}, kUsage},  // a value missing
         {{"-c"}, kUsage},
         {{"-a"}, kUsage + "ERROR: Need to provide a source MIDI filename.\n"},
         {{"-d"}, "DEBUG: on.\n" + kUsage + "ERROR: Need to provide a source MIDI filename.\n"},
@@ -314,10 +341,12 @@ TEST_F(CommandLine, RunErrorsFollowTheOutputSoFar) {
     dir.write("type3.mid", MidiBuilder().header(3, 1, 96).track(cat({note_on(0, 64)})).bytes());
     ProcessResult a = tabcmd({"-o", "type3.mid"});
     EXPECT_EQ(a.status, 255);
-    EXPECT_EQ(a.out, std::string(30, ' ') + "FRETLOOM Version 1.7\n" + std::string(40, ' ') + "\n\n" +
+    EXPECT_EQ(a.out, std::string(30, ' ') + "FRETLOOM Version 1.7\n" + std::string(40, ' ') +
+                         "\n\n" +
                          "Filename:     type3.mid\r\nERROR: Unknown MIDI file type '3'.\n");
 
-    dir.write("cut.mid", MidiBuilder().header(0, 1, 96).chunk_declaring("MTrk", 9, note_on(0, 64)).bytes());
+    dir.write("cut.mid",
+              MidiBuilder().header(0, 1, 96).chunk_declaring("MTrk", 9, note_on(0, 64)).bytes());
     ProcessResult b = tabcmd({"-d", "cut.mid"});
     EXPECT_EQ(b.status, 255);
     EXPECT_EQ(b.out, "DEBUG: on.\n" +
@@ -403,7 +432,8 @@ TEST(StandardInput, UsagePauseReadsOneCharacter) {
 TEST(StandardInput, WaitAfterEachStaffReadsOneLine) {
     TempDir dir;
     Bytes notes;
-    for (int i = 0; i < 20; ++i) notes = cat({notes, note_on(1, static_cast<uint8_t>(60 + i % 12))});
+    for (int i = 0; i < 20; ++i)
+        notes = cat({notes, note_on(1, static_cast<uint8_t>(60 + i % 12))});
     std::string midi = dir.write("w.mid", MidiBuilder().header(0, 1, 96).track(notes).bytes());
 
     std::FILE* out = std::tmpfile();

@@ -24,12 +24,16 @@ const std::string kWriteFailed = "ERROR: Can't write tabulature output.\n";
 // A file whose report is far larger than the report buffer, so writes fail mid-report too.
 Bytes many_notes() {
     Bytes events;
-    for (int i = 0; i < 6000; ++i) events = cat({events, note_on(24, static_cast<uint8_t>(52 + i % 30))});
+    for (int i = 0; i < 6000; ++i)
+        events = cat({events, note_on(24, static_cast<uint8_t>(52 + i % 30))});
     return MidiBuilder().header(0, 1, 96).track(cat({events, end_of_track()})).bytes();
 }
 
 Bytes two_notes() {
-    return MidiBuilder().header(0, 1, 96).track(cat({note_on(0, 60), note_on(16, 62), end_of_track()})).bytes();
+    return MidiBuilder()
+        .header(0, 1, 96)
+        .track(cat({note_on(0, 60), note_on(16, 62), end_of_track()}))
+        .bytes();
 }
 
 bool have_dev_full() { return std::filesystem::exists("/dev/full"); }
@@ -56,9 +60,10 @@ TEST(FailurePaths, NFileOnAFullDevice) {
     TempDir dir;
     const std::string small = dir.write("small.mid", two_notes());
     const std::string large = dir.write("large.mid", many_notes());
-    const std::vector<std::vector<std::string>> cases = {
-        {"-n", "/dev/full", small}, {"-n", "/dev/full", large}, {large, "-h", "-n", "/dev/full"},
-        {"-n", "/dev/full", "-v"}};
+    const std::vector<std::vector<std::string>> cases = {{"-n", "/dev/full", small},
+                                                         {"-n", "/dev/full", large},
+                                                         {large, "-h", "-n", "/dev/full"},
+                                                         {"-n", "/dev/full", "-v"}};
     for (const auto& args : cases) {
         ProcessResult r = run_tabcmd(args);
         EXPECT_EQ(r.status, 255) << args.back();

@@ -14,14 +14,14 @@ constexpr NoteVect kStandard = {76, 71, 67, 62, 57, 52};
 
 // The names as both programs print them, in dictionary order.
 const char* const kTabNames[kChordCount] = {
-    " C ", " C#", " D ", " D#", " E ", " F ", " F#", " G ", " G#", " A ", " A#", " B ",
-    " Cm", "C#m", " Dm", "D#m", " Em", " Fm", "F#m", " Gm", "G#m", " Am", "A#m", " Bm",
-    " C7", "C#7", " D7", "D#7", " E7", " F7", "F#7", " G7", "G#7", " A7", "A#7", " B7",
+    " C ", " C#",  " D ", " D#",  " E ", " F ", " F#",  " G ", " G#",  " A ", " A#",  " B ",
+    " Cm", "C#m",  " Dm", "D#m",  " Em", " Fm", "F#m",  " Gm", "G#m",  " Am", "A#m",  " Bm",
+    " C7", "C#7",  " D7", "D#7",  " E7", " F7", "F#7",  " G7", "G#7",  " A7", "A#7",  " B7",
     "Cm7", "C#m7", "Dm7", "D#m7", "Em7", "Fm7", "F#m7", "Gm7", "G#m7", "Am7", "A#m7", "Bm7"};
 const char* const kTabcmdNames[kChordCount] = {
-    " C ", " C#", " D ", " D#", " E ", " F ", " F#", " G ", " G#", " A ", " A#", " B ",
-    " Cm", "Cm#", " Dm", "Dm#", " Em", " Fm", "Fm#", " Gm", "Gm#", " Am", "Am#", " Bm",
-    " C7", "C#7", " D7", "D#7", " E7", " F7", "F#7", " G7", "G#7", " A7", "A#7", " B7",
+    " C ", " C#",  " D ", " D#",  " E ", " F ", " F#",  " G ", " G#",  " A ", " A#",  " B ",
+    " Cm", "Cm#",  " Dm", "Dm#",  " Em", " Fm", "Fm#",  " Gm", "Gm#",  " Am", "Am#",  " Bm",
+    " C7", "C#7",  " D7", "D#7",  " E7", " F7", "F#7",  " G7", "G#7",  " A7", "A#7",  " B7",
     "Cm7", "Cm#7", "Dm7", "Dm#7", "Em7", "Fm7", "Fm#7", "Gm7", "Gm#7", "Am7", "Am#7", "Bm7"};
 
 // A column holding the given key numbers, each on its own string (fret from the open
@@ -74,7 +74,8 @@ TEST(ChordNames, FingeringsOfTriadsAndSevenChordsSoundTheirPatterns) {
     for (int i = 0; i < 36; ++i) {
         std::set<int> sounded;
         for (int s = 0; s < 6; ++s)
-            if (chord_table[i].positions[s] != -1) sounded.insert((kStandard[s] + chord_table[i].positions[s]) % 12);
+            if (chord_table[i].positions[s] != -1)
+                sounded.insert((kStandard[s] + chord_table[i].positions[s]) % 12);
         EXPECT_EQ(sounded, pitch_classes(chord_table[i].pattern)) << kTabNames[i];
     }
 }
@@ -226,8 +227,8 @@ TEST(ChordAdjust, RewritesTheFirstFlat) {
     };
     for (Case c : {Case{"A-", "g#"}, Case{"B-", "a#"}, Case{"C-", "b "}, Case{"D-", "c#"},
                    Case{"E-", "d#"}, Case{"F-", "e "}, Case{"G-", "f#"}, Case{"e-m", "d#m"},
-                   Case{"G-m7", "f#m7"}, Case{"B7-", "a7#"}, Case{"A-B-", "g#B-"},
-                   Case{"-C", "-C"}, Case{"h-", "h-"}, Case{"Db", "Db"}, Case{"", ""}}) {
+                   Case{"G-m7", "f#m7"}, Case{"B7-", "a7#"}, Case{"A-B-", "g#B-"}, Case{"-C", "-C"},
+                   Case{"h-", "h-"}, Case{"Db", "Db"}, Case{"", ""}}) {
         std::string text = c.in;
         chord_adjust(text.data());
         EXPECT_EQ(text, c.out) << c.in;
@@ -258,16 +259,16 @@ TEST(GetChordStr, LooksUpTypedNames) {
     };
     const Program tab = Program::tab, cmd = Program::tabcmd;
     const Case cases[] = {
-        {tab, "c", " C "},       {tab, "C", " C "},       {tab, "C   ", " C "},
+        {tab, "c", " C "},         {tab, "C", " C "},     {tab, "C   ", " C "},
         {tab, "  c\t\r\n", " C "}, {tab, "c #", " C#"},   {tab, "C#", " C#"},
-        {tab, "cm7", "Cm7"},     {tab, "c#m", "C#m"},     {cmd, "c#m", nullptr},
-        {cmd, "cm#", "Cm#"},     {tab, "cm#", nullptr},   {tab, "B-", " A#"},
-        {tab, "E-m", "D#m"},     {cmd, "E-m", nullptr},   {cmd, "e-m#", nullptr},
-        {tab, "C-", " B "},      {tab, "F-7", " E7"},     {tab, "G-m7", "F#m7"},
-        {cmd, "G-m7", nullptr},  {cmd, "gm#7", "Gm#7"},   {tab, "a-", " G#"},
-        {tab, "Db", nullptr},    {tab, "Bb", nullptr},    {tab, "", nullptr},
-        {tab, "   ", nullptr},   {tab, "H", nullptr},     {tab, "C#m7", "C#m7"},
-        {cmd, "Cm#7", "Cm#7"},   {cmd, "c#7", "C#7"},
+        {tab, "cm7", "Cm7"},       {tab, "c#m", "C#m"},   {cmd, "c#m", nullptr},
+        {cmd, "cm#", "Cm#"},       {tab, "cm#", nullptr}, {tab, "B-", " A#"},
+        {tab, "E-m", "D#m"},       {cmd, "E-m", nullptr}, {cmd, "e-m#", nullptr},
+        {tab, "C-", " B "},        {tab, "F-7", " E7"},   {tab, "G-m7", "F#m7"},
+        {cmd, "G-m7", nullptr},    {cmd, "gm#7", "Gm#7"}, {tab, "a-", " G#"},
+        {tab, "Db", nullptr},      {tab, "Bb", nullptr},  {tab, "", nullptr},
+        {tab, "   ", nullptr},     {tab, "H", nullptr},   {tab, "C#m7", "C#m7"},
+        {cmd, "Cm#7", "Cm#7"},     {cmd, "c#7", "C#7"},
     };
     for (const Case& c : cases) {
         std::string name = c.typed;
@@ -280,7 +281,8 @@ TEST(GetChordStr, LooksUpTypedNames) {
             continue;
         }
         EXPECT_EQ(result, 1);
-        EXPECT_EQ(buffer.substr(0, 5 + std::strlen(c.found) + 2), std::string("Crd: ") + c.found + "\r\n");
+        EXPECT_EQ(buffer.substr(0, 5 + std::strlen(c.found) + 2),
+                  std::string("Crd: ") + c.found + "\r\n");
     }
 }
 

@@ -31,7 +31,8 @@ void PrintTo(const EventCase& c, std::ostream* os) { *os << c.what; }
 
 std::string case_name(const char* what) {
     std::string name;
-    for (const char* p = what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    for (const char* p = what; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;
 }
 
@@ -67,21 +68,26 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"channel pressure", {0x00, 0xDF, 0x30}, "MIDI: pressure: 15,48.\n"},
         EventCase{"pitch wheel", {0x00, 0xE0, 0x00, 0x40}, "MIDI: Pitch wheel: 0,8192.\n"},
         // Data bytes are taken as they are, whatever their top bit says.
-        EventCase{"data bytes from 0x80 up", {0x00, 0x90, 0xC8, 0x90},
+        EventCase{"data bytes from 0x80 up",
+                  {0x00, 0x90, 0xC8, 0x90},
                   "MIDI: NOTE On: chan 0: n=200,v=144,dt=0.\nCH = 0.\n"},
         // At the chunk's end nothing is pushed back and the data bytes read as -1.
         EventCase{"running status at the chunk end",
                   {0x00, 0x90, 0x3C, 0x40, 0x00},
                   "MIDI: NOTE On: chan 0: n=60,v=64,dt=0.\nCH = 0.\n"
                   "MIDI: NOTE On: chan 0: n=-1,v=-1,dt=0.\n"},
-        EventCase{"control change cut off", {0x00, 0xB0}, "MIDI: Control change: c=0, ffff,ffff.\n"},
+        EventCase{
+            "control change cut off", {0x00, 0xB0}, "MIDI: Control change: c=0, ffff,ffff.\n"},
         EventCase{"program change cut off", {0x00, 0xC0}, "MIDI: Program change: 0,-1.\n"},
         EventCase{"pitch wheel cut off", {0x00, 0xE0, 0x05}, "MIDI: Pitch wheel: 0,-123.\n"},
-        EventCase{"system exclusive ending in F7", {0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, ""},
-        EventCase{"system exclusive without F7", {0x00, 0xF0, 0x03, 0x7E, 0x7F, 0x09},
+        EventCase{
+            "system exclusive ending in F7", {0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, ""},
+        EventCase{"system exclusive without F7",
+                  {0x00, 0xF0, 0x03, 0x7E, 0x7F, 0x09},
                   "SYSTEM EXCULSIVE: ended with 9!\n"},
         EventCase{"system exclusive of length 0", {0x00, 0xF0, 0x00}, ""},
-        EventCase{"system exclusive cut off by the chunk end", {0x00, 0xF0, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 0x01},
+        EventCase{"system exclusive cut off by the chunk end",
+                  {0x00, 0xF0, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F, 0x01},
                   "SYSTEM EXCULSIVE: ended with ffff!\n"},
         // The next byte after F7 or another system status starts a new event.
         EventCase{"escape and system common bytes",
@@ -90,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Running status survives neither a meta event nor a system exclusive block: the
         // data byte 05 is taken as the length of another block.
         EventCase{"data byte after a system exclusive block",
-                  {0x00, 0xF0, 0x01, 0xF7, 0x00, 0x05, 0x01, 0x02, 0x03, 0x04, 0x05, 0x00, 0x90, 0x3C, 0x40},
+                  {0x00, 0xF0, 0x01, 0xF7, 0x00, 0x05, 0x01, 0x02, 0x03, 0x04, 0x05, 0x00, 0x90,
+                   0x3C, 0x40},
                   "SYSTEM EXCULSIVE: ended with 5!\n"
                   "MIDI: NOTE On: chan 0: n=60,v=64,dt=0.\nCH = 0.\n"}),
     [](const auto& info) { return case_name(info.param.what); });
@@ -107,18 +114,18 @@ TEST(Events, LongSystemExclusiveBlockIsSkippedWhole) {
 }
 
 TEST(Events, MarksLandOnTheLatestNote) {
-    Reader r(one_track({0x00, 0xB0, 0x07, 0x64,   // before any note: marks nothing
-                        0x00, 0x90, 0x3C, 0x40,   // note 60
-                        0x00, 0xB0, 0x07, 0x64,   // C
-                        0x00, 0xE0, 0x00, 0x40,   // W: the last letter wins
-                        0x00, 0x90, 0x3E, 0x40,   // note 62
-                        0x00, 0xA0, 0x3E, 0x10,   // A
-                        0x00, 0x90, 0x40, 0x40,   // note 64
-                        0x00, 0xC0, 0x05,         // P
-                        0x00, 0x90, 0x41, 0x40,   // note 65
-                        0x00, 0xD0, 0x20,         // V
-                        0x00, 0x90, 0x43, 0x40,   // note 67, unmarked
-                        0x00, 0x80, 0x43, 0x40,   // a note off marks nothing
+    Reader r(one_track({0x00, 0xB0, 0x07, 0x64,  // before any note: marks nothing
+                        0x00, 0x90, 0x3C, 0x40,  // note 60
+                        0x00, 0xB0, 0x07, 0x64,  // C
+                        0x00, 0xE0, 0x00, 0x40,  // W: the last letter wins
+                        0x00, 0x90, 0x3E, 0x40,  // note 62
+                        0x00, 0xA0, 0x3E, 0x10,  // A
+                        0x00, 0x90, 0x40, 0x40,  // note 64
+                        0x00, 0xC0, 0x05,        // P
+                        0x00, 0x90, 0x41, 0x40,  // note 65
+                        0x00, 0xD0, 0x20,        // V
+                        0x00, 0x90, 0x43, 0x40,  // note 67, unmarked
+                        0x00, 0x80, 0x43, 0x40,  // a note off marks nothing
                         0x00, 0xFF, 0x2F, 0x00}));
     r.read_all();
     std::string letters;
@@ -158,13 +165,20 @@ TEST_P(MetaEvents, DebugLineAndTheChunkStaysInStep) {
 INSTANTIATE_TEST_SUITE_P(
     Events, MetaEvents,
     ::testing::Values(
-        EventCase{"sequence number", {0x00, 0xFF, 0x00, 0x02, 0x00, 0x07}, "MIDI: Sequence number '7'.\n"},
-        EventCase{"sequence number, no bytes", {0x00, 0xFF, 0x00, 0x00}, "MIDI: Sequence number '0'.\n"},
-        EventCase{"sequence number, one byte", {0x00, 0xFF, 0x00, 0x01, 0x05}, "MIDI: Sequence number '1280'.\n"},
-        EventCase{"sequence number, three bytes", {0x00, 0xFF, 0x00, 0x03, 0x01, 0x02, 0x03},
+        EventCase{"sequence number",
+                  {0x00, 0xFF, 0x00, 0x02, 0x00, 0x07},
+                  "MIDI: Sequence number '7'.\n"},
+        EventCase{
+            "sequence number, no bytes", {0x00, 0xFF, 0x00, 0x00}, "MIDI: Sequence number '0'.\n"},
+        EventCase{"sequence number, one byte",
+                  {0x00, 0xFF, 0x00, 0x01, 0x05},
+                  "MIDI: Sequence number '1280'.\n"},
+        EventCase{"sequence number, three bytes",
+                  {0x00, 0xFF, 0x00, 0x03, 0x01, 0x02, 0x03},
                   "MIDI: Sequence number '258'.\n"},
         EventCase{"text event", cat({meta(0, 0x01, "abc")}), "MIDI: Text Event 'abc'.\n"},
-        EventCase{"copyright", cat({meta(0, 0x02, "(c) 1995")}), "MIDI: Copyright Notice '(c) 1995'.\n"},
+        EventCase{"copyright", cat({meta(0, 0x02, "(c) 1995")}),
+                  "MIDI: Copyright Notice '(c) 1995'.\n"},
         EventCase{"track name", cat({meta(0, 0x03, "Lead")}), "MIDI: Track name 'Lead'.\n"},
         EventCase{"instrument", cat({meta(0, 0x04, "Nylon")}), "MIDI: Instrument name 'Nylon'.\n"},
         EventCase{"lyric", cat({meta(0, 0x05, "la")}), "MIDI: Lyric 'la'.\n"},
@@ -178,15 +192,23 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"tempo", {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, "Tempo change.\n"},
         EventCase{"tempo, no bytes", {0x00, 0xFF, 0x51, 0x00}, "Tempo change.\n"},
         EventCase{"tempo, five bytes", {0x00, 0xFF, 0x51, 0x05, 1, 2, 3, 4, 5}, "Tempo change.\n"},
-        EventCase{"SMPTE offset", {0x00, 0xFF, 0x54, 0x05, 0x60, 0x00, 0x00, 0x00, 0x00}, "SMPTE\n"},
+        EventCase{
+            "SMPTE offset", {0x00, 0xFF, 0x54, 0x05, 0x60, 0x00, 0x00, 0x00, 0x00}, "SMPTE\n"},
         EventCase{"SMPTE offset, two bytes", {0x00, 0xFF, 0x54, 0x02, 0x60, 0x00}, "SMPTE\n"},
-        EventCase{"time signature", {0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}, "Time Signature\n"},
-        EventCase{"time signature, six bytes", {0x00, 0xFF, 0x58, 0x06, 4, 2, 24, 8, 0, 0}, "Time Signature\n"},
+        EventCase{
+            "time signature", {0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}, "Time Signature\n"},
+        EventCase{"time signature, six bytes",
+                  {0x00, 0xFF, 0x58, 0x06, 4, 2, 24, 8, 0, 0},
+                  "Time Signature\n"},
         EventCase{"key signature", {0x00, 0xFF, 0x59, 0x02, 0xFE, 0x01}, "LEN=2: SF=fe,MI=1.\n"},
-        EventCase{"key signature, one byte", {0x00, 0xFF, 0x59, 0x01, 0xFE}, "LEN=1: SF=fe,MI=0.\n"},
-        EventCase{"key signature, three bytes", {0x00, 0xFF, 0x59, 0x03, 0x01, 0x02, 0x03}, "LEN=3: SF=1,MI=2.\n"},
+        EventCase{
+            "key signature, one byte", {0x00, 0xFF, 0x59, 0x01, 0xFE}, "LEN=1: SF=fe,MI=0.\n"},
+        EventCase{"key signature, three bytes",
+                  {0x00, 0xFF, 0x59, 0x03, 0x01, 0x02, 0x03},
+                  "LEN=3: SF=1,MI=2.\n"},
         EventCase{"type 74", {0x00, 0xFF, 0x74, 0x02, 0x01, 0x02}, "Sequencer specific.\n"},
-        EventCase{"sequencer specific", {0x00, 0xFF, 0x7F, 0x03, 0x00, 0x00, 0x41}, "Sequencer=0x7f.\n"}),
+        EventCase{
+            "sequencer specific", {0x00, 0xFF, 0x7F, 0x03, 0x00, 0x00, 0x41}, "Sequencer=0x7f.\n"}),
     [](const auto& info) { return case_name(info.param.what); });
 
 TEST(Events, EndOfTrackStopsTheTrack) {
@@ -202,7 +224,8 @@ TEST(Events, EndOfTrackStopsTheTrack) {
 }
 
 TEST(Events, UnknownMetaType) {
-    Bytes file = one_track(cat({{0x00, 0xFF, 0x60, 0x02, 0x01, 0x02}, note_on(0, 60), end_of_track()}));
+    Bytes file =
+        one_track(cat({{0x00, 0xFF, 0x60, 0x02, 0x01, 0x02}, note_on(0, 60), end_of_track()}));
     EXPECT_EQ(convert(file).errors, std::vector<std::string>{"Unknown system command '60'."});
 
     // Skipped silently with override.
@@ -219,8 +242,9 @@ TEST(Events, UnknownMetaType) {
     EXPECT_EQ(convert(one_track({0x00, 0xFF})).errors,
               std::vector<std::string>{"Unknown system command 'ffff'."});
     // A data byte after a meta event is read as the meta type.
-    EXPECT_EQ(convert(one_track(cat({note_on(0, 60), meta(0, 0x01, ""), {0x00, 0x3E, 0x40}}))).errors,
-              std::vector<std::string>{"Unknown system command '3e'."});
+    EXPECT_EQ(
+        convert(one_track(cat({note_on(0, 60), meta(0, 0x01, ""), {0x00, 0x3E, 0x40}}))).errors,
+        std::vector<std::string>{"Unknown system command '3e'."});
 }
 
 // --- Track texts ---------------------------------------------------------------------
@@ -237,8 +261,9 @@ Bytes text_meta(uint8_t type, const Bytes& data) {
 }
 
 TEST(TrackTexts, TrimmedAndCleaned) {
-    EXPECT_EQ(texts_of(text_meta(0x03, {'L', 'e', 'a', 'd', ' ', 'G', 't', 'r', ' ', ' '})).track_name,
-              "Lead Gtr");
+    EXPECT_EQ(
+        texts_of(text_meta(0x03, {'L', 'e', 'a', 'd', ' ', 'G', 't', 'r', ' ', ' '})).track_name,
+        "Lead Gtr");
     EXPECT_EQ(texts_of(text_meta(0x03, {' ', 'x', '\t', '\r', '\n'})).track_name, " x");
     // Text events and copyrights blank control bytes while reading: a zero byte becomes a
     // blank, and a trailing control byte is trimmed away.
@@ -254,18 +279,19 @@ TEST(TrackTexts, EveryKindHasItsField) {
         uint8_t type;
         std::string track_node::*field;
     };
-    const Kind kinds[] = {{0x01, &track_node::text_event},      {0x02, &track_node::copyright_notice},
-                          {0x03, &track_node::track_name},      {0x04, &track_node::instrument_name},
-                          {0x05, &track_node::lyric},           {0x06, &track_node::text_marker},
-                          {0x07, &track_node::cue_point},       {0x08, &track_node::misc_text},
-                          {0x0C, &track_node::misc_text},       {0x0F, &track_node::misc_text}};
+    const Kind kinds[] = {{0x01, &track_node::text_event}, {0x02, &track_node::copyright_notice},
+                          {0x03, &track_node::track_name}, {0x04, &track_node::instrument_name},
+                          {0x05, &track_node::lyric},      {0x06, &track_node::text_marker},
+                          {0x07, &track_node::cue_point},  {0x08, &track_node::misc_text},
+                          {0x0C, &track_node::misc_text},  {0x0F, &track_node::misc_text}};
     for (const Kind& k : kinds) {
         // A byte from 0x80 up becomes a blank in every kind.
         track_node t = texts_of(text_meta(k.type, {'c', 'a', 'f', 0xE9, 's'}));
         EXPECT_EQ(t.*k.field, "caf s") << int(k.type);
         int filled = 0;
-        for (const std::string* f : {&t.text_event, &t.copyright_notice, &t.track_name, &t.instrument_name,
-                                     &t.lyric, &t.text_marker, &t.cue_point, &t.misc_text})
+        for (const std::string* f :
+             {&t.text_event, &t.copyright_notice, &t.track_name, &t.instrument_name, &t.lyric,
+              &t.text_marker, &t.cue_point, &t.misc_text})
             filled += !f->empty();
         EXPECT_EQ(filled, 1) << int(k.type);
     }
@@ -274,8 +300,8 @@ TEST(TrackTexts, EveryKindHasItsField) {
 TEST(TrackTexts, TheLastOfAKindWinsAndNothingLeaksIntoTheNextTrack) {
     Bytes file = MidiBuilder()
                      .header(1, 2, 96)
-                     .track(cat({meta(0, 0x03, "First"), meta(0, 0x04, "Steel"), meta(0, 0x03, "Second"),
-                                 end_of_track()}))
+                     .track(cat({meta(0, 0x03, "First"), meta(0, 0x04, "Steel"),
+                                 meta(0, 0x03, "Second"), end_of_track()}))
                      .track(cat({meta(0, 0x01, "only text"), end_of_track()}))
                      .bytes();
     Reader r(file);
@@ -292,8 +318,12 @@ TEST(TrackTexts, LongTextsKeepWhatFitsTheirBuffer) {
     Bytes long128(128, 'a');
     Bytes long250(250, 'b');
     // A length written as 81 00 is one text of 128 bytes; the chunk stays in step.
-    Reader r(one_track(cat({{0x00, 0xFF, 0x03, 0x81, 0x00}, long128, text_meta(0x05, long128),
-                            text_meta(0x02, long250), text_meta(0x0A, long250), note_on(0, 60),
+    Reader r(one_track(cat({{0x00, 0xFF, 0x03, 0x81, 0x00},
+                            long128,
+                            text_meta(0x05, long128),
+                            text_meta(0x02, long250),
+                            text_meta(0x0A, long250),
+                            note_on(0, 60),
                             end_of_track()})));
     r.read_all();
     EXPECT_TRUE(r.frontend.errors.empty());
@@ -344,7 +374,9 @@ TEST(TextHelpers, TrimAndClean) {
     char inner[] = "a b \t";
     EXPECT_EQ(trim_string(inner), inner);
     EXPECT_STREQ(inner, "a b");
-    char dirty[] = "a\x01\x7f\x80\xff" "b";
+    char dirty[] =
+        "a\x01\x7f\x80\xff"
+        "b";
     clean_string(dirty);
     EXPECT_STREQ(dirty, "a \x7f  b");
 }

@@ -157,9 +157,9 @@ TEST(RingSearch, AgreesWithTheDescribedSearchForEveryKeyAndLastFret) {
                         TAB_NODE& tn = board.tab[0];
                         int16_t result = board.insert_note(tn, key, ' ', 0);
                         Expected e = described_search(board.note_vect, fit, last, key);
-                        SCOPED_TRACE(testing::Message() << "tuning " << tuning << " transpose "
-                                                        << transpose << " fit " << fit << " last "
-                                                        << last << " key " << key);
+                        SCOPED_TRACE(testing::Message()
+                                     << "tuning " << tuning << " transpose " << transpose << " fit "
+                                     << fit << " last " << last << " key " << key);
                         ASSERT_EQ(result, e.result);
                         ASSERT_EQ(tn.info, e.info);
                         for (int s = 0; s < 6; ++s)

@@ -14,7 +14,8 @@ namespace {
 
 std::size_t count(const std::string& text, const std::string& part) {
     std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
     return n;
 }
 
@@ -25,10 +26,11 @@ std::size_t count(const std::string& text, const std::string& part) {
 // reported (once) and the run goes on; the negative indices name no track and print
 // nothing, though each still gets its separator.
 TEST(FuzzFindings, ManyDeclaredTracksPrintTheFirstTrackOnce) {
-    const Bytes file = MidiBuilder()
-                           .header(0, 0xFA01, 96)
-                           .chunk_declaring("MTrk", 1206, cat({note_on(0, 64), note_on(16, 66), {0x10, 0x90}}))
-                           .bytes();
+    const Bytes file =
+        MidiBuilder()
+            .header(0, 0xFA01, 96)
+            .chunk_declaring("MTrk", 1206, cat({note_on(0, 64), note_on(16, 66), {0x10, 0x90}}))
+            .bytes();
     const std::string staff = crlf("|E--------E|\n|K--2--4--K|\n|O--------O|\n");
 
     Conversion window = convert(file, {}, Program::tab);

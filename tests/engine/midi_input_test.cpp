@@ -20,9 +20,10 @@ namespace {
 // A header of 14 bytes with the given chunk id and type bytes.
 Bytes header_bytes(const Bytes& id, uint8_t type0, uint8_t type1, uint16_t ntracks = 1,
                    uint16_t division = 96) {
-    return cat({id, {0, 0, 0, 6, type0, type1, static_cast<uint8_t>(ntracks >> 8),
-                     static_cast<uint8_t>(ntracks), static_cast<uint8_t>(division >> 8),
-                     static_cast<uint8_t>(division)}});
+    return cat({id,
+                {0, 0, 0, 6, type0, type1, static_cast<uint8_t>(ntracks >> 8),
+                 static_cast<uint8_t>(ntracks), static_cast<uint8_t>(division >> 8),
+                 static_cast<uint8_t>(division)}});
 }
 const Bytes kMThd{'M', 'T', 'h', 'd'};
 const Bytes kRiff{0x52, 0x49, 0x46, 0x46};
@@ -59,10 +60,12 @@ const char* const kTrackFollowUp = "Can't read MIDI track.";
 INSTANTIATE_TEST_SUITE_P(
     Container, RefusedFileTest,
     ::testing::Values(
-        RefusedFile{"empty file", {}, "Can't read MIDI file header from 'test.mid'.",
+        RefusedFile{
+            "empty file", {}, "Can't read MIDI file header from 'test.mid'.", kHeaderFollowUp},
+        RefusedFile{"13 header bytes",
+                    {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0},
+                    "Can't read MIDI file header from 'test.mid'.",
                     kHeaderFollowUp},
-        RefusedFile{"13 header bytes", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0},
-                    "Can't read MIDI file header from 'test.mid'.", kHeaderFollowUp},
         RefusedFile{"RIFF container", cat({header_bytes(kRiff, 0, 1), kGoodTrack}),
                     "Unknown header '52 49 46 46'.  Not MIDI!", kHeaderFollowUp},
         RefusedFile{"id bytes from 0x80 up", header_bytes({0x89, 'M', 'T', 'h'}, 0, 1),
@@ -80,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Invalid MIDI type '-1'.\r\n", kHeaderFollowUp},
         RefusedFile{"no track chunk", header_bytes(kMThd, 0, 0),
                     "Can't read MIDI track header, status=0.", kTrackFollowUp},
-        RefusedFile{"truncated track header", cat({header_bytes(kMThd, 0, 0), {'M', 'T', 'r', 'k', 0}}),
+        RefusedFile{"truncated track header",
+                    cat({header_bytes(kMThd, 0, 0), {'M', 'T', 'r', 'k', 0}}),
                     "Can't read MIDI track header, status=0.", kTrackFollowUp},
         RefusedFile{"more tracks declared than present",
                     cat({header_bytes(kMThd, 0, 1, 3), kGoodTrack, kGoodTrack}),
@@ -160,16 +164,16 @@ TEST(Container, MissingAndUnreadableFiles) {
     RecordingFrontend frontend(false);
     MemorySink sink;
     EXPECT_EQ(build_output(Program::tab, {}, "/nonexistent/dir/x.mid", frontend, sink), 0);
-    EXPECT_EQ(frontend.errors, (std::vector<std::string>{
-                                   "Can't open MIDI file '/nonexistent/dir/x.mid'.\r\n",
-                                   "Can't read MIDI header."}));
+    EXPECT_EQ(frontend.errors,
+              (std::vector<std::string>{"Can't open MIDI file '/nonexistent/dir/x.mid'.\r\n",
+                                        "Can't read MIDI header."}));
 
     // A directory opens but cannot be read: it counts as end of file.
     RecordingFrontend dir_frontend(false);
     EXPECT_EQ(build_output(Program::tab, {}, "/tmp", dir_frontend, sink), 0);
-    EXPECT_EQ(dir_frontend.errors, (std::vector<std::string>{
-                                       "Can't read MIDI file header from '/tmp'.",
-                                       "Can't read MIDI header."}));
+    EXPECT_EQ(dir_frontend.errors,
+              (std::vector<std::string>{"Can't read MIDI file header from '/tmp'.",
+                                        "Can't read MIDI header."}));
 }
 
 // --- Byte reader and variable-length numbers -----------------------------------------
@@ -281,7 +285,8 @@ TEST(StreamInput, IsReadAsTheReadersGo) {
     // The writer keeps the pipe open until the reading is done (or gives up after 5 s).
     std::atomic<bool> done{false}, gave_up{false};
     std::thread writer([&] {
-        for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 500 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         gave_up = !done;
         ::close(fds[1]);
     });

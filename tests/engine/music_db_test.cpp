@@ -16,11 +16,13 @@ std::vector<uint32_t> dts(const std::vector<atom_node>& atoms) {
 TEST(MusicDb, TicksAccumulateOverEveryEventAndAcrossTracks) {
     Bytes file = MidiBuilder()
                      .header(1, 2, 96)
-                     .track(cat({note_on(10, 60), {0x32, 0x80, 0x3C, 0x40},  // note off after 50
-                                 {0x07, 0x90, 0x3E, 0x00},                      // velocity 0 after 7
+                     .track(cat({note_on(10, 60),
+                                 {0x32, 0x80, 0x3C, 0x40},  // note off after 50
+                                 {0x07, 0x90, 0x3E, 0x00},  // velocity 0 after 7
                                  end_of_track(40)}))
                      .track(cat({{0x05, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},  // tempo after 5
-                                 note_on(20, 62), note_on(3, 64)}))
+                                 note_on(20, 62),
+                                 note_on(3, 64)}))
                      .bytes();
     Reader r(file);
     r.read_all();
@@ -31,8 +33,8 @@ TEST(MusicDb, TicksAccumulateOverEveryEventAndAcrossTracks) {
 }
 
 TEST(MusicDb, ChordStruckTogether) {
-    Reader r(one_track(cat({note_on(480, 60, 64, 2), note_on(0, 64, 90, 2), note_on(0, 67, 1, 9),
-                            end_of_track()})));
+    Reader r(one_track(cat(
+        {note_on(480, 60, 64, 2), note_on(0, 64, 90, 2), note_on(0, 67, 1, 9), end_of_track()})));
     r.read_all();
     ASSERT_EQ(r.atoms().size(), 3u);
     EXPECT_EQ(dts(r.atoms()), (std::vector<uint32_t>{480, 0, 0}));
@@ -67,7 +69,8 @@ TEST(MusicDb, LowestAndHighestNote) {
 TEST(MusicDb, EmptyTracks) {
     Bytes file = MidiBuilder()
                      .header(1, 3, 96)
-                     .track(cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, meta(0, 0x03, "Conductor"),
+                     .track(cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
+                                 meta(0, 0x03, "Conductor"),
                                  end_of_track()}))
                      .track(cat({note_on(0, 60, 0), {0x00, 0xB0, 0x07, 0x64}, end_of_track()}))
                      .track(cat({note_on(0, 60), end_of_track()}))
@@ -82,11 +85,13 @@ TEST(MusicDb, EmptyTracks) {
 
 // Events before the first note of a track mark the last note of the previous track.
 TEST(MusicDb, MarksBeforeATracksFirstNoteGoToThePreviousTrack) {
-    Bytes file = MidiBuilder()
-                     .header(1, 2, 96)
-                     .track(cat({{0x00, 0xB0, 0x07, 0x64}, note_on(0, 60), note_on(1, 62), end_of_track()}))
-                     .track(cat({{0x00, 0xB0, 0x07, 0x64, 0x00, 0xC0, 0x05}, note_on(0, 64), end_of_track()}))
-                     .bytes();
+    Bytes file =
+        MidiBuilder()
+            .header(1, 2, 96)
+            .track(cat({{0x00, 0xB0, 0x07, 0x64}, note_on(0, 60), note_on(1, 62), end_of_track()}))
+            .track(
+                cat({{0x00, 0xB0, 0x07, 0x64, 0x00, 0xC0, 0x05}, note_on(0, 64), end_of_track()}))
+            .bytes();
     Reader r(file);
     r.read_all();
     EXPECT_EQ(r.atoms(0).at(0).special, ' ');

@@ -41,8 +41,8 @@ std::string advice(Program program, std::vector<uint8_t> keys, RunSettings s = {
     for (uint8_t key : keys) events = cat({events, note_on(96, key)});
     s.adjust = 1;
     s.doprint = 0;
-    Conversion c = convert(MidiBuilder().header(0, 1, 96).track(cat({events, end_of_track()})).bytes(),
-                           s, program);
+    Conversion c = convert(
+        MidiBuilder().header(0, 1, 96).track(cat({events, end_of_track()})).bytes(), s, program);
     EXPECT_EQ(c.result, 1);
     std::string head = header_of(program);
     EXPECT_EQ(c.text.substr(0, head.size()), head);
@@ -106,7 +106,8 @@ TEST(InformationBlock, AnUnknownTypeStopsTheReport) {
     RunSettings s;
     s.override = 1;
     for (uint16_t type : {uint16_t{3}, uint16_t{0x8003}}) {
-        std::string message = type == 3 ? "Unknown MIDI file type '3'." : "Unknown MIDI file type '-32765'.";
+        std::string message =
+            type == 3 ? "Unknown MIDI file type '3'." : "Unknown MIDI file type '-32765'.";
         Conversion tab = convert(one_note_file(76, type), s, Program::tab);
         EXPECT_EQ(tab.result, 0);
         EXPECT_EQ(tab.errors, std::vector<std::string>{message});
@@ -140,12 +141,15 @@ TEST(ReportBlocks, OneSeparatorBeforeEveryTrackInTheWindowOnly) {
                      .track(cat({meta(0, 0x03, "empty"), end_of_track()}))
                      .track(cat({note_on(0, 52), end_of_track()}))
                      .bytes();
-    const std::string staff1 = crlf("|---0---|\n|Z-----Z|\n|E-----E|\n|K-----K|\n|O-----O|\n|-------|\n\n");
-    const std::string staff3 = crlf("|-------|\n|Z-----Z|\n|E-----E|\n|K-----K|\n|O-----O|\n|---0---|\n\n");
-    const std::string info = crlf("Filename:     test.mid\n"
-                                  "Type:         Multiple Simultaneous Tracks\n"
-                                  "Tracks:       3\n"
-                                  "Empty Tracks: 1\n\n");
+    const std::string staff1 =
+        crlf("|---0---|\n|Z-----Z|\n|E-----E|\n|K-----K|\n|O-----O|\n|-------|\n\n");
+    const std::string staff3 =
+        crlf("|-------|\n|Z-----Z|\n|E-----E|\n|K-----K|\n|O-----O|\n|---0---|\n\n");
+    const std::string info = crlf(
+        "Filename:     test.mid\n"
+        "Type:         Multiple Simultaneous Tracks\n"
+        "Tracks:       3\n"
+        "Empty Tracks: 1\n\n");
     const std::string sep = "\xFA";
 
     Conversion tab = convert(file, {}, Program::tab);
@@ -158,12 +162,16 @@ TEST(ReportBlocks, OneSeparatorBeforeEveryTrackInTheWindowOnly) {
     // raw: no information block and no track headers; the separators stay.
     RunSettings raw;
     raw.raw = 1;
-    EXPECT_EQ(convert(file, raw, Program::tab).text,
-              header_of(Program::tab) + sep + "\r\n" + staff1 + sep + sep + "\r\n" + staff3 + "\r\n");
+    EXPECT_EQ(
+        convert(file, raw, Program::tab).text,
+        header_of(Program::tab) + sep + "\r\n" + staff1 + sep + sep + "\r\n" + staff3 + "\r\n");
 }
 
 TEST(ReportBlocks, WithoutTablatureOnlyTheChosenBlocksFollowTheHeader) {
-    Bytes file = MidiBuilder().header(1, 1, 96).track(cat({note_on(0, 60), note_on(0, 64), note_on(0, 67), end_of_track()})).bytes();
+    Bytes file = MidiBuilder()
+                     .header(1, 1, 96)
+                     .track(cat({note_on(0, 60), note_on(0, 64), note_on(0, 67), end_of_track()}))
+                     .bytes();
     RunSettings s;
     s.doprint = 0;
     for (Program program : {Program::tabcmd, Program::tab}) {
@@ -177,12 +185,13 @@ TEST(ReportBlocks, WithoutTablatureOnlyTheChosenBlocksFollowTheHeader) {
     RunSettings both = s;
     both.show_chord = 1;
     both.adjust = 1;
-    EXPECT_EQ(convert(file, both, Program::tabcmd).text,
-              header_of(Program::tabcmd) + crlf("Chords:\n\n  None.\n\n"
-                                                "Notes:\n------\n\n"
-                                                "Lowest note:  C5.\n"
-                                                "Highest note: G5.\n"
-                                                "Lowest note isn't low.  Suggest option: '-t -8'.\n\n"));
+    EXPECT_EQ(
+        convert(file, both, Program::tabcmd).text,
+        header_of(Program::tabcmd) + crlf("Chords:\n\n  None.\n\n"
+                                          "Notes:\n------\n\n"
+                                          "Lowest note:  C5.\n"
+                                          "Highest note: G5.\n"
+                                          "Lowest note isn't low.  Suggest option: '-t -8'.\n\n"));
 }
 
 TEST(ReportBlocks, ChordSummaryListsTheChordsOfTheStaves) {
@@ -211,54 +220,80 @@ TEST(Advice, EveryLineOfBothPrograms) {
         const char* tab;
     };
     const Case cases[] = {
-        {{60, 48, 72}, 0, 0,
+        {{60, 48, 72},
+         0,
+         0,
          "Lowest note:  C4.\nHighest note: C6.\nLowest note is low!  Suggest option: '-t 4'.\n\n",
          "Lowest note:  C4'.\nHighest note: C6'.\nLowest note is low!  Suggest option: '-t 4'.\n"},
-        {{60, 48, 72}, 0, 4,
+        {{60, 48, 72},
+         0,
+         4,
          "Lowest note:  C4.\nHighest note: C6.\nSuggestion: No transpose values needed.\n\n",
          "Lowest note:  C4'.\nHighest note: C6'.\nSuggest: No transpose option necessary.\n"},
-        {{55, 79}, 0, 0,
-         "Lowest note:  G4.\nHighest note: G6.\nLowest note isn't low.  Suggest option: '-t -3'.\n\n",
-         "Lowest note:  G4'.\nHighest note: G6'.\nLowest note isn't low.  Suggest option: '-t -3'.\n"},
-        {{52}, 0, 0,
+        {{55, 79},
+         0,
+         0,
+         "Lowest note:  G4.\nHighest note: G6.\nLowest note isn't low.  Suggest option: '-t "
+         "-3'.\n\n",
+         "Lowest note:  G4'.\nHighest note: G6'.\nLowest note isn't low.  Suggest option: '-t "
+         "-3'.\n"},
+        {{52},
+         0,
+         0,
          "Lowest note:  E4.\nHighest note: E4.\nSuggestion: No transpose values needed.\n\n",
          "Lowest note:  E4'.\nHighest note: E4'.\nSuggest: No transpose option necessary.\n"},
         // The transposition in force is part of the open low string (50 + 2).
-        {{48}, 1, -2,
+        {{48},
+         1,
+         -2,
          "Lowest note:  C4.\nHighest note: C4.\nLowest note is low!  Suggest option: '-t 4'.\n\n",
          "Lowest note:  C4'.\nHighest note: C4'.\nLowest note is low!  Suggest option: '-t 4'.\n"},
-        {{50}, 2, 0,
+        {{50},
+         2,
+         0,
          "Lowest note:  D4.\nHighest note: D4.\nSuggestion: No transpose values needed.\n\n",
          "Lowest note:  D4'.\nHighest note: D4'.\nSuggest: No transpose option necessary.\n"},
-        {{0, 127}, 3, 40,
+        {{0, 127},
+         3,
+         40,
          "Lowest note:  C0.\nHighest note: G10.\nLowest note is low!  Suggest option: '-t 10'.\n\n",
-         "Lowest note:  C0'.\nHighest note: G10'.\nLowest note is low!  Suggest option: '-t 10'.\n"},
+         "Lowest note:  C0'.\nHighest note: G10'.\nLowest note is low!  Suggest option: '-t "
+         "10'.\n"},
         // No note stored: the lowest note is still 255.
-        {{}, 0, 0,
-         "Lowest note:  None.\nHighest note: C0.\nLowest note isn't low.  Suggest option: '-t -203'.\n\n",
-         "Lowest note:  None'.\nHighest note: C0'.\nLowest note isn't low.  Suggest option: '-t -203'.\n"},
+        {{},
+         0,
+         0,
+         "Lowest note:  None.\nHighest note: C0.\nLowest note isn't low.  Suggest option: '-t "
+         "-203'.\n\n",
+         "Lowest note:  None'.\nHighest note: C0'.\nLowest note isn't low.  Suggest option: '-t "
+         "-203'.\n"},
     };
     for (const Case& c : cases) {
         RunSettings s;
         s.tuning = c.tuning;
         s.transpose = c.transpose;
         SCOPED_TRACE(c.tabcmd);
-        EXPECT_EQ(advice(Program::tabcmd, c.keys, s), crlf(std::string("Notes:\n------\n\n") + c.tabcmd));
+        EXPECT_EQ(advice(Program::tabcmd, c.keys, s),
+                  crlf(std::string("Notes:\n------\n\n") + c.tabcmd));
         EXPECT_EQ(advice(Program::tab, c.keys, s), crlf(std::string("Notes:\n------\n\n") + c.tab));
     }
 }
 
 TEST(Advice, AKeyNumberAbove127IsShownAsNone) {
     // A data byte of 0x90 read as the key number of a note on: key 144 is stored.
-    Bytes file = MidiBuilder().header(0, 1, 96).track({0x00, 0x90, 0x90, 0x40, 0x00, 0xFF, 0x2F, 0x00}).bytes();
+    Bytes file = MidiBuilder()
+                     .header(0, 1, 96)
+                     .track({0x00, 0x90, 0x90, 0x40, 0x00, 0xFF, 0x2F, 0x00})
+                     .bytes();
     RunSettings s;
     s.adjust = 1;
     Conversion c = convert(file, s);
     EXPECT_EQ(c.result, 1);
-    std::string tail = crlf("Notes:\n------\n\n"
-                            "Lowest note:  None.\n"
-                            "Highest note: None.\n"
-                            "Lowest note isn't low.  Suggest option: '-t -92'.\n\n");
+    std::string tail = crlf(
+        "Notes:\n------\n\n"
+        "Lowest note:  None.\n"
+        "Highest note: None.\n"
+        "Lowest note isn't low.  Suggest option: '-t -92'.\n\n");
     ASSERT_GE(c.text.size(), tail.size());
     EXPECT_EQ(c.text.substr(c.text.size() - tail.size()), tail);
 }
@@ -266,32 +301,54 @@ TEST(Advice, AKeyNumberAbove127IsShownAsNone) {
 // A small song for the whole-report tests: a conductor track with no notes, a guitar part
 // with chords, marks, a too-low note and a second channel, and a bass part.
 Bytes small_song() {
-    Bytes guitar = cat({meta(0, 0x03, "Guitar"), meta(0, 0x02, "(c) FRETLOOM test"),
+    Bytes guitar = cat({meta(0, 0x03, "Guitar"),
+                        meta(0, 0x02, "(c) FRETLOOM test"),
                         meta(0, 0x04, "Steel guitar"),
                         // C major, open position
-                        note_on(0, 60, 80), note_on(0, 64, 80), note_on(0, 67, 80),
-                        note_on(0, 72, 80), note_on(0, 76, 80),
+                        note_on(0, 60, 80),
+                        note_on(0, 64, 80),
+                        note_on(0, 67, 80),
+                        note_on(0, 72, 80),
+                        note_on(0, 76, 80),
                         // E F G on the high string; a sustain controller marks the E
-                        note_on(96, 76, 80), {0x00, 0xB0, 0x40, 0x7F}, note_on(96, 77, 80),
+                        note_on(96, 76, 80),
+                        {0x00, 0xB0, 0x40, 0x7F},
+                        note_on(96, 77, 80),
                         note_on(96, 79, 80),
                         // G major after the bar, then E2, below the low string
-                        note_on(96, 55, 80), note_on(0, 59, 80), note_on(0, 62, 80),
-                        note_on(0, 67, 80), note_on(0, 71, 80), note_on(0, 79, 80),
+                        note_on(96, 55, 80),
+                        note_on(0, 59, 80),
+                        note_on(0, 62, 80),
+                        note_on(0, 67, 80),
+                        note_on(0, 71, 80),
+                        note_on(0, 79, 80),
                         note_on(192, 40, 80),
                         // C# E G# C (the dictionary's four-letter chord) after the bar
-                        note_on(192, 61, 80), note_on(0, 64, 80), note_on(0, 68, 80),
+                        note_on(192, 61, 80),
+                        note_on(0, 64, 80),
+                        note_on(0, 68, 80),
                         note_on(0, 72, 80),
                         // E6 on channel 9 with a pitch wheel mark, D5, then C5 E5 G5
-                        note_on(96, 88, 80, 9), {0x00, 0xE9, 0x00, 0x40}, note_on(96, 74, 80),
-                        note_on(96, 72, 80), note_on(0, 76, 80), note_on(0, 79, 80),
+                        note_on(96, 88, 80, 9),
+                        {0x00, 0xE9, 0x00, 0x40},
+                        note_on(96, 74, 80),
+                        note_on(96, 72, 80),
+                        note_on(0, 76, 80),
+                        note_on(0, 79, 80),
                         end_of_track(96)});
     // The bass's program change comes before its first note, so it marks the guitar's last.
-    Bytes bass = cat({meta(0, 0x03, "Bass"), {0x00, 0xC1, 0x21}, note_on(0, 45, 80, 1),
-                      note_on(192, 52, 80, 1), note_on(192, 57, 80, 1), note_on(192, 62, 80, 1),
-                      note_on(96, 48, 80, 1), end_of_track(96)});
+    Bytes bass = cat({meta(0, 0x03, "Bass"),
+                      {0x00, 0xC1, 0x21},
+                      note_on(0, 45, 80, 1),
+                      note_on(192, 52, 80, 1),
+                      note_on(192, 57, 80, 1),
+                      note_on(192, 62, 80, 1),
+                      note_on(96, 48, 80, 1),
+                      end_of_track(96)});
     return MidiBuilder()
         .header(1, 3, 96)
-        .track(cat({meta(0, 0x03, "Tempo map"), {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
+        .track(cat({meta(0, 0x03, "Tempo map"),
+                    {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
                     end_of_track()}))
         .track(guitar)
         .track(bass)
@@ -330,7 +387,8 @@ TEST(GoldenReport, WindowWithEveryRowAndAdvice) {
 TEST(GoldenReport, CommandLineRawNarrowForceFitDropD) {
     TempDir dir;
     dir.write("small.mid", small_song());
-    ProcessResult r = run_tabcmd({"-r", "-f", "-g", "1", "-c", "10", "-h", "small.mid"}, "", dir.path());
+    ProcessResult r =
+        run_tabcmd({"-r", "-f", "-g", "1", "-c", "10", "-h", "small.mid"}, "", dir.path());
     EXPECT_EQ(r.status, 1);
     expect_golden("small_tabcmd_rfg1c10h.txt", r.out);
 }

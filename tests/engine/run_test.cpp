@@ -11,7 +11,8 @@ namespace {
 const Bytes kTwoTracks =
     MidiBuilder()
         .header(1, 2, 96)
-        .track(cat({meta(0, 0x03, "Lead"), note_on(0, 64), {0x60, 0x80, 0x40, 0x00}, end_of_track()}))
+        .track(
+            cat({meta(0, 0x03, "Lead"), note_on(0, 64), {0x60, 0x80, 0x40, 0x00}, end_of_track()}))
         .track(cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, end_of_track()}))
         .bytes();
 
@@ -55,7 +56,8 @@ TEST(Run, TraceComesBeforeTheReport) {
 
 TEST(Run, HeaderNumbersInTheTraceAreSigned) {
     Trace t = trace(MidiBuilder().header(0, 0, 0xE250).bytes());
-    EXPECT_EQ(t.text, crlf("MIDI: type 0.\nMIDI: tracks 0.\nMIDI: division -7600.\nDivision = -7600.\n"));
+    EXPECT_EQ(t.text,
+              crlf("MIDI: type 0.\nMIDI: tracks 0.\nMIDI: division -7600.\nDivision = -7600.\n"));
 }
 
 TEST(Run, NoTracksDeclared) {
@@ -64,7 +66,8 @@ TEST(Run, NoTracksDeclared) {
     EXPECT_EQ(t.text, crlf("MIDI: type 0.\nMIDI: tracks 0.\nMIDI: division 96.\nDivision = 96.\n"));
     Conversion c = convert(file);
     EXPECT_EQ(c.result, 1);
-    EXPECT_NE(c.text.find(crlf("Tracks:       0\nEmpty Tracks: 0\n\n")), std::string::npos) << c.text;
+    EXPECT_NE(c.text.find(crlf("Tracks:       0\nEmpty Tracks: 0\n\n")), std::string::npos)
+        << c.text;
 }
 
 // --- Where the reading stops -------------------------------------------------------
@@ -101,10 +104,13 @@ TEST(Run, FileEndingWhereADeltaTimeShouldBeginFails) {
 
 TEST(Run, BytesAfterTheEndOfTrackFail) {
     Bytes file = one_track(cat({note_on(0, 64), end_of_track(), note_on(0, 65)}));
-    EXPECT_EQ(convert(file).errors, std::vector<std::string>{"Premature end of track: 4 bytes to go."});
+    EXPECT_EQ(convert(file).errors,
+              std::vector<std::string>{"Premature end of track: 4 bytes to go."});
     // A chunk declared longer than the file, ended by its end-of-track event.
-    Bytes longer = MidiBuilder().header(0, 1, 96).chunk_declaring("MTrk", 100, end_of_track()).bytes();
-    EXPECT_EQ(convert(longer).errors, std::vector<std::string>{"Premature end of track: 96 bytes to go."});
+    Bytes longer =
+        MidiBuilder().header(0, 1, 96).chunk_declaring("MTrk", 100, end_of_track()).bytes();
+    EXPECT_EQ(convert(longer).errors,
+              std::vector<std::string>{"Premature end of track: 96 bytes to go."});
 }
 
 // A delta time running past its chunk ends the reading: the next track is not read.
@@ -127,7 +133,8 @@ TEST(Run, DeltaTimeRunningPastTheChunkStopsTheReading) {
 TEST(Run, UnknownFileTypeAcceptedByOverrideFailsInTheReport) {
     RunSettings s;
     s.override = 1;
-    Bytes file = MidiBuilder().header(3, 1, 96).track(cat({note_on(0, 64), end_of_track()})).bytes();
+    Bytes file =
+        MidiBuilder().header(3, 1, 96).track(cat({note_on(0, 64), end_of_track()})).bytes();
     EXPECT_EQ(convert(file, s).errors, std::vector<std::string>{"Unknown MIDI file type '3'."});
     Conversion tab = convert(file, s, Program::tab);
     EXPECT_EQ(tab.errors, std::vector<std::string>{"Unknown MIDI file type '3'."});
@@ -135,10 +142,11 @@ TEST(Run, UnknownFileTypeAcceptedByOverrideFailsInTheReport) {
 }
 
 TEST(Run, ZeroTicksPerQuarterNoteWritesNoBars) {
-    Bytes file = MidiBuilder()
-                     .header(0, 1, 0)
-                     .track(cat({note_on(0, 64), note_on(96, 65), note_on(500, 67), end_of_track()}))
-                     .bytes();
+    Bytes file =
+        MidiBuilder()
+            .header(0, 1, 0)
+            .track(cat({note_on(0, 64), note_on(96, 65), note_on(500, 67), end_of_track()}))
+            .bytes();
     Conversion c = convert(file);
     EXPECT_EQ(c.result, 1);
     EXPECT_NE(c.text.find(crlf("|E--------0--E|\n|K--2--3-----K|\n")), std::string::npos) << c.text;
@@ -154,7 +162,8 @@ TEST(Run, SixteenBitTrackLoop) {
     EXPECT_EQ(t.result, 1);
     EXPECT_TRUE(t.errors.empty());
     std::size_t passes = 0;
-    for (std::size_t at = 0; (at = t.text.find("MIDI: Track len 0.\r\n", at)) != std::string::npos; ++at)
+    for (std::size_t at = 0; (at = t.text.find("MIDI: Track len 0.\r\n", at)) != std::string::npos;
+         ++at)
         ++passes;
     EXPECT_EQ(passes, 0x8000u);
     // The last pass numbers itself with the 16-bit index plus one.
@@ -180,8 +189,8 @@ TEST(Run, TuningAndTransposeNeverAccumulate) {
     // Drop D plays key 50 on the open low string, standard tuning cannot play it, and a
     // transposition of 2 puts key 76 on fret 2 and key 50 on the open low string.
     auto staff = [](const char* top, const char* bottom) {
-        return crlf(std::string(top) + "\n|Z--------Z|\n|E--------E|\n|K--------K|\n|O--------O|\n" +
-                    bottom + "\n");
+        return crlf(std::string(top) +
+                    "\n|Z--------Z|\n|E--------E|\n|K--------K|\n|O--------O|\n" + bottom + "\n");
     };
     EXPECT_NE(texts[0].find(staff("|------0---|", "|---0------|")), std::string::npos) << texts[0];
     EXPECT_NE(texts[1].find(staff("|------0---|", "|---?------|")), std::string::npos) << texts[1];

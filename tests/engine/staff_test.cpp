@@ -95,7 +95,8 @@ TEST(Staff, FirstStaffOfATrackWithEveryRow) {
                                       "\n"));
         EXPECT_TRUE(line.watcher.errors.empty());
         // Only the C chord was named.
-        for (int i = 0; i < kChordCount; ++i) EXPECT_EQ(line.chords.found_chords[i], i == 0 ? 1 : 0);
+        for (int i = 0; i < kChordCount; ++i)
+            EXPECT_EQ(line.chords.found_chords[i], i == 0 ? 1 : 0);
     }
 }
 
@@ -192,7 +193,7 @@ TEST(Staff, AFourCharacterChordNameAddsASecondChordRow) {
         s.show_chord = 1;
         Line line(s, c.program);
         line.label(0, kLeftEdge);
-        line.frets(1, {-1, -1, 1, 2, 3, 9});  // G# E C C#
+        line.frets(1, {-1, -1, 1, 2, 3, 9});   // G# E C C#
         line.frets(2, {0, 1, 0, -1, -1, -1});  // E C G
         line.note(3, 62);
         std::string text = line.eject(4);
@@ -220,7 +221,8 @@ TEST(Staff, AnEmptyClosedColumnStopsTheStaffAtThatCell) {
         line.note(3, 77);
         EXPECT_EQ(line.eject(4), "|---0-");
         ASSERT_EQ(line.watcher.errors.size(), 1u);
-        EXPECT_EQ(line.watcher.errors[0], "Unknown internal info label " + std::to_string(label) + ".");
+        EXPECT_EQ(line.watcher.errors[0],
+                  "Unknown internal info label " + std::to_string(label) + ".");
         EXPECT_TRUE(line.watcher.seen_at_wait.empty());
     }
 }
@@ -241,7 +243,8 @@ TEST(StaffProcess, TheWaitAfterEachStaffEndsAtANewlineOrTheEndOfInput) {
     Bytes events;
     for (int i = 0; i < 20; ++i) events = cat({events, note_on(1, 76)});
     TempDir dir;
-    std::string path = dir.write("w.mid", MidiBuilder().header(0, 1, 96).track(cat({events, end_of_track()})).bytes());
+    std::string path = dir.write(
+        "w.mid", MidiBuilder().header(0, 1, 96).track(cat({events, end_of_track()})).bytes());
     ProcessResult plain = run_tabcmd({"-c", "10", path});
     ASSERT_EQ(plain.status, 1);
     for (const char* input : {"", "\n", "\n\n\n", "no newline at all"}) {

@@ -29,7 +29,8 @@ Bytes file_of(uint16_t division, const std::vector<N>& notes) {
 
 std::string header_of(Program program) {
     return program == Program::tab
-               ? std::string(30, ' ') + "FRETLOOM Version 1.8\r\n" + std::string(40, ' ') + "\r\n\r\n\r\n"
+               ? std::string(30, ' ') + "FRETLOOM Version 1.8\r\n" + std::string(40, ' ') +
+                     "\r\n\r\n\r\n"
                : std::string(30, ' ') + "FRETLOOM Version 1.7\n" + std::string(40, ' ') + "\n\n";
 }
 
@@ -52,7 +53,8 @@ std::vector<std::string> clock_lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("Note = ", 0) == 0 || line.rfind("current_ticks", 0) == 0) lines.push_back(line);
+        if (line.rfind("Note = ", 0) == 0 || line.rfind("current_ticks", 0) == 0)
+            lines.push_back(line);
     return lines;
 }
 
@@ -63,41 +65,39 @@ TEST(TrackPrinter, AFullLineHoldsExactlyTheLineWidth) {
     for (int i = 0; i < 20; ++i) notes.push_back({1, static_cast<uint8_t>(76 + i % 10)});
     RunSettings s;
     s.tab_line_count = 10;
-    EXPECT_EQ(staves(file_of(96, notes), s),
-              crlf("|---0--1--2--3--4--5--6--7--8-\n"
-                   "|Z----------------------------\n"
-                   "|E----------------------------\n"
-                   "|K----------------------------\n"
-                   "|O----------------------------\n"
-                   "|-----------------------------\n"
-                   "\n"
-                   "-9--0--1--2--3--4--5--6--7--8-\n"
-                   "------------------------------\n"
-                   "------------------------------\n"
-                   "------------------------------\n"
-                   "------------------------------\n"
-                   "------------------------------\n"
-                   "\n"
-                   "-9---|\n"
-                   "----Z|\n"
-                   "----E|\n"
-                   "----K|\n"
-                   "----O|\n"
-                   "-----|\n"
-                   "\n"));
+    EXPECT_EQ(staves(file_of(96, notes), s), crlf("|---0--1--2--3--4--5--6--7--8-\n"
+                                                  "|Z----------------------------\n"
+                                                  "|E----------------------------\n"
+                                                  "|K----------------------------\n"
+                                                  "|O----------------------------\n"
+                                                  "|-----------------------------\n"
+                                                  "\n"
+                                                  "-9--0--1--2--3--4--5--6--7--8-\n"
+                                                  "------------------------------\n"
+                                                  "------------------------------\n"
+                                                  "------------------------------\n"
+                                                  "------------------------------\n"
+                                                  "------------------------------\n"
+                                                  "\n"
+                                                  "-9---|\n"
+                                                  "----Z|\n"
+                                                  "----E|\n"
+                                                  "----K|\n"
+                                                  "----O|\n"
+                                                  "-----|\n"
+                                                  "\n"));
 }
 
 TEST(TrackPrinter, NotesStruckTogetherShareOneColumn) {
     RunSettings s;
     s.tab_line_count = 3;
-    EXPECT_EQ(staves(file_of(96, {{500, 60}, {0, 64}, {0, 67}, {0, 72}}), s),
-              crlf("|-------|\n"
-                   "|Z--1--Z|\n"
-                   "|E--0--E|\n"
-                   "|K--2--K|\n"
-                   "|O--3--O|\n"
-                   "|-------|\n"
-                   "\n"));
+    EXPECT_EQ(staves(file_of(96, {{500, 60}, {0, 64}, {0, 67}, {0, 72}}), s), crlf("|-------|\n"
+                                                                                   "|Z--1--Z|\n"
+                                                                                   "|E--0--E|\n"
+                                                                                   "|K--2--K|\n"
+                                                                                   "|O--3--O|\n"
+                                                                                   "|-------|\n"
+                                                                                   "\n"));
 }
 
 TEST(TrackPrinter, TheFourthQuarterNoteGetsABar) {
@@ -105,13 +105,13 @@ TEST(TrackPrinter, TheFourthQuarterNoteGetsABar) {
     s.debug = 1;
     Conversion c = convert(file_of(96, {{96, 76}, {96, 77}, {96, 78}, {96, 79}}), s);
     EXPECT_NE(c.text.find("|---0--1--2-| |-3---|\r\n"), std::string::npos) << c.text;
-    EXPECT_EQ(clock_lines(c.text), (std::vector<std::string>{
-                                       "Note = 76, DT = 96.\r", "current_ticks before: 0.\r",
-                                       "current_ticks after: 96.\r", "Note = 77, DT = 96.\r",
-                                       "current_ticks before: 96.\r", "current_ticks after: 192.\r",
-                                       "Note = 78, DT = 96.\r", "current_ticks before: 192.\r",
-                                       "current_ticks after: 288.\r", "Note = 79, DT = 96.\r",
-                                       "current_ticks before: 288.\r", "current_ticks after: 0.\r"}));
+    EXPECT_EQ(
+        clock_lines(c.text),
+        (std::vector<std::string>{
+            "Note = 76, DT = 96.\r", "current_ticks before: 0.\r", "current_ticks after: 96.\r",
+            "Note = 77, DT = 96.\r", "current_ticks before: 96.\r", "current_ticks after: 192.\r",
+            "Note = 78, DT = 96.\r", "current_ticks before: 192.\r", "current_ticks after: 288.\r",
+            "Note = 79, DT = 96.\r", "current_ticks before: 288.\r", "current_ticks after: 0.\r"}));
     // The clock's lines come before the staff that holds the notes.
     EXPECT_LT(c.text.find("current_ticks after: 0."), c.text.find("|---0--1--2-|"));
 }
@@ -125,19 +125,19 @@ TEST(TrackPrinter, ADeltaOverSeveralMeasuresGetsOneBarAndKeepsTheRemainder) {
     std::vector<std::string> after;
     for (const std::string& line : clock_lines(c.text))
         if (line.rfind("current_ticks after", 0) == 0) after.push_back(line);
-    EXPECT_EQ(after, (std::vector<std::string>{"current_ticks after: 0.\r", "current_ticks after: 100.\r",
-                                               "current_ticks after: 150.\r", "current_ticks after: 0.\r"}));
+    EXPECT_EQ(after, (std::vector<std::string>{
+                         "current_ticks after: 0.\r", "current_ticks after: 100.\r",
+                         "current_ticks after: 150.\r", "current_ticks after: 0.\r"}));
 }
 
 TEST(TrackPrinter, TheFirstNoteNeverGetsABar) {
-    EXPECT_EQ(staves(file_of(96, {{1000, 76}, {384, 77}})),
-              crlf("|---0-| |-1---|\n"
-                   "|Z----| |----Z|\n"
-                   "|E----| |----E|\n"
-                   "|K----| |----K|\n"
-                   "|O----| |----O|\n"
-                   "|-----| |-----|\n"
-                   "\n"));
+    EXPECT_EQ(staves(file_of(96, {{1000, 76}, {384, 77}})), crlf("|---0-| |-1---|\n"
+                                                                 "|Z----| |----Z|\n"
+                                                                 "|E----| |----E|\n"
+                                                                 "|K----| |----K|\n"
+                                                                 "|O----| |----O|\n"
+                                                                 "|-----| |-----|\n"
+                                                                 "\n"));
 }
 
 TEST(TrackPrinter, ABarInTheLastColumnEndsTheLine) {
@@ -147,21 +147,20 @@ TEST(TrackPrinter, ABarInTheLastColumnEndsTheLine) {
     notes.push_back({384, 76});
     RunSettings s;
     s.tab_line_count = 10;
-    EXPECT_EQ(staves(file_of(96, notes), s),
-              crlf("|---0--1--2--3--4--5--6--7---|\n"
-                   "|Z---------------------------|\n"
-                   "|E---------------------------|\n"
-                   "|K---------------------------|\n"
-                   "|O---------------------------|\n"
-                   "|----------------------------|\n"
-                   "\n"
-                   "-0---|\n"
-                   "----Z|\n"
-                   "----E|\n"
-                   "----K|\n"
-                   "----O|\n"
-                   "-----|\n"
-                   "\n"));
+    EXPECT_EQ(staves(file_of(96, notes), s), crlf("|---0--1--2--3--4--5--6--7---|\n"
+                                                  "|Z---------------------------|\n"
+                                                  "|E---------------------------|\n"
+                                                  "|K---------------------------|\n"
+                                                  "|O---------------------------|\n"
+                                                  "|----------------------------|\n"
+                                                  "\n"
+                                                  "-0---|\n"
+                                                  "----Z|\n"
+                                                  "----E|\n"
+                                                  "----K|\n"
+                                                  "----O|\n"
+                                                  "-----|\n"
+                                                  "\n"));
 }
 
 TEST(TrackPrinter, ABarOnePastAFullLineIsNotPrinted) {
@@ -171,21 +170,20 @@ TEST(TrackPrinter, ABarOnePastAFullLineIsNotPrinted) {
     notes.push_back({384, 76});
     RunSettings s;
     s.tab_line_count = 10;
-    EXPECT_EQ(staves(file_of(96, notes), s),
-              crlf("|---0--1--2--3--4--5--6--7--8-\n"
-                   "|Z----------------------------\n"
-                   "|E----------------------------\n"
-                   "|K----------------------------\n"
-                   "|O----------------------------\n"
-                   "|-----------------------------\n"
-                   "\n"
-                   "-0---|\n"
-                   "----Z|\n"
-                   "----E|\n"
-                   "----K|\n"
-                   "----O|\n"
-                   "-----|\n"
-                   "\n"));
+    EXPECT_EQ(staves(file_of(96, notes), s), crlf("|---0--1--2--3--4--5--6--7--8-\n"
+                                                  "|Z----------------------------\n"
+                                                  "|E----------------------------\n"
+                                                  "|K----------------------------\n"
+                                                  "|O----------------------------\n"
+                                                  "|-----------------------------\n"
+                                                  "\n"
+                                                  "-0---|\n"
+                                                  "----Z|\n"
+                                                  "----E|\n"
+                                                  "----K|\n"
+                                                  "----O|\n"
+                                                  "-----|\n"
+                                                  "\n"));
 }
 
 TEST(TrackPrinter, WhenTheLastNoteFillsTheLineTheRightEdgeStandsAlone) {
@@ -212,8 +210,10 @@ TEST(TrackPrinter, HugeDeltasGetOneBarEach) {
     Conversion c = convert(file_of(1, {{0, 76}, {0x0FFFFFFF, 77}, {0x0FFFFFFF, 78}}), s);
     EXPECT_NE(c.text.find("|---0-| |-1-| |-2---|\r\n"), std::string::npos) << c.text;
     // The measure is 4 ticks: 0x0FFFFFFF leaves 3, then 3 + 0x0FFFFFFF leaves 2.
-    EXPECT_NE(c.text.find("current_ticks after: 3.\r\nNote = 78, DT = 268435455."), std::string::npos);
-    EXPECT_NE(c.text.find("current_ticks before: 3.\r\ncurrent_ticks after: 2."), std::string::npos);
+    EXPECT_NE(c.text.find("current_ticks after: 3.\r\nNote = 78, DT = 268435455."),
+              std::string::npos);
+    EXPECT_NE(c.text.find("current_ticks before: 3.\r\ncurrent_ticks after: 2."),
+              std::string::npos);
 }
 
 TEST(TrackPrinter, LineWidthFollowsTheSettingWithinTwoToFortyNine) {
@@ -242,7 +242,8 @@ TEST(TrackPrinter, LineWidthFollowsTheSettingWithinTwoToFortyNine) {
             std::size_t width = k + 1 < count ? c.width : 122 - (count - 1) * c.width;
             std::istringstream in(staff_texts[k]);
             int rows = 0;
-            for (std::string row; std::getline(in, row); ++rows) EXPECT_EQ(row.size(), 3 * width + 1);
+            for (std::string row; std::getline(in, row); ++rows)
+                EXPECT_EQ(row.size(), 3 * width + 1);
             EXPECT_EQ(rows, 6);
         }
         EXPECT_EQ(staff_texts.front().substr(0, 3), "|--");
@@ -262,35 +263,36 @@ TEST(TrackPrinter, HeaderLinesInOrderAndEmptyTracksSkipped) {
                      .bytes();
     Conversion c = convert(file);
     EXPECT_EQ(c.result, 1);
-    std::string expected = crlf("Filename:     test.mid\n"
-                                "Type:         Multiple Simultaneous Tracks\n"
-                                "Tracks:       3\n"
-                                "Empty Tracks: 1\n"
-                                "\n"
-                                "Track 2:\n"
-                                "Name: Lead..\n"
-                                "Copyright Notice: (c) us.\n"
-                                "Text: intro.\n"
-                                "Instrument: Nylon.\n"
-                                "\n"
-                                "|---0---|\n"
-                                "|Z-----Z|\n"
-                                "|E-----E|\n"
-                                "|K-----K|\n"
-                                "|O-----O|\n"
-                                "|-------|\n"
-                                "\n"
-                                "Track 3:\n"
-                                "Name: Bass.\n"
-                                "\n"
-                                "|-------|\n"
-                                "|Z-----Z|\n"
-                                "|E-----E|\n"
-                                "|K-----K|\n"
-                                "|O-----O|\n"
-                                "|---0---|\n"
-                                "\n"
-                                "\n");
+    std::string expected = crlf(
+        "Filename:     test.mid\n"
+        "Type:         Multiple Simultaneous Tracks\n"
+        "Tracks:       3\n"
+        "Empty Tracks: 1\n"
+        "\n"
+        "Track 2:\n"
+        "Name: Lead..\n"
+        "Copyright Notice: (c) us.\n"
+        "Text: intro.\n"
+        "Instrument: Nylon.\n"
+        "\n"
+        "|---0---|\n"
+        "|Z-----Z|\n"
+        "|E-----E|\n"
+        "|K-----K|\n"
+        "|O-----O|\n"
+        "|-------|\n"
+        "\n"
+        "Track 3:\n"
+        "Name: Bass.\n"
+        "\n"
+        "|-------|\n"
+        "|Z-----Z|\n"
+        "|E-----E|\n"
+        "|K-----K|\n"
+        "|O-----O|\n"
+        "|---0---|\n"
+        "\n"
+        "\n");
     EXPECT_EQ(c.text, header_of(Program::tabcmd) + expected);
 
     RunSettings raw;
@@ -304,9 +306,16 @@ TEST(TrackPrinter, HeaderLinesInOrderAndEmptyTracksSkipped) {
 TEST(TrackPrinter, ABarCarriesTheLetterOfTheNoteAfterIt) {
     // 79 is marked by a controller change, 72 (the first note after the bar) by a pitch
     // wheel event; the chord column shows the letter of its last note, 60.
-    Bytes events = cat({note_on(0, 76), note_on(96, 79), {0x00, 0xB0, 0x07, 0x64},
-                        note_on(288, 72), {0x00, 0xE0, 0x00, 0x40}, note_on(0, 67),
-                        note_on(0, 64), note_on(0, 60), note_on(96, 88, 64, 10), end_of_track()});
+    Bytes events = cat({note_on(0, 76),
+                        note_on(96, 79),
+                        {0x00, 0xB0, 0x07, 0x64},
+                        note_on(288, 72),
+                        {0x00, 0xE0, 0x00, 0x40},
+                        note_on(0, 67),
+                        note_on(0, 64),
+                        note_on(0, 60),
+                        note_on(96, 88, 64, 10),
+                        end_of_track()});
     RunSettings s;
     s.raw = 1;
     s.show_channel = 1;

@@ -30,7 +30,7 @@ private:
 };
 
 struct Conversion {
-    int result = -1;  // build_output's result; -1 when the first error ended it
+    int result = -1;   // build_output's result; -1 when the first error ended it
     std::string text;  // everything written to the output
     std::vector<std::string> errors;
     int waits = 0;
@@ -38,8 +38,7 @@ struct Conversion {
 
 // The command line's profile stops at the first error, the window's goes on.
 inline Conversion convert(const Bytes& file, const RunSettings& settings = {},
-                          Program program = Program::tabcmd,
-                          const std::string& name = "test.mid") {
+                          Program program = Program::tabcmd, const std::string& name = "test.mid") {
     MemorySink sink;
     RecordingFrontend frontend(program == Program::tabcmd);
     Conversion c;

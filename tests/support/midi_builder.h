@@ -71,7 +71,9 @@ inline Bytes note_on(uint32_t dt, uint8_t key, uint8_t velocity = 64, uint8_t ch
     return cat({vlq(dt), {static_cast<uint8_t>(0x90 | channel), key, velocity}});
 }
 inline Bytes meta(uint32_t dt, uint8_t type, const std::string& data) {
-    return cat({vlq(dt), {0xFF, type}, vlq(static_cast<uint32_t>(data.size())),
+    return cat({vlq(dt),
+                {0xFF, type},
+                vlq(static_cast<uint32_t>(data.size())),
                 Bytes(data.begin(), data.end())});
 }
 inline Bytes end_of_track(uint32_t dt = 0) { return cat({vlq(dt), {0xFF, 0x2F, 0x00}}); }

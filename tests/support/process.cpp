@@ -64,9 +64,18 @@ ProcessResult run_child(const std::string& stdout_path, const std::string& progr
         pollfd fds[3];
         int n = 0;
         int out_i = -1, err_i = -1, in_i = -1;
-        if (out_open) { fds[n] = {out_pipe[0], POLLIN, 0}; out_i = n++; }
-        if (err_open) { fds[n] = {err_pipe[0], POLLIN, 0}; err_i = n++; }
-        if (in_fd >= 0) { fds[n] = {in_fd, POLLOUT, 0}; in_i = n++; }
+        if (out_open) {
+            fds[n] = {out_pipe[0], POLLIN, 0};
+            out_i = n++;
+        }
+        if (err_open) {
+            fds[n] = {err_pipe[0], POLLIN, 0};
+            err_i = n++;
+        }
+        if (in_fd >= 0) {
+            fds[n] = {in_fd, POLLOUT, 0};
+            in_i = n++;
+        }
         if (poll(fds, n, -1) < 0) {
             if (errno == EINTR) continue;
             break;
@@ -82,8 +91,10 @@ ProcessResult run_child(const std::string& stdout_path, const std::string& progr
         auto drain = [&](int idx, int fd, std::string& into, bool& open) {
             if (idx < 0 || !fds[idx].revents) return;
             ssize_t r = read(fd, buf, sizeof buf);
-            if (r > 0) into.append(buf, static_cast<std::size_t>(r));
-            else open = false;
+            if (r > 0)
+                into.append(buf, static_cast<std::size_t>(r));
+            else
+                open = false;
         };
         drain(out_i, out_pipe[0], result.out, out_open);
         drain(err_i, err_pipe[0], result.err, err_open);

@@ -7,9 +7,9 @@
 namespace fretloom::test {
 
 struct ProcessResult {
-    int status = -1;   // exit status, or 128 + signal
-    std::string out;   // standard output
-    std::string err;   // standard error
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;  // standard output
+    std::string err;  // standard error
 };
 
 // `input` is fed to standard input, which is then closed. `cwd` empty: the current one.

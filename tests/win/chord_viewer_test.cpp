@@ -22,8 +22,8 @@ namespace {
 // The diagram as the output box shows it: a header, the fret numbers, one row per
 // string (highest first), a blank line.
 QString diagram(const char* name, const char* rows) {
-    return QStringLiteral("Crd: %1\n\n  123456\n%2\n").arg(QString::fromLatin1(name),
-                                                           QString::fromLatin1(rows));
+    return QStringLiteral("Crd: %1\n\n  123456\n%2\n")
+        .arg(QString::fromLatin1(name), QString::fromLatin1(rows));
 }
 
 const QString kC = diagram(" C ",
@@ -82,41 +82,46 @@ void ChordViewerTest::shows_the_fingering_data() {
     QTest::addColumn<QString>("shown");
     QTest::newRow("c") << "c" << kC;
     QTest::newRow("C and blanks") << "C   " << kC;
-    QTest::newRow("B flat") << "B-" << diagram(" A#",
-                                               " |X-----\n"
-                                               " |--X---\n"
-                                               " |--X---\n"
-                                               "o|------\n"
-                                               "x|------\n"
-                                               "x|------\n");
-    QTest::newRow("D flat") << "D-" << diagram(" C#",
-                                               " |X-----\n"
-                                               " |-X----\n"
-                                               " |X-----\n"
-                                               " |--X---\n"
-                                               " |---X--\n"
-                                               "x|------\n");
-    QTest::newRow("E flat minor") << "E-m" << diagram("D#m",
-                                                      "x|------\n"
-                                                      " |---X--\n"
-                                                      " |--X---\n"
-                                                      " |---X--\n"
-                                                      " |X-----\n"
-                                                      "x|------\n");
-    QTest::newRow("c sharp minor") << "c#m" << diagram("C#m",
-                                                       "o|------\n"
-                                                       " |-X----\n"
-                                                       " |X-----\n"
-                                                       " |-X----\n"
-                                                       "x|------\n"
-                                                       "x|------\n");
-    QTest::newRow("G flat minor seventh") << "G-m7" << diagram("F#m7",
-                                                               "x|------\n"
-                                                               " |-X----\n"
-                                                               " |-X----\n"
-                                                               " |-X----\n"
-                                                               "x|------\n"
-                                                               " |-X----\n");
+    QTest::newRow("B flat") << "B-"
+                            << diagram(" A#",
+                                       " |X-----\n"
+                                       " |--X---\n"
+                                       " |--X---\n"
+                                       "o|------\n"
+                                       "x|------\n"
+                                       "x|------\n");
+    QTest::newRow("D flat") << "D-"
+                            << diagram(" C#",
+                                       " |X-----\n"
+                                       " |-X----\n"
+                                       " |X-----\n"
+                                       " |--X---\n"
+                                       " |---X--\n"
+                                       "x|------\n");
+    QTest::newRow("E flat minor") << "E-m"
+                                  << diagram("D#m",
+                                             "x|------\n"
+                                             " |---X--\n"
+                                             " |--X---\n"
+                                             " |---X--\n"
+                                             " |X-----\n"
+                                             "x|------\n");
+    QTest::newRow("c sharp minor") << "c#m"
+                                   << diagram("C#m",
+                                              "o|------\n"
+                                              " |-X----\n"
+                                              " |X-----\n"
+                                              " |-X----\n"
+                                              "x|------\n"
+                                              "x|------\n");
+    QTest::newRow("G flat minor seventh") << "G-m7"
+                                          << diagram("F#m7",
+                                                     "x|------\n"
+                                                     " |-X----\n"
+                                                     " |-X----\n"
+                                                     " |-X----\n"
+                                                     "x|------\n"
+                                                     " |-X----\n");
 }
 
 // Display shows the diagram and empties the input box, so the next name starts afresh.

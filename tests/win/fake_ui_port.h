@@ -43,11 +43,11 @@ public:
 
     // --- record ---
     std::vector<Box> boxes;
-    std::vector<std::string> dialog_titles;   // every file dialog shown, in order
+    std::vector<std::string> dialog_titles;  // every file dialog shown, in order
     std::vector<FileDialogRequest> dialogs;
-    std::vector<std::string> unexpected;      // dialogs shown with no answer queued
+    std::vector<std::string> unexpected;  // dialogs shown with no answer queued
     std::vector<EditCommand> edits;
-    std::vector<bool> printer_requests;       // use_setup_printer of every job
+    std::vector<bool> printer_requests;  // use_setup_printer of every job
     int wait_cursor_depth = 0;
     int wait_cursor_shown = 0;
     int help_shown = 0;
@@ -88,7 +88,10 @@ public:
         return answer(save_answers, request, "save");
     }
     void set_text(const std::string& text) override {
-        if (window_) window_->set_text(text); else own_text = text;
+        if (window_)
+            window_->set_text(text);
+        else
+            own_text = text;
     }
     std::string text() override { return window_ ? window_->text() : own_text; }
     void edit(EditCommand command) override {
@@ -117,7 +120,10 @@ public:
         }
     }
     void append_track_item(const std::string& text, int command) override {
-        if (window_) window_->append_track_item(text, command); else own_menu.emplace_back(text, command);
+        if (window_)
+            window_->append_track_item(text, command);
+        else
+            own_menu.emplace_back(text, command);
     }
     void set_wait_cursor(bool waiting) override {
         wait_cursor_depth += waiting ? 1 : -1;

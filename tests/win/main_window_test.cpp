@@ -23,7 +23,8 @@ using namespace fretloom::test;
 namespace {
 
 std::string trimmed(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    while (!s.empty() &&
+           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.pop_back();
     return s;
 }
@@ -33,8 +34,10 @@ std::string trimmed(std::string s) {
 std::vector<std::string> views_of(const std::string& file) {
     std::vector<std::string> parts{""};
     for (char c : file) {
-        if (c == kTrackSeparator) parts.emplace_back();
-        else parts.back() += c;
+        if (c == kTrackSeparator)
+            parts.emplace_back();
+        else
+            parts.back() += c;
     }
     std::string whole;
     for (const std::string& p : parts) whole += p;
@@ -138,8 +141,9 @@ void MainWindowTest::openShowsReportAndTrackViews() {
     QVERIFY(rig.window.text_window()->toPlainText().contains("Name: Part 3."));
 
     using Items = std::vector<std::pair<QString, int>>;
-    QCOMPARE(tracks_menu_items(rig.window),
-             Items({{"&All Tracks", 515}, {"Track 1", 1000}, {"Track 2", 1001}, {"Track 3", 1002}}));
+    QCOMPARE(
+        tracks_menu_items(rig.window),
+        Items({{"&All Tracks", 515}, {"Track 1", 1000}, {"Track 2", 1001}, {"Track 3", 1002}}));
 
     for (int n = 1; n <= 3; ++n) {
         rig.window.find_action(999 + n)->trigger();
@@ -147,7 +151,8 @@ void MainWindowTest::openShowsReportAndTrackViews() {
         QVERIFY(QString::fromStdString(rig.text()).contains(QString("Name: Part %1.").arg(n)));
     }
     // The last view runs on to the end of the report.
-    QVERIFY(views[0].size() > 0 && views[0].substr(views[0].size() - 20) == views[3].substr(views[3].size() - 20));
+    QVERIFY(views[0].size() > 0 &&
+            views[0].substr(views[0].size() - 20) == views[3].substr(views[3].size() - 20));
     QCOMPARE(rig.window.shell().tab_buffer().text(), views[3]);
 
     rig.window.find_action(cmd::all_tracks)->trigger();
@@ -175,7 +180,8 @@ void MainWindowTest::reopenRebuildsTracksMenu() {
     rig.open(dir.path("one.mid"));
     using Items = std::vector<std::pair<QString, int>>;
     QCOMPARE(tracks_menu_items(rig.window), Items({{"&All Tracks", 515}, {"Track 1", 1000}}));
-    QCOMPARE(rig.port.errors(), (std::vector<std::string>{"3 tracks read in.", "1 tracks read in."}));
+    QCOMPARE(rig.port.errors(),
+             (std::vector<std::string>{"3 tracks read in.", "1 tracks read in."}));
     QVERIFY(rig.text().find("Part 1") != std::string::npos);
     QVERIFY(rig.text().find("Part 2") == std::string::npos);
 }
@@ -365,7 +371,8 @@ void MainWindowTest::coloursAndInvert() {
 
 void MainWindowTest::fontsAreFixedPitch() {
     Rig rig;
-    const std::pair<int, int> sizes[] = {{cmd::font_small, 14}, {cmd::font_medium, 18}, {cmd::font_huge, 24}};
+    const std::pair<int, int> sizes[] = {
+        {cmd::font_small, 14}, {cmd::font_medium, 18}, {cmd::font_huge, 24}};
     for (auto [command, pixels] : sizes) {
         rig.window.run_command(command);
         const QFontInfo info(rig.window.text_window()->font());
@@ -381,7 +388,8 @@ void MainWindowTest::unknownCommandsDoNothing() {
     rig.open(dir.path("song.mid"));
     rig.port.boxes.clear();
     const std::string report = rig.text();
-    for (int command : {0, 499, 525, 535, 541, 599, 999, 2000, 2001, -1000}) rig.window.run_command(command);
+    for (int command : {0, 499, 525, 535, 541, 599, 999, 2000, 2001, -1000})
+        rig.window.run_command(command);
     QVERIFY(rig.port.boxes.empty());
     QVERIFY(rig.port.edits.empty());
     QCOMPARE(rig.text(), report);
@@ -429,7 +437,8 @@ void MainWindowTest::nullErrorMessage() {
     WindowFrontend frontend(port);
     frontend.end_error(nullptr);
     frontend.end_error("Can't read MIDI track.");
-    QCOMPARE(port.errors(), (std::vector<std::string>{"ERROR: Invalid error string.", "Can't read MIDI track."}));
+    QCOMPARE(port.errors(),
+             (std::vector<std::string>{"ERROR: Invalid error string.", "Can't read MIDI track."}));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -146,24 +146,35 @@ void OptionsFileTest::round_trip() {
 // Each field at its offset, little-endian, after the ten magic bytes.
 void OptionsFileTest::layout_of_every_field() {
     RunSettings s;
-    s.debug = 1;          // 10
-    s.adjust = 0;         // 12
-    s.raw = 1;            // 14
-    s.version = 0;        // 16
-    s.doprint = 0;        // 18
-    s.fit_fret = 1;       // 20
-    s.override = 1;       // 22
-    s.show_channel = 0;   // 24
-    s.show_special = 1;   // 26
-    s.show_chord = 1;     // 28
-    s.transpose = -30;    // 30
+    s.debug = 1;            // 10
+    s.adjust = 0;           // 12
+    s.raw = 1;              // 14
+    s.version = 0;          // 16
+    s.doprint = 0;          // 18
+    s.fit_fret = 1;         // 20
+    s.override = 1;         // 22
+    s.show_channel = 0;     // 24
+    s.show_special = 1;     // 26
+    s.show_chord = 1;       // 28
+    s.transpose = -30;      // 30
     s.tab_line_count = 26;  // 32
-    s.tuning = 3;         // 34
-    const std::string expected("FLOOMV1.8\0"
-                               "\x01\x00" "\x00\x00" "\x01\x00" "\x00\x00" "\x00\x00"
-                               "\x01\x00" "\x01\x00" "\x00\x00" "\x01\x00" "\x01\x00"
-                               "\xE2\xFF" "\x1A\x00" "\x03\x00",
-                               36);
+    s.tuning = 3;           // 34
+    const std::string expected(
+        "FLOOMV1.8\0"
+        "\x01\x00"
+        "\x00\x00"
+        "\x01\x00"
+        "\x00\x00"
+        "\x00\x00"
+        "\x01\x00"
+        "\x01\x00"
+        "\x00\x00"
+        "\x01\x00"
+        "\x01\x00"
+        "\xE2\xFF"
+        "\x1A\x00"
+        "\x03\x00",
+        36);
     QCOMPARE(record_bytes(s), expected);
 
     const auto decoded = fretloom::decode_options(
@@ -265,8 +276,7 @@ void OptionsFileTest::cancelled_dialogs_change_nothing() {
         QCOMPARE(std::string(request.pattern), std::string("*.cfg"));
         QCOMPARE(std::string(request.default_extension), std::string("CFG"));
     }
-    QCOMPARE(port.dialog_titles,
-             (std::vector<std::string>{"Save Midifile", "Load Midifile"}));
+    QCOMPARE(port.dialog_titles, (std::vector<std::string>{"Save Midifile", "Load Midifile"}));
 }
 
 // A file that cannot be created shows the message; an existing file is never half

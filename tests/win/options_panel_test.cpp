@@ -33,10 +33,15 @@ using namespace fretloom::test;
 Bytes panel_song() {
     return MidiBuilder()
         .header(1, 1, 96)
-        .track(cat({note_on(0, 60), note_on(0, 64), note_on(0, 67),
+        .track(cat({note_on(0, 60),
+                    note_on(0, 64),
+                    note_on(0, 67),
                     {0x00, 0xB0, 0x07, 0x64},
                     {0x60, 0xFF, 0x60, 0x00},
-                    note_on(0, 52), note_on(96, 30), note_on(96, 76, 64, 1), end_of_track()}))
+                    note_on(0, 52),
+                    note_on(96, 30),
+                    note_on(96, 76, 64, 1),
+                    end_of_track()}))
         .bytes();
 }
 
@@ -153,34 +158,39 @@ void OptionPanelTest::shows_the_settings_data() {
     QTest::addColumn<std::vector<std::string>>("checked");
     QTest::addColumn<QString>("transpose");
     QTest::addColumn<QString>("tab_line_count");
-    QTest::newRow("defaults") << RunSettings{}
-                              << std::vector<std::string>{"standard_tuning_button"}
-                              << "0" << "26";
+    QTest::newRow("defaults") << RunSettings{} << std::vector<std::string>{"standard_tuning_button"}
+                              << "0"
+                              << "26";
     RunSettings a;
     a.show_channel = a.show_chord = a.adjust = 1;
     a.doprint = 0;
     a.transpose = -12;
     a.tab_line_count = 9;
     a.tuning = 2;
-    QTest::newRow("some set")
-        << a
-        << std::vector<std::string>{"show_channel_box", "suppress_tab_output_box",
-                                    "suggest_transpose_box", "show_chords_box", "open_g_button"}
-        << "-12" << "9";
+    QTest::newRow("some set") << a
+                              << std::vector<std::string>{"show_channel_box",
+                                                          "suppress_tab_output_box",
+                                                          "suggest_transpose_box",
+                                                          "show_chords_box", "open_g_button"}
+                              << "-12"
+                              << "9";
     RunSettings b;
     b.debug = b.fit_fret = b.show_special = b.override = 1;
     b.tuning = 1;
-    QTest::newRow("others set")
-        << b
-        << std::vector<std::string>{"debug_output_box", "force_fit_box", "show_special_box",
-                                    "override_errors_box", "drop_d_button"}
-        << "0" << "26";
+    QTest::newRow("others set") << b
+                                << std::vector<std::string>{"debug_output_box", "force_fit_box",
+                                                            "show_special_box",
+                                                            "override_errors_box", "drop_d_button"}
+                                << "0"
+                                << "26";
     RunSettings c;
     c.tuning = 3;
-    QTest::newRow("d modal") << c << std::vector<std::string>{"d_modal_button"} << "0" << "26";
+    QTest::newRow("d modal") << c << std::vector<std::string>{"d_modal_button"} << "0"
+                             << "26";
     RunSettings odd;
     odd.tuning = 7;
-    QTest::newRow("no tuning of its own") << odd << std::vector<std::string>{} << "0" << "26";
+    QTest::newRow("no tuning of its own") << odd << std::vector<std::string>{} << "0"
+                                          << "26";
 }
 
 void OptionPanelTest::shows_the_settings() {
@@ -214,22 +224,20 @@ void OptionPanelTest::check_boxes_change_their_setting_at_once_data() {
     const std::string last_row = "|------0--?------|\r\n\r\n";  // no row under the staff
     QTest::newRow("Show Channel") << "show_channel_box" << panel::show_channel
                                   << std::string("\r\n    0  0     1    \r\n") << last_row;
-    QTest::newRow("Suppress Tab Output") << "suppress_tab_output_box"
-                                         << panel::suppress_tab_output << std::string()
-                                         << std::string("|Z--------------Z|");
+    QTest::newRow("Suppress Tab Output") << "suppress_tab_output_box" << panel::suppress_tab_output
+                                         << std::string() << std::string("|Z--------------Z|");
     QTest::newRow("Debug Output") << "debug_output_box" << panel::debug_output
                                   << std::string("MIDI: NOTE On: chan 0: n=60,v=64,dt=0.")
                                   << std::string();
-    QTest::newRow("Force Fit Notes") << "force_fit_box" << panel::force_fit
-                                     << std::string("|------0--2------|")
-                                     << std::string("|------0--?------|");
-    QTest::newRow("Show Special Parameters") << "show_special_box" << panel::show_special
-                                             << std::string("\r\n    C             \r\n")
-                                             << last_row;
-    QTest::newRow("Suggest Transpose Values") << "suggest_transpose_box"
-                                              << panel::suggest_transpose
-                                              << std::string("Lowest note is low!  Suggest option: '-t 22'.")
-                                              << std::string();
+    QTest::newRow("Force Fit Notes")
+        << "force_fit_box" << panel::force_fit << std::string("|------0--2------|")
+        << std::string("|------0--?------|");
+    QTest::newRow("Show Special Parameters")
+        << "show_special_box" << panel::show_special << std::string("\r\n    C             \r\n")
+        << last_row;
+    QTest::newRow("Suggest Transpose Values")
+        << "suggest_transpose_box" << panel::suggest_transpose
+        << std::string("Lowest note is low!  Suggest option: '-t 22'.") << std::string();
     QTest::newRow("Override Errors") << "override_errors_box" << panel::override_errors
                                      << std::string("|------0--?------|") << std::string();
     QTest::newRow("Show Chords") << "show_chords_box" << panel::show_chords
@@ -288,21 +296,18 @@ void OptionPanelTest::tuning_buttons_data() {
     QTest::addColumn<int>("tuning");
     QTest::addColumn<std::vector<std::string>>("rows");  // staff rows of that tuning
     QTest::newRow("Drop D") << "drop_d_button" << 1
-                            << std::vector<std::string>{"|------------0---|",
-                                                        "|O--3-----------O|",
+                            << std::vector<std::string>{"|------------0---|", "|O--3-----------O|",
                                                         "|------2--?------|"};
     QTest::newRow("Open G") << "open_g_button" << 2
-                            << std::vector<std::string>{"|------------2---|",
-                                                        "|O--5-----------O|",
+                            << std::vector<std::string>{"|------------2---|", "|O--5-----------O|",
                                                         "|------2--?------|"};
     QTest::newRow("D Modal") << "d_modal_button" << 3
-                             << std::vector<std::string>{"|------------2---|",
-                                                         "|O--3-----------O|",
+                             << std::vector<std::string>{"|------------2---|", "|O--3-----------O|",
                                                          "|------2--?------|"};
-    QTest::newRow("Standard Tuning") << "standard_tuning_button" << 0
-                                     << std::vector<std::string>{"|------------0---|",
-                                                                 "|O--3-----------O|",
-                                                                 "|------0--?------|"};
+    QTest::newRow("Standard Tuning")
+        << "standard_tuning_button" << 0
+        << std::vector<std::string>{"|------------0---|", "|O--3-----------O|",
+                                    "|------0--?------|"};
 }
 
 void OptionPanelTest::tuning_buttons() {
@@ -318,14 +323,14 @@ void OptionPanelTest::tuning_buttons() {
     QVERIFY(QTest::qWaitForWindowExposed(&p));
     QTest::mouseClick(control(p, name.toLatin1().constData()), Qt::LeftButton);
     QCOMPARE(int(settings.tuning), tuning);
-    for (const TuningCheck& other : {TuningCheck{"standard_tuning_button", 0},
-                                     TuningCheck{"drop_d_button", 1},
-                                     TuningCheck{"open_g_button", 2},
-                                     TuningCheck{"d_modal_button", 3}}) {
+    for (const TuningCheck& other :
+         {TuningCheck{"standard_tuning_button", 0}, TuningCheck{"drop_d_button", 1},
+          TuningCheck{"open_g_button", 2}, TuningCheck{"d_modal_button", 3}}) {
         QCOMPARE(control(p, other.name)->isChecked(), other.tuning == tuning);
     }
     const Conversion c = run(settings);
-    for (const std::string& row : rows) QVERIFY2(c.text.find(row) != std::string::npos, c.text.c_str());
+    for (const std::string& row : rows)
+        QVERIFY2(c.text.find(row) != std::string::npos, c.text.c_str());
 }
 
 void OptionPanelTest::numbers_taken_on_close_data() {
@@ -334,10 +339,14 @@ void OptionPanelTest::numbers_taken_on_close_data() {
     QTest::addColumn<int>("want_transpose");
     QTest::addColumn<int>("want_tab_line_count");
     QTest::addColumn<std::string>("shown");  // "" when only the staff count tells
-    QTest::newRow("lowest") << "-30" << "1" << -30 << 1 << std::string();
-    QTest::newRow("highest") << "30" << "26" << 30 << 26 << std::string();
-    QTest::newRow("in between") << "2" << "20" << 2 << 20 << std::string("|E--2-----------E|");
-    QTest::newRow("with blanks") << " 0" << "3 " << 0 << 3 << std::string();
+    QTest::newRow("lowest") << "-30"
+                            << "1" << -30 << 1 << std::string();
+    QTest::newRow("highest") << "30"
+                             << "26" << 30 << 26 << std::string();
+    QTest::newRow("in between") << "2"
+                                << "20" << 2 << 20 << std::string("|E--2-----------E|");
+    QTest::newRow("with blanks") << " 0"
+                                 << "3 " << 0 << 3 << std::string();
 }
 
 // Close takes both numbers and ends the panel with result 1; the next conversion uses
@@ -388,18 +397,30 @@ void OptionPanelTest::bad_numbers_data() {
     const std::string invalid_n = "Invalid Tab Line Count value.";
     const std::string range_t = "Transpose value must be between -30 and 30.";
     const std::string range_n = "Tab Line Count value must be between 1 and 26.";
-    QTest::newRow("transpose 31") << "31" << "26" << range_t;
-    QTest::newRow("transpose -31") << "-31" << "26" << range_t;
-    QTest::newRow("count 0") << "0" << "0" << range_n;
-    QTest::newRow("count 27") << "0" << "27" << range_n;
-    QTest::newRow("both out of range: transpose first") << "40" << "40" << range_t;
-    QTest::newRow("transpose empty") << "" << "26" << invalid_t;
-    QTest::newRow("transpose text") << "up" << "26" << invalid_t;
-    QTest::newRow("transpose beyond 16 bits") << "70000" << "26" << invalid_t;
-    QTest::newRow("count empty") << "0" << "" << invalid_n;
-    QTest::newRow("count fraction") << "0" << "1.5" << invalid_n;
-    QTest::newRow("both invalid: transpose first") << "x" << "y" << invalid_t;
-    QTest::newRow("invalid before out of range") << "99" << "y" << invalid_n;
+    QTest::newRow("transpose 31") << "31"
+                                  << "26" << range_t;
+    QTest::newRow("transpose -31") << "-31"
+                                   << "26" << range_t;
+    QTest::newRow("count 0") << "0"
+                             << "0" << range_n;
+    QTest::newRow("count 27") << "0"
+                              << "27" << range_n;
+    QTest::newRow("both out of range: transpose first") << "40"
+                                                        << "40" << range_t;
+    QTest::newRow("transpose empty") << ""
+                                     << "26" << invalid_t;
+    QTest::newRow("transpose text") << "up"
+                                    << "26" << invalid_t;
+    QTest::newRow("transpose beyond 16 bits") << "70000"
+                                              << "26" << invalid_t;
+    QTest::newRow("count empty") << "0"
+                                 << "" << invalid_n;
+    QTest::newRow("count fraction") << "0"
+                                    << "1.5" << invalid_n;
+    QTest::newRow("both invalid: transpose first") << "x"
+                                                   << "y" << invalid_t;
+    QTest::newRow("invalid before out of range") << "99"
+                                                 << "y" << invalid_n;
 }
 
 // A bad entry shows its message; the panel stays open with the texts as typed and the

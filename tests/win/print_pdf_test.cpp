@@ -82,7 +82,8 @@ void use_pdf(QPrinter& printer, const std::string& path) {
 
 // The pages the arithmetic gives `lines` lines with `per_page` positions: page 1 takes
 // per_page - 1 lines, later pages per_page; a full last page is followed by an empty one.
-std::vector<std::vector<std::string>> expected_pages(const std::vector<std::string>& lines, int per_page) {
+std::vector<std::vector<std::string>> expected_pages(const std::vector<std::string>& lines,
+                                                     int per_page) {
     std::vector<std::vector<std::string>> pages(1);
     int position = 1;
     for (const std::string& line : lines) {
@@ -156,7 +157,8 @@ void PrintPdfTest::longLinePrintsWhole() {
 
     // A typed line far wider than the page, copied into the tab buffer by a save.
     std::string line;
-    for (int i = 0; i < 40; ++i) line += QStringLiteral("w%1-").arg(i, 3, 10, QChar('0')).toStdString();
+    for (int i = 0; i < 40; ++i)
+        line += QStringLiteral("w%1-").arg(i, 3, 10, QChar('0')).toStdString();
     QCOMPARE(line.size(), std::size_t(200));
     line += line;  // 400 characters
     port.set_text("first\r\n" + line + "\r\nlast");

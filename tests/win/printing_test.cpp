@@ -28,13 +28,16 @@ public:
     }
     int page_height() override { return page_height_; }
     int line_space() override { return line_; }
-    std::size_t fitting_length(std::string_view text) override { return std::min(text.size(), width_); }
+    std::size_t fitting_length(std::string_view text) override {
+        return std::min(text.size(), width_);
+    }
     bool new_frame() override {
         log_.events.push_back("frame");
         return fail_at != "frame";
     }
     bool text_out(int x, int y, std::string_view text) override {
-        log_.events.push_back(QStringLiteral("%1,%2 ").arg(x).arg(y).toStdString() + std::string(text));
+        log_.events.push_back(QStringLiteral("%1,%2 ").arg(x).arg(y).toStdString() +
+                              std::string(text));
         return fail_at != "text";
     }
     bool end_doc() override {
@@ -61,7 +64,9 @@ using Events = std::vector<std::string>;
 Events print_text(const std::string& text, std::size_t width = 1000) {
     FakeUiPort port;
     RecordingDevice::Log log;
-    port.printer = [&](bool, PrinterProblem&) { return std::make_unique<RecordingDevice>(log, 90, 10, width); };
+    port.printer = [&](bool, PrinterProblem&) {
+        return std::make_unique<RecordingDevice>(log, 90, 10, width);
+    };
     Printing printing;
     printing.print_tabulature(port, buffer_with(text));
     if (!port.boxes.empty()) log.events.push_back("box " + port.boxes[0].text);
@@ -95,7 +100,8 @@ void PrintingTest::lineSplitting_data() {
     QTest::newRow("ending with CR LF") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
     QTest::newRow("empty line inside") << QByteArray("a\r\n\r\nb") << QStringList{"a", "", "b"};
     QTest::newRow("only CR LF") << QByteArray("\r\n") << QStringList{""};
-    QTest::newRow("lone LF belongs to the line") << QByteArray("a\nb\r\nc") << QStringList{"a\nb", "c"};
+    QTest::newRow("lone LF belongs to the line")
+        << QByteArray("a\nb\r\nc") << QStringList{"a\nb", "c"};
     QTest::newRow("lone CR belongs to the line") << QByteArray("a\rb") << QStringList{"a\rb"};
     QTest::newRow("CR at the very end") << QByteArray("a\r") << QStringList{"a\r"};
     QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << QStringList{"a\r", "b"};
@@ -142,18 +148,22 @@ void PrintingTest::pagesOfAJob_data() {
     // A page is ejected when the next position falls due, so a full last page is followed
     // by the closing ejection's empty page.
     QTest::newRow("five lines") << QByteArray("1\r\n2\r\n3\r\n4\r\n5") << 1000
-        << Events{"start FRETLOOM", "0,10 1", "0,20 2", "frame", "0,0 3", "0,10 4", "0,20 5", "frame",
-                  "frame", "end"};
+                                << Events{"start FRETLOOM", "0,10 1", "0,20 2", "frame", "0,0 3",
+                                          "0,10 4",         "0,20 5", "frame",  "frame", "end"};
     QTest::newRow("four lines") << QByteArray("1\r\n2\r\n3\r\n4\r\n") << 1000
-        << Events{"start FRETLOOM", "0,10 1", "0,20 2", "frame", "0,0 3", "0,10 4", "frame", "end"};
+                                << Events{"start FRETLOOM", "0,10 1", "0,20 2", "frame",
+                                          "0,0 3",          "0,10 4", "frame",  "end"};
     QTest::newRow("one line") << QByteArray("only") << 1000
-        << Events{"start FRETLOOM", "0,10 only", "frame", "end"};
-    QTest::newRow("empty lines print") << QByteArray("a\r\n\r\nb") << 1000
+                              << Events{"start FRETLOOM", "0,10 only", "frame", "end"};
+    QTest::newRow("empty lines print")
+        << QByteArray("a\r\n\r\nb") << 1000
         << Events{"start FRETLOOM", "0,10 a", "0,20 ", "frame", "0,0 b", "frame", "end"};
-    QTest::newRow("empty text") << QByteArray("") << 1000 << Events{"start FRETLOOM", "frame", "end"};
+    QTest::newRow("empty text") << QByteArray("") << 1000
+                                << Events{"start FRETLOOM", "frame", "end"};
     // A line wider than the page goes on over the next positions, across a page end.
     QTest::newRow("long line wraps") << QByteArray("abcdefghij\r\nk") << 4
-        << Events{"start FRETLOOM", "0,10 abcd", "0,20 efgh", "frame", "0,0 ij", "0,10 k", "frame", "end"};
+                                     << Events{"start FRETLOOM", "0,10 abcd", "0,20 efgh", "frame",
+                                               "0,0 ij",         "0,10 k",    "frame",     "end"};
 }
 
 void PrintingTest::pagesOfAJob() {
@@ -168,16 +178,24 @@ void PrintingTest::failedJobs_data() {
     QTest::addColumn<QString>("fail_at");
     QTest::addColumn<QString>("message");
     const int none = static_cast<int>(PrinterProblem::none);
-    QTest::newRow("printer dialog cancelled") << static_cast<int>(PrinterProblem::cancelled) << "" << "";
-    QTest::newRow("no printer") << static_cast<int>(PrinterProblem::no_printer) << "" << "Unable to start printing.";
+    QTest::newRow("printer dialog cancelled") << static_cast<int>(PrinterProblem::cancelled) << ""
+                                              << "";
+    QTest::newRow("no printer") << static_cast<int>(PrinterProblem::no_printer) << ""
+                                << "Unable to start printing.";
     QTest::newRow("driver missing") << static_cast<int>(PrinterProblem::driver_missing) << ""
                                     << "Print driver cannot be located.";
-    QTest::newRow("unknown printer") << static_cast<int>(PrinterProblem::unknown_printer) << "" << "Unknown Printer.";
-    QTest::newRow("start refused") << none << "start" << "Can't start printing.";
-    QTest::newRow("no page size") << none << "pagesize" << "Can't retrieve print PageSize.";
-    QTest::newRow("eject refused") << none << "frame" << "Couldn't output NEWFRAME.";
-    QTest::newRow("text refused") << none << "text" << "Couldn't output tabulature text.";
-    QTest::newRow("end refused") << none << "end" << "Couldn't Print Document.";
+    QTest::newRow("unknown printer") << static_cast<int>(PrinterProblem::unknown_printer) << ""
+                                     << "Unknown Printer.";
+    QTest::newRow("start refused") << none << "start"
+                                   << "Can't start printing.";
+    QTest::newRow("no page size") << none << "pagesize"
+                                  << "Can't retrieve print PageSize.";
+    QTest::newRow("eject refused") << none << "frame"
+                                   << "Couldn't output NEWFRAME.";
+    QTest::newRow("text refused") << none << "text"
+                                  << "Couldn't output tabulature text.";
+    QTest::newRow("end refused") << none << "end"
+                                 << "Couldn't Print Document.";
 }
 
 void PrintingTest::failedJobs() {
@@ -206,7 +224,9 @@ void PrintingTest::failedJobs() {
 void PrintingTest::printSetupChoiceIsKept() {
     FakeUiPort port;
     RecordingDevice::Log log;
-    port.printer = [&](bool, PrinterProblem&) { return std::make_unique<RecordingDevice>(log, 1000); };
+    port.printer = [&](bool, PrinterProblem&) {
+        return std::make_unique<RecordingDevice>(log, 1000);
+    };
     Printing printing;
     const TabBuffer buffer = buffer_with("x");
 

@@ -73,13 +73,15 @@ void QtUiPortTest::openDialog() {
     MainWindow window;
     QString title;
     QStringList filters;
-    when_modal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        QVERIFY(dialog);
-        title = dialog->windowTitle();
-        filters = dialog->nameFilters();
-        choose(dialog, dir.path("song.mid"));
-    }, true);
+    when_modal(
+        [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            title = dialog->windowTitle();
+            filters = dialog->nameFilters();
+            choose(dialog, dir.path("song.mid"));
+        },
+        true);
     const std::optional<std::string> chosen = window.qt_port().open_file(ofr);
     QCOMPARE(title, QString("Load Midifile"));
     QCOMPARE(filters, QStringList{"MID (*.mid)"});
@@ -94,12 +96,14 @@ void QtUiPortTest::saveDialogAddsExtension() {
     WorkDir dir;
     MainWindow window;
     QString title;
-    when_modal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        QVERIFY(dialog);
-        title = dialog->windowTitle();
-        choose(dialog, dir.path("mysong"));
-    }, true);
+    when_modal(
+        [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            title = dialog->windowTitle();
+            choose(dialog, dir.path("mysong"));
+        },
+        true);
     const std::optional<std::string> chosen = window.qt_port().save_file(ofw);
     QCOMPARE(title, QString("Save Tabulature"));
     QVERIFY(chosen);
@@ -113,8 +117,10 @@ void QtUiPortTest::waitCursorDuringConversion() {
     // The box after the conversion is shown with the arrow; the wait cursor is gone after.
     Qt::CursorShape during = Qt::WaitCursor;
     when_modal([&](QWidget* modal) {
-        if (QGuiApplication::overrideCursor()) during = QGuiApplication::overrideCursor()->shape();
-        else during = Qt::ArrowCursor;
+        if (QGuiApplication::overrideCursor())
+            during = QGuiApplication::overrideCursor()->shape();
+        else
+            during = Qt::ArrowCursor;
         qobject_cast<QDialog*>(modal)->accept();
     });
     window.shell().convert_and_show(dir.path("song.mid"));

@@ -45,10 +45,16 @@ void TabBufferTest::wholeReport_data() {
     QTest::addColumn<std::string>("shown");
     QTest::addColumn<bool>("truncated");
 
-    QTest::newRow("separators dropped") << std::string("open\xFA" "one\r\n\xFA" "two\r\n")
-                                        << std::string("open" "one\r\ntwo") << false;
-    QTest::newRow("trailing blanks cut") << std::string("report \t\r\n\r\n  ") << std::string("report")
-                                         << false;
+    QTest::newRow("separators dropped") << std::string(
+                                               "open\xFA"
+                                               "one\r\n\xFA"
+                                               "two\r\n")
+                                        << std::string(
+                                               "open"
+                                               "one\r\ntwo")
+                                        << false;
+    QTest::newRow("trailing blanks cut")
+        << std::string("report \t\r\n\r\n  ") << std::string("report") << false;
     QTest::newRow("empty file") << std::string() << std::string() << false;
     QTest::newRow("exactly the cap") << repeat(50000, 'a') << repeat(50000, 'a') << false;
     QTest::newRow("one over the cap") << repeat(50001, 'a') << repeat(50000, 'a') << true;
@@ -61,7 +67,8 @@ void TabBufferTest::wholeReport_data() {
         << true;
     // A separator takes no room: 50001 bytes with one separator all fit.
     QTest::newRow("separator not counted at the cap")
-        << repeat(10, 'a') + "\xFA" + repeat(49990, 'b') << repeat(10, 'a') + repeat(49990, 'b') << true;
+        << repeat(10, 'a') + "\xFA" + repeat(49990, 'b') << repeat(10, 'a') + repeat(49990, 'b')
+        << true;
 }
 
 void TabBufferTest::wholeReport() {
@@ -73,7 +80,8 @@ void TabBufferTest::wholeReport() {
     TabBuffer buffer;
     QCOMPARE(load(port, buffer, file), shown);
     QCOMPARE(buffer.text(), shown);
-    QCOMPARE(buffer.buffer_size(), std::min<uint32_t>(static_cast<uint32_t>(file.size()), 50000) + 80);
+    QCOMPARE(buffer.buffer_size(),
+             std::min<uint32_t>(static_cast<uint32_t>(file.size()), 50000) + 80);
     if (truncated) {
         QCOMPARE(port.boxes.size(), std::size_t(1));
         QCOMPARE(port.boxes[0].error, false);
@@ -117,15 +125,19 @@ void TabBufferTest::trackViews_data() {
     QTest::addColumn<int>("track");
     QTest::addColumn<std::string>("shown");
 
-    const std::string report = std::string("Banner\r\n") + "\xFA" + "Track 1:\r\nnotes one\r\n\r\n" + "\xFA" +
-                               "   \r\n" + "\xFA" + "Track 3:\r\nlast\r\n" + "Chords found\r\n";
+    const std::string report = std::string("Banner\r\n") + "\xFA" +
+                               "Track 1:\r\nnotes one\r\n\r\n" + "\xFA" + "   \r\n" + "\xFA" +
+                               "Track 3:\r\nlast\r\n" + "Chords found\r\n";
     QTest::newRow("first") << report << 1 << std::string("Track 1:\r\nnotes one");
     QTest::newRow("blank block") << report << 2 << std::string("Empty Track.");
-    QTest::newRow("last runs to the end") << report << 3 << std::string("Track 3:\r\nlast\r\nChords found");
+    QTest::newRow("last runs to the end")
+        << report << 3 << std::string("Track 3:\r\nlast\r\nChords found");
     QTest::newRow("beyond the separators") << report << 4 << std::string("Empty Track.");
-    QTest::newRow("no separators") << std::string("Banner only\r\n") << 1 << std::string("Empty Track.");
+    QTest::newRow("no separators")
+        << std::string("Banner only\r\n") << 1 << std::string("Empty Track.");
     // A separator byte in the file's own name, quoted by the opening text, counts too.
-    const std::string odd_name = std::string("Filename: a") + "\xFA" + "b.mid\r\n" + "\xFA" + "one" + "\xFA" + "two";
+    const std::string odd_name =
+        std::string("Filename: a") + "\xFA" + "b.mid\r\n" + "\xFA" + "one" + "\xFA" + "two";
     QTest::newRow("separator in the name: 1") << odd_name << 1 << std::string("b.mid");
     QTest::newRow("separator in the name: 2") << odd_name << 2 << std::string("one");
     QTest::newRow("separator in the name: 3") << odd_name << 3 << std::string("two");
@@ -149,15 +161,21 @@ void TabBufferTest::trackViewLimits() {
     FakeUiPort port;
     TabBuffer buffer;
     port.own_text = "unchanged";
-    write_bytes("floomxx.tmp", std::string("\xFA" "track"));
+    write_bytes("floomxx.tmp", std::string("\xFA"
+                                           "track"));
     // No view before the first conversion, nor from a missing file.
     QCOMPARE(read_file_track(port, buffer, "floomxx.tmp", 1), int16_t(0));
-    load(port, buffer, std::string("\xFA" "track"));
+    load(port, buffer,
+         std::string("\xFA"
+                     "track"));
     QCOMPARE(read_file_track(port, buffer, "gone.tmp", 1), int16_t(0));
     QCOMPARE(read_file_track(port, buffer, "", 1), int16_t(0));
 
     // A block longer than the cap shows its first 50000 characters.
-    load(port, buffer, "\xFA" + repeat(60000, 'x') + "\xFA" "next");
+    load(port, buffer,
+         "\xFA" + repeat(60000, 'x') +
+             "\xFA"
+             "next");
     QCOMPARE(read_file_track(port, buffer, "floomxx.tmp", 1), int16_t(1));
     QCOMPARE(port.own_text, repeat(50000, 'x'));
     QCOMPARE(read_file_track(port, buffer, "floomxx.tmp", 2), int16_t(1));
@@ -175,7 +193,9 @@ void TabBufferTest::tracksMenu() {
     FakeUiPort port;
     using Items = std::vector<std::pair<std::string, int>>;
     add_menu_buttons(port, 3);
-    QCOMPARE(port.own_menu, Items({{"&All Tracks", 515}, {"Track 1", 1000}, {"Track 2", 1001}, {"Track 3", 1002}}));
+    QCOMPARE(
+        port.own_menu,
+        Items({{"&All Tracks", 515}, {"Track 1", 1000}, {"Track 2", 1001}, {"Track 3", 1002}}));
     add_menu_buttons(port, 1);
     QCOMPARE(port.own_menu, Items({{"&All Tracks", 515}, {"Track 1", 1000}}));
     add_menu_buttons(port, 0);

@@ -38,7 +38,9 @@ public:
     WorkDir(const WorkDir&) = delete;
     WorkDir& operator=(const WorkDir&) = delete;
 
-    std::string path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)).toStdString(); }
+    std::string path(const char* name) const {
+        return dir_.filePath(QString::fromLatin1(name)).toStdString();
+    }
 
 private:
     QString previous_;
@@ -51,9 +53,10 @@ inline Bytes small_song(uint16_t tracks) {
     b.header(1, tracks, 96);
     for (uint16_t t = 0; t < tracks; ++t) {
         const auto key = static_cast<uint8_t>(60 + t);
-        b.track(cat({meta(0, 0x03, "Part " + std::to_string(t + 1)), note_on(0, key),
-                     note_on(48, static_cast<uint8_t>(key + 4)), note_on(48, static_cast<uint8_t>(key + 7)),
-                     note_on(96, key), end_of_track()}));
+        b.track(
+            cat({meta(0, 0x03, "Part " + std::to_string(t + 1)), note_on(0, key),
+                 note_on(48, static_cast<uint8_t>(key + 4)),
+                 note_on(48, static_cast<uint8_t>(key + 7)), note_on(96, key), end_of_track()}));
     }
     return b.bytes();
 }

@@ -20,7 +20,9 @@ using namespace fretloom;
 class QuietPort final : public UiPort {
 public:
     explicit QuietPort(UiPort& qt) : qt_(qt) {}
-    void error_box(const std::string& text) override { std::fprintf(stderr, "box: %s\n", text.c_str()); }
+    void error_box(const std::string& text) override {
+        std::fprintf(stderr, "box: %s\n", text.c_str());
+    }
     void message_box(const std::string& title, const std::string& text) override {
         std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     }
@@ -33,7 +35,9 @@ public:
     void set_colours(Colour fg, Colour bg) override { qt_.set_colours(fg, bg); }
     int track_menu_count() override { return qt_.track_menu_count(); }
     void delete_track_item(int command) override { qt_.delete_track_item(command); }
-    void append_track_item(const std::string& text, int command) override { qt_.append_track_item(text, command); }
+    void append_track_item(const std::string& text, int command) override {
+        qt_.append_track_item(text, command);
+    }
     void set_wait_cursor(bool waiting) override { qt_.set_wait_cursor(waiting); }
     void show_help() override { qt_.show_help(); }
     void show_about() override {}
