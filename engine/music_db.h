@@ -26,6 +26,26 @@ struct track_node {
     std::string cue_point;
     std::string text_marker;
     std::vector<atom_node> atoms;  // the track's notes in file order
+    // Absolute tick of the first stored note, counted from the track's start (the first
+    // atom's dt also holds ticks carried over from the previous track).
+    uint32_t first_tick = 0;
+    // Ticks each note sounds, parallel to `atoms`, kept only when the run asks for them
+    // (MusicDb::keep_durations); a note never released lasts to the track's end.
+    std::vector<uint32_t> durations;
+};
+
+// Tempo changes of the whole file (any track), in tick order; empty means 120 beats a
+// minute throughout.
+struct TempoChange {
+    uint32_t tick;               // absolute tick in its track
+    uint32_t usec_per_quarter;
+};
+struct TempoMap {
+    std::vector<TempoChange> changes;
+    // Seconds from the start at an absolute tick, for `division` ticks per quarter note.
+    double seconds_at(uint32_t tick, uint32_t division) const;
+    // Microseconds per quarter note in force at a tick.
+    uint32_t usec_per_quarter_at(uint32_t tick) const;
 };
 
 class MusicDb {
@@ -48,12 +68,19 @@ public:
     int16_t lowest_note = 255;
     int16_t highest_note = 0;
 
+    // Tempo changes of every track, kept in tick order.
+    TempoMap tempo_map;
+    // Whether note-offs are matched to give each stored note its duration.
+    void keep_durations(bool keep) { keep_durations_ = keep; }
+    bool keeps_durations() const { return keep_durations_; }
+
 private:
     RunContext& ctx_;
     std::vector<track_node> tracks_;
     int current_track_ = -1;  // index into tracks_, -1 before the first track
     int atom_track_ = -1;     // where the most recently stored note lives
     std::size_t atom_index_ = 0;
+    bool keep_durations_ = false;
 };
 
 }  // namespace fretloom

@@ -1,0 +1,33 @@
+// Writers: what a run does with the placed columns. The report (the documented staves),
+// common ASCII tab and JSON are each one writer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "columns.h"
+#include "music_db.h"
+#include "placement.h"
+#include "tuning.h"
+
+namespace fretloom {
+
+// A track block as the writers see it, after selection.
+struct TrackBlock {
+    int16_t index = 0;       // declared track index (the report shows index + 1)
+    const track_node* track = nullptr;  // null: the index names no track in the file
+    int16_t channel = -1;    // with --split-channels: the one channel (0-15) of this block
+};
+
+class TabWriter {
+public:
+    virtual ~TabWriter() = default;
+    // Before the first track, after the music database is complete.
+    virtual void begin_file() {}
+    virtual void begin_track(const TrackBlock& block) = 0;
+    virtual void column(const Column& column, const atom_node* atoms, const PlacedColumn& placed) = 0;
+    virtual void end_track() = 0;
+    virtual void end_file() {}
+};
+
+}  // namespace fretloom
