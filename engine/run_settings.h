@@ -2,11 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace fretloom {
 
 // The two programs built on the engine differ in a handful of texts.
 enum class Program { tabcmd, tab };
+
+enum class Fingering : int8_t { classic, playable };
+enum class OutputFormat : int8_t { report, ascii, json };
 
 struct RunSettings {
     int16_t debug = 0;            // trace lines in the output
