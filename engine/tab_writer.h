@@ -41,7 +41,7 @@ public:
     virtual void begin_file(const FileInfo&) {}
     virtual void begin_track(const TrackBlock& block) = 0;
     virtual void column(const Column& column, const atom_node* atoms, const PlacedColumn& placed) = 0;
-    virtual void end_track() = 0;
+    virtual void end_track(const TrackEnd& end) = 0;
     virtual void end_file() {}
 };
 
