@@ -65,7 +65,10 @@ public:
     }
     // One event, or a run of channel events that each go on; 0 stops the track. When the
     // track stops (0, its chunk or the file used up), its timing is complete.
-    int16_t read_note();
+    int16_t read_note() { return read_note(true); }
+    // The same, one event read byte by byte from the stream, never from memory in one
+    // piece: what read_note must match.
+    int16_t read_note_streamed() { return read_note(false); }
     // The rest of a meta event, after its 0xFF status byte.
     int16_t note_system();
 
@@ -75,11 +78,12 @@ public:
     uint32_t program = 0;     // last program change
 
 private:
+    int16_t read_note(bool from_memory);
     template <bool kDurations>
-    int16_t read_events();
-    // read_note for every event that the in-memory way does not take.
+    int16_t read_events(bool from_memory);
+    // An event of any kind, read byte by byte through the chunk's stream.
     template <bool kDurations>
-    int16_t read_event_bytewise();
+    int16_t read_event_streamed();
     void read_text(int stype, uint32_t len);
     // Reads the fields of a fixed-size meta event from its own bytes and skips the rest.
     void read_fixed(uint32_t len, int* fields, int count);
