@@ -28,6 +28,17 @@ struct RunSettings {
     int16_t transpose = 0;        // frets subtracted from every open string
     int16_t wait_line = 0;        // wait for a line on standard input after each staff
 
+    // Opt-in settings beyond the documented fourteen; their defaults change nothing.
+    Fingering fingering = Fingering::classic;
+    OutputFormat format = OutputFormat::report;
+    std::vector<int16_t> open_strings;  // --tuning: open pitches low to high; empty: `tuning`
+    int16_t capo = 0;                   // playable fingering: frets counted from the capo
+    std::vector<int16_t> tracks;        // track numbers as the report counts them; empty: all
+    uint16_t channels = 0;              // bit c for MIDI channel c+1; 0: all
+    bool no_drums = false;              // leave out every note on channel 10
+    bool split_channels = false;        // one track block per channel of a track
+    int16_t width = 80;                 // ASCII tab: longest row
+
     bool operator==(const RunSettings&) const = default;
 };
 

@@ -45,11 +45,9 @@ constexpr std::array<Cell, 101> kFretCells = [] {
 
 }  // namespace
 
-void Staff::eject_line() {
+void Staff::eject_line(const TAB_NODE* tab, int columns, const NoteVect& note_vect) {
     ReportWriter& out = ctx_.out;
     const RunSettings& s = ctx_.settings;
-    const int columns = board_.tab_pos;
-    const auto& tab = board_.tab;
 
     // Each column's six cells are chosen first (one decision per column, not per cell),
     // then each string row is copied together from them. A line has at most the 50 columns
@@ -141,7 +139,7 @@ void Staff::eject_line() {
         const char* names[50];
         std::size_t longest = 0;
         for (int i = 0; i < columns; ++i) {
-            names[i] = chords_.get_chord(tab[i], board_.note_vect);
+            names[i] = chords_.get_chord(tab[i], note_vect);
             longest = std::max(longest, std::strlen(names[i]));
         }
         // Row k shows characters 3k to 3k+2 of every name, right-aligned ("%3.3s").

@@ -1,5 +1,5 @@
-// Writes the closed columns of the line under construction as one staff: six string rows,
-// the optional channel, special and chord rows, and a blank line.
+// Writes one completed staff line: six string rows, the optional channel, special and chord
+// rows, and a blank line.
 #pragma once
 
 #include "chords.h"
@@ -10,14 +10,13 @@ namespace fretloom {
 
 class Staff {
 public:
-    Staff(RunContext& ctx, Fretboard& board, Chords& chords)
-        : ctx_(ctx), board_(board), chords_(chords) {}
+    Staff(RunContext& ctx, Chords& chords) : ctx_(ctx), chords_(chords) {}
 
-    void eject_line();
+    // The first `columns` cells of a line (at most 50); `note_vect` names the chords.
+    void eject_line(const TAB_NODE* tab, int columns, const NoteVect& note_vect);
 
 private:
     RunContext& ctx_;
-    Fretboard& board_;
     Chords& chords_;
 };
 
