@@ -92,6 +92,15 @@ int16_t Run::run(const uint8_t* bytes, std::size_t size) {
         return finish_output();
     }
 
+    // (The command line refuses this before a run; the check here keeps every caller safe.)
+    const std::size_t strings = s.open_strings.size();
+    if (s.format == OutputFormat::report && strings != 0 && strings != 6) {
+        ctx_.end_error(
+            format_message("The report's staff has six strings, but the tuning gives %d.",
+                           static_cast<int>(strings)));
+        return 0;
+    }
+
     midi_file_header header{};
     if (bytes) source_.assign(bytes, size);  // in-memory input takes the same checks
     if (!input_.read_header(source_, midi_filename_, header)) {
