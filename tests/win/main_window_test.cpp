@@ -12,7 +12,8 @@
 #include <filesystem>
 
 #include "engine/run.h"
-#include "fake_ui_port.h"
+#include "scripted_window.h"
+#include "win/help_window.h"
 #include "win/commands.h"
 #include "win/main_window.h"
 #include "win_test_support.h"
@@ -55,17 +56,7 @@ std::vector<std::pair<QString, int>> tracks_menu_items(MainWindow& w) {
     return out;
 }
 
-// A window with the scripted port in front of it.
-struct Rig {
-    MainWindow window;
-    FakeUiPort port{&window.qt_port()};
-    Rig() { window.use_port(&port); }
-    std::string text() { return port.text(); }
-    void open(const std::string& path) {
-        port.open_answers.push_back(path);
-        window.run_command(cmd::open_midifile);
-    }
-};
+using Rig = ScriptedWindow;
 
 }  // namespace
 
