@@ -24,14 +24,16 @@ MainWindow::MainWindow(const PortChoice& choose_port, QWidget* parent) : QMainWi
     text_window_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text_window_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setCentralWidget(text_window_);
-    help_window_ = new HelpWindow(QString::fromLatin1(kProgramName) + QStringLiteral(" Help"), this);
+    help_window_ =
+        new HelpWindow(QString::fromLatin1(kProgramName) + QStringLiteral(" Help"), this);
 
     create_menus();
     qt_port_ = std::make_unique<QtUiPort>(
         QtWindowParts{*this, *text_window_, *tracks_menu_, *help_window_});
     UiPort& port = choose_port ? choose_port(*qt_port_) : *qt_port_;
     WindowDialogs& dialogs = *this;
-    shell_ = std::make_unique<Shell>(port, dialogs, QDir::currentPath().toLocal8Bit().toStdString());
+    shell_ =
+        std::make_unique<Shell>(port, dialogs, QDir::currentPath().toLocal8Bit().toStdString());
 
     // Every item, track items included, carries its command number; choosing one runs it.
     connect(menuBar(), &QMenuBar::triggered, this, [this](QAction* action) {

@@ -244,9 +244,7 @@ void QtUiPort::set_colours(Colour foreground, Colour background) {
     edit->viewport()->update();
 }
 
-int QtUiPort::track_menu_count() {
-    return static_cast<int>(parts_.tracks_menu.actions().size());
-}
+int QtUiPort::track_menu_count() { return static_cast<int>(parts_.tracks_menu.actions().size()); }
 
 void QtUiPort::delete_track_item(int command) {
     for (QAction* action : parts_.tracks_menu.actions()) {
@@ -282,7 +280,8 @@ void QtUiPort::show_help() {
 }
 
 void QtUiPort::show_about() {
-    QMessageBox::about(&parts_.window, QStringLiteral("About %1").arg(QString::fromLatin1(kProgramName)),
+    QMessageBox::about(&parts_.window,
+                       QStringLiteral("About %1").arg(QString::fromLatin1(kProgramName)),
                        QStringLiteral("<p><b>%1 %2</b></p><p>Guitar tablature from Standard MIDI "
                                       "Files.</p>")
                            .arg(QString::fromLatin1(kProgramName),

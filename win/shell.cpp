@@ -1,9 +1,9 @@
 #include "shell.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
 #include <unistd.h>
+#include <cerrno>
+#include <filesystem>
 #include <utility>
 
 #include "engine/format.h"

@@ -1,12 +1,12 @@
 #include "tab_file.h"
 
-#include <QDir>
-#include <QTemporaryDir>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cerrno>
 #include <utility>
 
 #include "engine/run.h"  // kTabFileName
@@ -64,9 +64,11 @@ TabFile::Shared TabFile::lock_shared(const std::string& path) {
 }
 
 bool TabFile::make_private() {
-    auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/fretloom-XXXXXX"));
+    auto dir =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/fretloom-XXXXXX"));
     if (!dir->isValid()) return false;
-    path_ = QDir(dir->path()).filePath(QString::fromLatin1(kTabFileName)).toLocal8Bit().toStdString();
+    path_ =
+        QDir(dir->path()).filePath(QString::fromLatin1(kTabFileName)).toLocal8Bit().toStdString();
     private_dir_ = std::move(dir);
     return true;
 }

@@ -13,8 +13,8 @@
 
 #include "engine/run.h"
 #include "scripted_window.h"
-#include "win/help_window.h"
 #include "win/commands.h"
+#include "win/help_window.h"
 #include "win/main_window.h"
 #include "win_test_support.h"
 
@@ -458,11 +458,10 @@ void MainWindowTest::folderGivenAsMidiFileSaysSo() {
     std::filesystem::create_directory(dir.path("songs.mid"));
     Rig rig;
     rig.open(dir.path("songs.mid"));
-    QCOMPARE(rig.port.errors(),
-             (std::vector<std::string>{
-                 "Can't read MIDI file header from '" + dir.path("songs.mid") +
-                     "'.\nIt is a folder, not a file.",
-                 "Can't read MIDI header."}));
+    QCOMPARE(rig.port.errors(), (std::vector<std::string>{"Can't read MIDI file header from '" +
+                                                              dir.path("songs.mid") +
+                                                              "'.\nIt is a folder, not a file.",
+                                                          "Can't read MIDI header."}));
 }
 
 void MainWindowTest::unreadableMidiFileSaysWhy() {
@@ -479,7 +478,8 @@ void MainWindowTest::unreadableMidiFileSaysWhy() {
     // A file that is merely missing keeps the documented messages alone.
     rig.port.boxes.clear();
     rig.open(dir.path("missing.mid"));
-    QCOMPARE(rig.port.errors().front(), "Can't open MIDI file '" + dir.path("missing.mid") + "'.\r\n");
+    QCOMPARE(rig.port.errors().front(),
+             "Can't open MIDI file '" + dir.path("missing.mid") + "'.\r\n");
 }
 
 void MainWindowTest::changedTextAsksBeforeQuitting_data() {
@@ -514,9 +514,8 @@ void MainWindowTest::changedTextAsksBeforeQuitting() {
 
     rig.port.save_changes_answers.push_back(static_cast<SaveChoice>(answer));
     if (static_cast<SaveChoice>(answer) == SaveChoice::save)
-        rig.port.save_answers.push_back(save_dialog_answered
-                                            ? std::optional<std::string>(dir.path("kept.tab"))
-                                            : std::nullopt);
+        rig.port.save_answers.push_back(
+            save_dialog_answered ? std::optional<std::string>(dir.path("kept.tab")) : std::nullopt);
     if (by_close_button)
         rig.window.close();
     else
@@ -567,13 +566,15 @@ void MainWindowTest::saveNeverWritesACutReportSilently() {
     Bytes track;
     for (const Bytes& e : events) track.insert(track.end(), e.begin(), e.end());
     MidiBuilder b;
-    b.header(1, 2, 96).track(track).track(cat({meta(0, 0x03, "Short"), note_on(0, 64), end_of_track()}));
+    b.header(1, 2, 96).track(track).track(
+        cat({meta(0, 0x03, "Short"), note_on(0, 64), end_of_track()}));
     write_bytes(dir.path("long.mid"), b.bytes());
     Rig rig;
     rig.open(dir.path("long.mid"));
     const std::vector<std::string> views = views_of(read_bytes(dir.path("floomxx.tmp")));
     QVERIFY(views[1].size() > 50000);
-    QCOMPARE(rig.port.boxes.front().text, std::string("Tabulature truncated.  View tracks individually.\n"));
+    QCOMPARE(rig.port.boxes.front().text,
+             std::string("Tabulature truncated.  View tracks individually.\n"));
     QVERIFY(rig.text().size() < views[0].size());
 
     auto save = [&rig, &dir](const char* name) {

@@ -246,9 +246,8 @@ void TabBufferTest::adviceInWindowWords_data() {
     QTest::newRow("not low, negative")
         << std::string("a\r\nLowest note isn't low.  Suggest option: '-t -12'.")
         << "a\r\nLowest note isn't low.  " + panel + "-12'.";
-    QTest::newRow("no transpose needed")
-        << std::string("Suggest: No transpose option necessary.")
-        << std::string("Suggest: No transpose option necessary.");
+    QTest::newRow("no transpose needed") << std::string("Suggest: No transpose option necessary.")
+                                         << std::string("Suggest: No transpose option necessary.");
     // Only the advice lines themselves: the same words elsewhere stay as they are.
     QTest::newRow("inside another line")
         << std::string("Lyric: Lowest note is low!  Suggest option: '-t 9'.")

@@ -116,9 +116,10 @@ void TabFileTest::readOnlyFolderStillConverts() {
     const QString folder = QDir::currentPath();
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
     // Writable again at the end, whatever fails, so the folder can be removed.
-    const std::unique_ptr<const QString, void (*)(const QString*)> restore(&folder, [](const QString* f) {
-        QFile::setPermissions(*f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
+    const std::unique_ptr<const QString, void (*)(const QString*)> restore(
+        &folder, [](const QString* f) {
+            QFile::setPermissions(*f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
     std::string tab_file;
     {
         ScriptedWindow w;

@@ -63,6 +63,8 @@ inline Bytes small_song(uint16_t tracks) {
 
 }  // namespace fretloom::test
 
+#include <pwd.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -72,8 +74,6 @@ inline Bytes small_song(uint16_t tracks) {
 #include <QTimer>
 #include <functional>
 #include <memory>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace fretloom::test {
 
