@@ -1,5 +1,7 @@
 #include "json_writer.h"
 
+#include <cmath>
+
 #include "column_notes.h"
 #include "format.h"
 
@@ -22,6 +24,32 @@ bool valid_utf8(const std::string& text) {
         i += extra + 1;
     }
     return true;
+}
+
+// Numbers without printf: a document holds several per note, and a million notes are
+// ordinary.
+void append_int(std::string& out, long long value) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    const bool negative = value < 0;
+    unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value)
+                                            : static_cast<unsigned long long>(value);
+    do *--at = static_cast<char>('0' + magnitude % 10);
+    while (magnitude /= 10);
+    if (negative) *--at = '-';
+    out.append(at, end);
+}
+
+// Seconds to the microsecond: "12.345678".
+void append_seconds(std::string& out, double seconds) {
+    const auto usec = static_cast<long long>(std::llround(seconds * 1e6));
+    append_int(out, usec / 1000000);
+    out += '.';
+    std::string fraction;
+    append_int(fraction, usec % 1000000);
+    out.append(6 - fraction.size(), '0');
+    out += fraction;
 }
 
 void join(std::string& list, const std::string& item) {
@@ -90,12 +118,20 @@ void JsonWriter::begin_track(const TrackBlock& block) {
     unplaced_.clear();
 }
 
-std::string JsonWriter::timed(uint32_t tick, int pitch, const atom_node& atom, uint32_t bar) const {
-    return format_message("\"tick\": %lu, \"time\": %.6f, \"pitch\": %d, \"channel\": %d, "
-                          "\"bar\": %lu, \"column\": %lu",
-                          static_cast<unsigned long>(tick), tempo_->seconds_at(tick, division_),
-                          pitch, atom.channel + 1, static_cast<unsigned long>(bar + 1),
-                          static_cast<unsigned long>(columns_));
+void JsonWriter::append_timed(std::string& out, uint32_t tick, int pitch, const atom_node& atom,
+                              uint32_t bar) const {
+    out += "\"tick\": ";
+    append_int(out, tick);
+    out += ", \"time\": ";
+    append_seconds(out, tempo_->seconds_at(tick, division_));
+    out += ", \"pitch\": ";
+    append_int(out, pitch);
+    out += ", \"channel\": ";
+    append_int(out, atom.channel + 1);
+    out += ", \"bar\": ";
+    append_int(out, bar + 1ll);
+    out += ", \"column\": ";
+    append_int(out, columns_);
 }
 
 void JsonWriter::column(const Column& column, const atom_node* atoms, const PlacedColumn& placed) {
@@ -105,15 +141,22 @@ void JsonWriter::column(const Column& column, const atom_node* atoms, const Plac
         if (k >= placed.notes.size()) return;
         const NotePlacement& note = placed.notes[k];
         const atom_node& atom = atoms[column.first + k];
+        std::string& item = item_;
+        item = "{";
         if (note.string < 0) {
-            join(unplaced_, "{" + timed(tick, atom.note, atom, column.bar) + ", \"reason\": " +
-                                json_string(unplaced_reason(note.why)) + "}");
+            append_timed(item, tick, atom.note, atom, column.bar);
+            join(unplaced_, item + ", \"reason\": " + json_string(unplaced_reason(note.why)) + "}");
             return;
         }
-        out_.put(first_note_ ? "\n      {" : ",\n      {");
+        append_timed(item, tick, sounding_pitch(tuning_, note), atom, column.bar);
+        item += ", \"string\": ";
+        append_int(item, note.string + 1);
+        item += ", \"fret\": ";
+        append_int(item, note.fret);
+        item += '}';
+        out_.put(first_note_ ? "\n      " : ",\n      ");
         first_note_ = false;
-        out_.put(timed(tick, sounding_pitch(tuning_, note), atom, column.bar));
-        out_.printf(", \"string\": %d, \"fret\": %d}", note.string + 1, note.fret);
+        out_.put(item);
     });
     if (!show_chord_) return;
     const std::string name = chord_of(chords_, tuning_, placed);

@@ -29,7 +29,8 @@ public:
 
 private:
     // The fields every note and every unplaced note has.
-    std::string timed(uint32_t tick, int pitch, const atom_node& atom, uint32_t bar) const;
+    void append_timed(std::string& out, uint32_t tick, int pitch, const atom_node& atom,
+                      uint32_t bar) const;
 
     ReportWriter& out_;
     const bool show_chord_;
@@ -45,6 +46,7 @@ private:
     // The track's chords and unplaced notes, written after its notes: JSON list items.
     std::string chords_found_;
     std::string unplaced_;
+    std::string item_;  // the note being written, kept to reuse its storage
 };
 
 }  // namespace fretloom
