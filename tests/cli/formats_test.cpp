@@ -244,6 +244,12 @@ TEST_F(Formats, SelectionLeavesOutWhatItSays) {
     ProcessResult no_drums = tabcmd({"--no-drums", "band.mid"});
     EXPECT_EQ(no_drums.out.find("Name: Drums."), std::string::npos);
 
+    // -n takes any format.
+    ProcessResult to_file = tabcmd({"--format=json", "-n", "band.json", "band.mid"});
+    EXPECT_EQ(to_file.status, 1);
+    EXPECT_EQ(to_file.out, "");
+    EXPECT_EQ(read_file(dir.file("band.json")), tabcmd({"--format=json", "band.mid"}).out);
+
     const std::pair<std::vector<std::string>, std::string> errors[] = {
         {{"--tracks=6", "band.mid"}, "ERROR: There is no track 6: the file has 5.\n"},
         {{"--channels=5", "band.mid"}, "ERROR: No note is on channel 5 in the tracks chosen.\n"},
