@@ -114,7 +114,9 @@ public:
     bool usable() const { return geteuid() != 0 || usable_; }
     // Hands `path` to the user the case runs as.
     void give(const std::string& path) const {
-        if (geteuid() == 0) ASSERT_EQ(chown(path.c_str(), uid_, gid_), 0) << path;
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(path.c_str(), uid_, gid_), 0) << path;
+        }
     }
     ProcessResult run_tabcmd(const std::vector<std::string>& args) const {
         if (geteuid() != 0) return test::run_tabcmd(args);

@@ -85,7 +85,9 @@ TEST(ChordTheory, EveryEntryIsTheChordItsNameSays) {
         // the major seventh (11 semitones above the root), not the minor seventh the name
         // means. So a column sounding C E G B is named " C7", and C Eb G Bb is no chord.
         EXPECT_EQ(pattern_classes(c.pattern), theory(name, 11));
-        if (name.seventh) EXPECT_NE(pattern_classes(c.pattern), theory(name));
+        if (name.seventh) {
+            EXPECT_NE(pattern_classes(c.pattern), theory(name));
+        }
 
         // The fingerings of the triads and "7" chords sound their patterns (a "7" fingering
         // is the major-seventh chord too); the "m7" fingerings sound the true minor
