@@ -110,7 +110,7 @@ uint32_t read_variable_len(Bytes& in) {
 // data byte; no byte at all (-1) leaves `ntype` and pushes nothing back, so the event's
 // data bytes read as -1. False when the input ended inside the delta time.
 template <class Bytes>
-bool read_event_head(Bytes& in, uint32_t& delta, int16_t& ntype) {
+[[gnu::always_inline]] inline bool read_event_head(Bytes& in, uint32_t& delta, int16_t& ntype) {
     delta = read_variable_len(in);
     if (in.premature_end) return false;
     int new_type = in.read_byte();

@@ -38,7 +38,7 @@ void TrackPrinter::begin_track(const TrackBlock& block) {
         if (block.channel >= 0) out.printf("Channel: %d.%s", block.channel + 1, eol);
         out.printf("%s", eol);
     }
-    line_[0] = label_column(kLeftEdge, ' ');
+    put(0, label_column(kLeftEdge, ' '));
 }
 
 void TrackPrinter::trace_note(const atom_node& atom, uint32_t clock_before) {
@@ -62,7 +62,7 @@ void TrackPrinter::column(const Column& column, const atom_node* atoms,
     // The trace lines and a completed line come out in the order the notes are taken.
     if (debug) trace_note(first, column.clock_before);
     if (column.bar_cell >= 0 && column.bar_cell < width)
-        line_[static_cast<std::size_t>(column.bar_cell)] = label_column(kBar, first.special);
+        put(column.bar_cell, label_column(kBar, first.special));
     if (column.line_break == LineBreak::after_bar) eject(width);
     if (debug) trace_clock(column.clock_after);
     if (column.line_break == LineBreak::before_column) eject(width);
@@ -72,7 +72,7 @@ void TrackPrinter::column(const Column& column, const atom_node* atoms,
             trace_clock(column.clock_after);
         }
     }
-    line_[static_cast<std::size_t>(column.cell)] = placed.cells;
+    put(column.cell, placed.cells);
     if (list_unplaced_)
         for (const NotePlacement& n : placed.notes)
             if (n.why != Unplaced::none) unshown_.push_back({column.bar, n.pitch, n.why});
@@ -82,7 +82,7 @@ void TrackPrinter::end_track(const TrackEnd& end) {
     if (!printing_) return;
     printing_ = false;
     if (end.line_break) eject(ctx_.settings.tab_line_count);
-    line_[static_cast<std::size_t>(end.edge_cell)] = label_column(kRightEdge, ' ');
+    put(end.edge_cell, label_column(kRightEdge, ' '));
     eject(end.edge_cell + 1);
     if (unshown_.empty()) return;
     ReportWriter& out = ctx_.out;

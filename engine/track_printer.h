@@ -23,7 +23,11 @@ public:
     void end_track(const TrackEnd& end) override;
 
 private:
-    void eject(int columns) { staff_.eject_line(line_.data(), columns, note_vect_); }
+    void eject(int columns) { staff_.eject(line_.data(), columns, note_vect_); }
+    void put(int cell, const TAB_NODE& column) {
+        line_[static_cast<std::size_t>(cell)] = column;
+        staff_.put(cell, column);
+    }
     void trace_note(const atom_node& atom, uint32_t clock_before);
     void trace_clock(uint32_t clock_after);
 
