@@ -9,13 +9,13 @@
 #include "classic_placement.h"
 #include "columns.h"
 #include "event_reader.h"
+#include "format_writers.h"
 #include "fretboard.h"
 #include "midi_input.h"
 #include "music_db.h"
 #include "report.h"
 #include "run_context.h"
 #include "selection.h"
-#include "format_writers.h"
 #include "staff.h"
 #include "tab_writer.h"
 #include "track_printer.h"
@@ -163,7 +163,7 @@ bool Run::read_tracks() {
 
 std::unique_ptr<PlacementStrategy> Run::make_strategy() const {
     const RunSettings& s = ctx_.settings;
-    return std::make_unique<ClassicStrategy>(tuned_note_vect(s.tuning, s.transpose),
+    return std::make_unique<ClassicStrategy>(tuned_note_vect(s.tuning, s.transpose), s.capo,
                                              s.fit_fret != 0, s.format != OutputFormat::report);
 }
 
