@@ -17,7 +17,7 @@ inline constexpr int32_t kSkippedString = 6;    // a silent string inside a chor
 inline constexpr int32_t kCrossedStrings = 12;  // a lower note on a higher string than a higher one
 inline constexpr int32_t kKnownShape = 8;       // taken off for a grip players know
 inline constexpr int32_t kOctaveMove = 40;      // a note moved by an octave to make a column playable
-inline constexpr int32_t kOutOfBox = 20;        // a note of a phrase outside the phrase's position
+inline constexpr int32_t kOutOfBox = 40;        // a note of a phrase outside the phrase's position
 
 // From one column to the next.
 inline constexpr int32_t kHandShift = 6;         // the hand leaves its position at all
@@ -26,6 +26,7 @@ inline constexpr int32_t kOpenAwayFromNut = 6;   // an open string while the han
 inline constexpr int32_t kRingingString = 12;    // a note cut off by the next one on its string
 inline constexpr int32_t kHeldNote = 3;          // taken off for a fret the hand already holds
 inline constexpr int32_t kGripChange = 24;       // an open chord after a closed one, or back
+inline constexpr int32_t kShapeMoved = 6;        // taken off per note of a grip moved as a whole
 
 // The hand is "up the neck" from this position (index finger's fret) on.
 inline constexpr int kUpTheNeck = 5;

@@ -23,8 +23,6 @@ constexpr ShapeText kShapeTexts[] = {
     {"x02020", true},  // A-shape seventh
     {"x02010", true},  // A-shape minor seventh
     {"xx0232", true},  // D-shape triad
-    {"022xxx", true},  // power chord, root on the 6th string
-    {"x022xx", true},  // power chord, root on the 5th string
     {"x32010", false},  // C
     {"x32310", false},  // C7
     {"x32000", false},  // Cmaj7
@@ -40,6 +38,7 @@ constexpr ShapeText kShapeTexts[] = {
 }  // namespace
 
 HandShapes::HandShapes(const Tuning& tuning) {
+    for (int s = 0; s < tuning.strings; ++s) open_[s] = tuning.open[s];
     for (const ShapeText& text : kShapeTexts) {
         Shape shape{};
         bool usable = true;
@@ -61,7 +60,28 @@ HandShapes::HandShapes(const Tuning& tuning) {
     }
 }
 
+// Root, fifth and octave on neighbouring strings, in any tuning: one finger in drop D,
+// two or three in standard.
+bool HandShapes::power_chord(const std::array<int8_t, kMaxStrings>& frets, int strings) const {
+    int played = 0, root = -1;
+    for (int s = strings - 1; s >= 0; --s) {
+        if (frets[s] < 0) {
+            if (played > 0) break;
+            continue;
+        }
+        const int pitch = open_[s] + frets[s];
+        if (root < 0) root = pitch;
+        static constexpr int kIntervals[] = {0, 7, 12};
+        if (played == 3 || pitch - root != kIntervals[played]) return false;
+        ++played;
+    }
+    for (int s = 0; s < strings; ++s)
+        if (frets[s] >= 0) --played;
+    return played == 0 && root >= 0;  // nothing beyond the neighbouring strings
+}
+
 bool HandShapes::fits(const std::array<int8_t, kMaxStrings>& frets, int strings) const {
+    if (power_chord(frets, strings)) return true;
     // Strings beyond the six a shape covers must be silent.
     for (int s = 6; s < strings; ++s)
         if (frets[s] >= 0) return false;

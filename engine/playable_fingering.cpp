@@ -53,11 +53,12 @@ Tuning playable_tuning(int16_t tuning, const std::vector<int16_t>& open_low_to_h
 // there and what the hand holds and leaves ringing at that point.
 struct PlayableStrategy::HandState {
     int32_t cost;
-    int8_t hand;  // fret of the index finger: the hand covers hand .. hand + 3
+    int8_t hand;  // fret of the index finger: the hand covers hand .. hand + 3; 0 free
     int8_t grip;  // last chord of three notes or more: 0 none yet, 1 with open strings, 2 closed
     std::array<int8_t, kMaxStrings> held;       // fret stopped on each string, -1 none
     std::array<int8_t, kMaxStrings> ring_fret;  // fret last played on each string
     std::array<uint32_t, kMaxStrings> ring_end;  // tick its note sounds until
+    std::array<int8_t, kMaxStrings> shape;       // frets of the last chord, -1 silent strings
 };
 
 struct PlayableStrategy::ColumnRecord {
@@ -68,6 +69,7 @@ struct PlayableStrategy::ColumnRecord {
     uint8_t candidates;
     uint8_t kept;  // notes that went into the search
     int8_t box;    // the phrase's hand position, -1 free
+    bool after_rest;  // silence before it: the hand may move freely
 };
 
 PlayableStrategy::PlayableStrategy(const Tuning& tuning) : tuning_(tuning), finder_(tuning) {}
@@ -99,6 +101,20 @@ int note_to_drop(const int16_t* pitches, int count) {
                 if (exact ? pitches[i] == pitches[j] : pitches[i] % 12 == pitches[j] % 12)
                     return i;
     return count - 1;
+}
+
+// How many notes of a chord keep the previous chord's grip moved up or down the neck: the
+// same strings, every fret shifted alike (an open grip moves as a barre). 0 otherwise.
+int moved_shape(const std::array<int8_t, kMaxStrings>& shape, const Candidate& cand) {
+    int shift = 0, notes = 0;
+    for (int s = 0; s < kMaxStrings; ++s) {
+        const int was = shape[s], now = cand.fret[s];
+        if ((was < 0) != (now < 0)) return 0;
+        if (now < 0) continue;
+        if (notes++ == 0) shift = now - was;
+        else if (now - was != shift) return 0;
+    }
+    return shift != 0 ? notes : 0;
 }
 
 bool has_open_string(const Candidate& cand, int strings) {
@@ -186,16 +202,26 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
     {
         ColumnBuilder builder(track.track, track.division, kLayoutWidth, window);
         Column column;
-        while (builder.next(column))
-            columns.push_back({column.first, column.count, column.tick, 0, 0, 0, -1});
+        uint32_t silent_from = 0;  // when every note so far has ended
+        while (builder.next(column)) {
+            const bool after_rest = !columns.empty() && column.tick >= silent_from + track.division;
+            columns.push_back({column.first, column.count, column.tick, 0, 0, 0, -1, after_rest});
+            for (uint32_t i = 0; i < column.count; ++i) {
+                // Without durations a note is taken to last a quarter note.
+                const uint32_t length =
+                    has_durations ? track.track.durations[column.first + i] : track.division;
+                silent_from = std::max(silent_from, column.tick + length);
+            }
+        }
     }
     choose_phrase_boxes(columns, track.division);
 
     HandState states[kMaxCandidates], next[kMaxCandidates];
     int state_count = 1;
-    states[0] = HandState{0, 1, 0, {}, {}, {}};
+    states[0] = HandState{0, 0, 0, {}, {}, {}, {}};
     states[0].held.fill(-1);
     states[0].ring_fret.fill(-1);
+    states[0].shape.fill(-1);
 
     Candidate cands[kMaxCandidates];
     int16_t pitches[kMaxStrings + 1];
@@ -232,24 +258,31 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
             for (int j = 0; j < state_count; ++j) {
                 const HandState& from = states[j];
                 int32_t cost = from.cost + own;
-                int hand = from.hand;
+                // A free hand (at the start, after a rest) goes where it is needed at no
+                // cost; in a phrase's box it is at the box.
+                const int was = record.after_rest ? 0 : from.hand;
+                int hand = was;
                 if (cand.lo > 0) {
+                    const int wanted = record.box > 0 ? record.box : was;
                     hand = cand.hi - cand.lo <= 3
-                               ? std::clamp(hand, std::max(1, cand.hi - 3), int{cand.lo})
+                               ? std::clamp(wanted, std::max(1, cand.hi - 3), int{cand.lo})
                                : cand.lo;
-                    const int travel = std::abs(hand - from.hand);
+                    const int travel = was == 0 ? 0 : std::abs(hand - was);
                     if (travel) cost += cost::kHandShift + cost::kHandShiftPerFret * travel;
                 }
+                const int moved = chord ? moved_shape(from.shape, cand) : 0;
+                cost -= cost::kShapeMoved * moved;
                 for (int s = 0; s < tuning_.strings; ++s) {
                     const int fret = cand.fret[s];
                     if (fret < 0) continue;
                     if (fret == 0 && hand >= cost::kUpTheNeck) cost += cost::kOpenAwayFromNut;
                     if (from.ring_end[s] > tick + window && from.ring_fret[s] != fret)
                         cost += cost::kRingingString;
-                    if (fret > 0 && hand == from.hand && from.held[s] == fret)
+                    if (fret > 0 && hand == was && from.held[s] == fret)
                         cost -= cost::kHeldNote;
                 }
-                if (chord && from.grip != 0 && from.grip != grip) cost += cost::kGripChange;
+                if (chord && !moved && from.grip != 0 && from.grip != grip)
+                    cost += cost::kGripChange;
                 if (cost < best_cost) {
                     best_cost = cost;
                     best = j;
@@ -261,7 +294,10 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
             to.cost = best_cost;
             if (best_hand != to.hand) to.held.fill(-1);
             to.hand = best_hand;
-            if (chord) to.grip = grip;
+            if (chord) {
+                to.grip = grip;
+                to.shape = cand.fret;
+            }
             for (int k = 0; k < n; ++k) {
                 const int s = cand.note_string[k];
                 const int fret = cand.fret[s];
