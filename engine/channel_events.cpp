@@ -1,23 +1,101 @@
+#include <algorithm>
+
 #include "event_reader.h"
 
 namespace fretloom {
+
+void NoteTimes::start_track(uint32_t carried_ticks) {
+    carried_ = carried_ticks;
+    const track_node* track = db_.current_track();
+    // (When no new track could be added, the notes go on in the previous one.)
+    starts_empty_ = track && track->atoms.empty();
+    track_tempos_.clear();
+    next_held_.clear();
+    std::fill(oldest_.begin(), oldest_.end(), kNone);
+    std::fill(newest_.begin(), newest_.end(), kNone);
+}
+
+void NoteTimes::note_stored(int channel, int key, uint32_t tick) {
+    track_node* track = db_.current_track();
+    if (!track || track->durations.size() >= track->atoms.size()) return;  // not stored
+    if (oldest_.empty()) {
+        oldest_.assign(16 * 256, kNone);
+        newest_.assign(16 * 256, kNone);
+    }
+    const auto index = static_cast<int32_t>(track->durations.size());
+    track->durations.push_back(tick);  // the start, until the note is released
+    next_held_.resize(track->durations.size(), kNone);
+    std::size_t s = slot(channel, key);
+    if (newest_[s] == kNone)
+        oldest_[s] = index;
+    else
+        next_held_[static_cast<std::size_t>(newest_[s])] = index;
+    newest_[s] = index;
+}
+
+void NoteTimes::note_released(int channel, int key, uint32_t tick) {
+    std::size_t s = slot(channel, key);
+    if (key < 0 || oldest_.empty() || oldest_[s] == kNone) return;
+    track_node* track = db_.current_track();
+    const auto index = static_cast<std::size_t>(oldest_[s]);
+    track->durations[index] = tick - track->durations[index];
+    oldest_[s] = next_held_[index];
+    if (oldest_[s] == kNone) newest_[s] = kNone;
+}
+
+void NoteTimes::end_track(uint32_t end_tick) {
+    track_node* track = db_.current_track();
+    // The first note's dt is the carried ticks plus the note's own tick in the track.
+    if (starts_empty_ && track && !track->atoms.empty())
+        track->first_tick = track->atoms.front().dt - carried_;
+    starts_empty_ = false;
+    for (std::size_t s = 0; s < oldest_.size(); ++s)
+        while (oldest_[s] != kNone)
+            note_released(static_cast<int>(s >> 8), static_cast<int>(s & 0xFF), end_tick);
+    next_held_.clear();
+    // A track's changes are in tick order unless its clock wrapped around 32 bits.
+    std::vector<TempoChange>& map = db_.tempo_map.changes;
+    auto by_tick = [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; };
+    if (!std::is_sorted(track_tempos_.begin(), track_tempos_.end(), by_tick))
+        std::stable_sort(track_tempos_.begin(), track_tempos_.end(), by_tick);
+    std::size_t before = map.size();
+    map.insert(map.end(), track_tempos_.begin(), track_tempos_.end());
+    // Earlier tracks' changes stay ahead of this one's at the same tick.
+    if (before && !track_tempos_.empty() && track_tempos_.front().tick < map[before - 1].tick)
+        std::inplace_merge(map.begin(), map.begin() + static_cast<std::ptrdiff_t>(before),
+                           map.end(), by_tick);
+    track_tempos_.clear();
+}
 
 namespace {
 // %x and %d arguments are 16-bit values.
 unsigned hex16(int v) { return static_cast<uint16_t>(v); }
 
-// Data bytes of a short event that lies wholly in memory inside the chunk (see read_note).
+// Byte access to the part of the chunk already in memory (see read_events): its end reads
+// as -1 and sets premature_end, which there only means that the event is not wholly here.
 struct InMemory {
     const uint8_t* p;
-    int read_byte() { return *p++; }
+    const uint8_t* const end;
+    int16_t premature_end = 0;
+    int read_byte() {
+        if (p == end) {
+            premature_end = 1;
+            return -1;
+        }
+        return *p++;
+    }
+    void push_back() { --p; }
 };
 
-// The channel events, status 0x80 to 0xEF; their data bytes come from `in`. The tick count
-// and program are passed by reference so the loop over events in memory keeps them in
-// registers.
-template <class Bytes>
-int16_t channel_event(Bytes& in, int ntype, RunContext& ctx, MusicDb& db, uint32_t& current_dt,
-                      uint32_t& program) {
+// Data bytes of a channel event with status `status` (0x80 to 0xEF).
+constexpr std::size_t data_bytes(int status) { return status >= 0xC0 && status <= 0xDF ? 1 : 2; }
+
+// The channel events, status 0x80 to 0xEF, at `time` in the track; their data bytes come
+// from `in`. The tick count and program are passed by reference so the loop over events in
+// memory keeps them in registers.
+template <bool kDurations, class Bytes>
+int16_t channel_event(Bytes& in, int ntype, uint32_t time, RunContext& ctx, MusicDb& db,
+                      NoteTimes& times, uint32_t& current_dt, uint32_t& program) {
     const RunSettings& s = ctx.settings;
     ReportWriter& out = ctx.out;
     int channel = ntype & 0x0F;
@@ -27,6 +105,7 @@ int16_t channel_event(Bytes& in, int ntype, RunContext& ctx, MusicDb& db, uint32
         int velocity = in.read_byte();
         if (s.debug)
             out.printf("MIDI: NOTE Off: chan %d: %d,%d.%s", channel, note, velocity, "\r\n");
+        if constexpr (kDurations) times.note_released(channel, note, time);
         return 1;
     }
     if (ntype <= 0x9F) {
@@ -38,6 +117,9 @@ int16_t channel_event(Bytes& in, int ntype, RunContext& ctx, MusicDb& db, uint32
         if (velocity > 0) {
             db.add_note(current_dt, static_cast<int16_t>(note), static_cast<int16_t>(channel));
             current_dt = 0;
+            if constexpr (kDurations) times.note_stored(channel, note, time);
+        } else if (kDurations && velocity == 0) {
+            times.note_released(channel, note, time);
         }
         return 1;
     }
@@ -82,67 +164,62 @@ int16_t channel_event(Bytes& in, int ntype, RunContext& ctx, MusicDb& db, uint32
 
 }  // namespace
 
-int16_t EventReader::read_note() {
-    // The common case in one piece: channel events with delta times of at most four bytes,
-    // each wholly inside the chunk and the file (at most 7 bytes), taken straight from
-    // memory one after another. They read the bytes the byte-by-byte way below would, with
-    // the same results (1: go on), so a run of them is read in one call; the first other
-    // event, or the last few bytes of the chunk, take that way.
-    std::size_t readable = in_.readable();
-    if (readable >= 7) {
+int16_t EventReader::read_note(bool from_memory) {
+    int16_t result =
+        db_.keeps_durations() ? read_events<true>(from_memory) : read_events<false>(from_memory);
+    if (!result || in_.bytes_to_read <= 0 || in_.premature_end) times_.end_track(track_time);
+    return result;
+}
+
+template <bool kDurations>
+int16_t EventReader::read_events(bool from_memory) {
+    // The common case in one piece: a run of channel events whose bytes are all in memory
+    // inside the chunk, decoded there one after another. They read the bytes the stream
+    // would, with the same results (1: go on), so the whole run is one call; the first
+    // other event, or one that reaches past what is in memory, is read from the stream.
+    if (from_memory && in_.readable() > 0) {
         const uint8_t* const start = in_.next_bytes();
-        const uint8_t* const last = start + readable - 7;  // the last place an event may start
-        const uint8_t* p = start;
+        InMemory bytes{start, start + in_.readable()};
         uint32_t dt = current_dt;
         uint32_t time = track_time;
-        while (p <= last) {
-            uint32_t delta = 0;
-            int length = 0;
-            bool delta_ends = false;
-            while (length < 4 && !delta_ends) {
-                uint8_t c = p[length++];
-                delta = (delta << 7) + (c & 0x7Fu);
-                delta_ends = c < 0x80;
+        for (;;) {
+            const uint8_t* const event = bytes.p;
+            uint32_t delta;
+            int16_t status = ntype;
+            if (!read_event_head(bytes, delta, status) || bytes.premature_end || status < 0x80 ||
+                status > 0xEF ||
+                static_cast<std::size_t>(bytes.end - bytes.p) < data_bytes(status)) {
+                bytes.p = event;
+                break;
             }
-            const uint8_t* q = p + length;
-            int status = *q > 0x7F ? *q++ : ntype;
-            if (!delta_ends || status < 0x80 || status > 0xEF) break;
             dt += delta;
             time += delta;
-            ntype = static_cast<int16_t>(status);
-            InMemory bytes{q};
-            p = q + (status >= 0xC0 && status <= 0xDF ? 1 : 2);
-            channel_event(bytes, status, ctx_, db_, dt, program);
+            ntype = status;
+            channel_event<kDurations>(bytes, status, time, ctx_, db_, times_, dt, program);
         }
         current_dt = dt;
         track_time = time;
-        if (p != start) {
-            in_.consume(static_cast<std::size_t>(p - start));
+        if (bytes.p != start) {
+            in_.consume(static_cast<std::size_t>(bytes.p - start));
             return 1;
         }
     }
-    return read_event_bytewise();
+    return read_event_streamed<kDurations>();
 }
 
-int16_t EventReader::read_event_bytewise() {
+template <bool kDurations>
+int16_t EventReader::read_event_streamed() {
     const RunSettings& s = ctx_.settings;
     ReportWriter& out = ctx_.out;
 
-    uint32_t delta = in_.read_variable_len();
+    uint32_t delta;
+    bool head = read_event_head(in_, delta, ntype);
     current_dt += delta;
-    if (in_.premature_end) return 0;
+    if (!head) return 0;
     track_time += delta;
-
-    int new_type = in_.read_byte();
-    if (new_type > 0x7F) {
-        ntype = static_cast<int16_t>(new_type);
-    } else if (new_type >= 0) {
-        // A data byte: the status in force is reused and the byte is read again.
-        in_.push_back();
-    }
-    // (-1: the chunk or file is used up; nothing is pushed back and the data bytes read as -1.)
     if (ntype >= 0x80 && ntype <= 0xEF)
-        return channel_event(in_, ntype, ctx_, db_, current_dt, program);
+        return channel_event<kDurations>(in_, ntype, track_time, ctx_, db_, times_, current_dt,
+                                         program);
 
     if (ntype == 0xF0) {
         // The whole length is skipped, whatever its size; the block need not end in F7.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "event_reader.h"
+#include "profile.h"
 
 namespace fretloom {
 
@@ -63,7 +64,7 @@ const std::array<ChordEntry, kChordCount> chord_table = {{
 
 const char* chord_name(Program program, int index) {
     const ChordEntry& c = chord_table[index];
-    return program == Program::tab ? c.tab_name : c.tabcmd_name;
+    return profile_of(program).tab_chord_names ? c.tab_name : c.tabcmd_name;
 }
 
 namespace {

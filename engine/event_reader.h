@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "midi_input.h"
 #include "music_db.h"
@@ -15,17 +16,59 @@ char* trim_string(char* s);
 // Replaces every byte below 0x20 or from 0x80 up by a blank, in place.
 void clean_string(char* s);
 
+// The timing the reader keeps beside the notes: each track's first note tick, the tempo
+// changes and, when the database keeps them, how long each stored note sounds (a note-off
+// releases the oldest held note of its channel and key).
+class NoteTimes {
+public:
+    explicit NoteTimes(MusicDb& db) : db_(db) {}
+
+    // Before the events of a track, with the ticks since the last stored note so far.
+    void start_track(uint32_t carried_ticks);
+    // Only when the database keeps durations: a note stored at `tick` (absolute in its
+    // track), and a note-off or note-on of velocity 0.
+    void note_stored(int channel, int key, uint32_t tick);
+    void note_released(int channel, int key, uint32_t tick);
+    void tempo(uint32_t tick, uint32_t usec_per_quarter) {
+        track_tempos_.push_back({tick, usec_per_quarter});
+    }
+    // The track is read to `end_tick`: its first note tick is known, held notes last to
+    // there, and its tempo changes join the map.
+    void end_track(uint32_t end_tick);
+
+private:
+    static std::size_t slot(int channel, int key) {
+        return static_cast<std::size_t>(channel & 0x0F) << 8 | static_cast<std::size_t>(key & 0xFF);
+    }
+
+    MusicDb& db_;
+    uint32_t carried_ = 0;  // the ticks the track's first note carries from before it
+    bool starts_empty_ = false;
+    std::vector<TempoChange> track_tempos_;
+    // Held notes per channel and key, oldest first: indices into the current track's
+    // atoms chained through next_held_; while held, a note's duration holds its start tick.
+    static constexpr int32_t kNone = -1;
+    std::vector<int32_t> oldest_, newest_;  // per slot
+    std::vector<int32_t> next_held_;        // per atom of the current track
+};
+
 class EventReader {
 public:
-    EventReader(RunContext& ctx, MidiInput& input, MusicDb& db) : ctx_(ctx), in_(input), db_(db) {}
+    EventReader(RunContext& ctx, MidiInput& input, MusicDb& db)
+        : ctx_(ctx), in_(input), db_(db), times_(db) {}
 
     // Called before the events of every track.
     void start_track() {
         ntype = 0;
         track_time = 0;
+        times_.start_track(current_dt);
     }
-    // One event, or a run of channel events that each go on; 0 stops the track.
-    int16_t read_note();
+    // One event, or a run of channel events that each go on; 0 stops the track. When the
+    // track stops (0, its chunk or the file used up), its timing is complete.
+    int16_t read_note() { return read_note(true); }
+    // The same, one event read byte by byte from the stream, never from memory in one
+    // piece: what read_note must match.
+    int16_t read_note_streamed() { return read_note(false); }
     // The rest of a meta event, after its 0xFF status byte.
     int16_t note_system();
 
@@ -35,8 +78,12 @@ public:
     uint32_t program = 0;     // last program change
 
 private:
-    // read_note for every event that the in-memory way does not take.
-    int16_t read_event_bytewise();
+    int16_t read_note(bool from_memory);
+    template <bool kDurations>
+    int16_t read_events(bool from_memory);
+    // An event of any kind, read byte by byte through the chunk's stream.
+    template <bool kDurations>
+    int16_t read_event_streamed();
     void read_text(int stype, uint32_t len);
     // Reads the fields of a fixed-size meta event from its own bytes and skips the rest.
     void read_fixed(uint32_t len, int* fields, int count);
@@ -44,6 +91,7 @@ private:
     RunContext& ctx_;
     MidiInput& in_;
     MusicDb& db_;
+    NoteTimes times_;
 };
 
 }  // namespace fretloom

@@ -32,16 +32,11 @@ NoteVect tuned_note_vect(int16_t tuning, int16_t transpose) {
     return v;
 }
 
-void Fretboard::init_line() {
-    for (int i = 0; i < tab_line_count_; ++i) {
-        TAB_NODE& c = tab[i];
-        for (int16_t& f : c.frets) f = -1;
-        c.info = kEmpty;
-        c.channel = -1;
-        c.special = ' ';
-    }
-    tab_pos = 0;
-    last_fret = 0;
+TAB_NODE label_column(int16_t label, char special) {
+    TAB_NODE c = empty_column();
+    c.info = label;
+    c.special = static_cast<int16_t>(static_cast<signed char>(special));
+    return c;
 }
 
 Fretboard::Placement Fretboard::place(int note, int from_fret) const {
@@ -83,7 +78,8 @@ const Fretboard::Placement* Fretboard::placements_of(int note) {
     return placements_[note];
 }
 
-int16_t Fretboard::insert_note(TAB_NODE& tn, int16_t note, char special, int16_t channel) {
+int16_t Fretboard::insert_note(TAB_NODE& tn, int16_t note, char special, int16_t channel,
+                               int* string) {
     const int16_t special16 = static_cast<int16_t>(static_cast<signed char>(special));
     tn.special = special16;
     if (note < 0) {
@@ -105,6 +101,7 @@ int16_t Fretboard::insert_note(TAB_NODE& tn, int16_t note, char special, int16_t
     tn.frets[p.string] = p.fret;
     tn.channel = channel;
     last_fret = p.fret;
+    if (string) *string = p.string;
     return 1;
 }
 

@@ -1,5 +1,5 @@
-// Where each note is played: the open strings of the tuning, the columns of the staff line
-// under construction, and the placement search.
+// The documented placement: the open strings of the tuning and the search from the last
+// fret used.
 #pragma once
 
 #include <array>
@@ -36,20 +36,24 @@ void tune_transpose(NoteVect& v, int16_t transpose);
 // The open strings for a run: standard tuning, then the tuning, then the transposition.
 NoteVect tuned_note_vect(int16_t tuning, int16_t transpose);
 
+// A column with nothing in it: no string played, no label, no channel, a blank special.
+inline TAB_NODE empty_column() { return TAB_NODE{{-1, -1, -1, -1, -1, -1}, kEmpty, -1, ' '}; }
+// A column holding only a label (a bar, an edge) and the special character it carries.
+TAB_NODE label_column(int16_t label, char special);
+
 class Fretboard {
 public:
-    Fretboard(const NoteVect& note_vect, int16_t tab_line_count, bool fit_fret)
-        : note_vect(note_vect), tab_line_count_(tab_line_count), fit_fret_(fit_fret) {
-        init_line();
-    }
+    Fretboard(const NoteVect& note_vect, bool fit_fret)
+        : note_vect(note_vect), fit_fret_(fit_fret) {}
 
-    void init_line();
-    // Places a key number (>= 0) in column tn, or sets a label (< 0). 1 when placed.
-    int16_t insert_note(TAB_NODE& tn, int16_t note, char special, int16_t channel);
+    // A new staff line: the search starts again from fret 0.
+    void start_line() { last_fret = 0; }
+    // Places a key number (>= 0) in column tn, or sets a label (< 0). 1 when placed; then
+    // `string` receives the string it went to.
+    int16_t insert_note(TAB_NODE& tn, int16_t note, char special, int16_t channel,
+                        int* string = nullptr);
 
     const NoteVect note_vect;
-    std::array<TAB_NODE, 50> tab{};
-    int16_t tab_pos = 0;
     int16_t last_fret = 0;
 
 private:
@@ -66,7 +70,6 @@ private:
     // The placements of one key from every fret, worked out when the key first occurs.
     const Placement* placements_of(int note);
 
-    int16_t tab_line_count_;
     bool fit_fret_;
     Placement placements_[kTableNotes][kTopFret + 1];
     bool placed_[kTableNotes] = {};

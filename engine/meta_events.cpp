@@ -103,8 +103,12 @@ int16_t EventReader::note_system() {
         if (s.debug) out.printf("Track end=0x2f.%s", eol);
         return 0;
     case 0x51: {
+        uint32_t len = in_.read_variable_len();
         int f[3];
-        read_fixed(in_.read_variable_len(), f, 3);
+        read_fixed(len, f, 3);
+        // Only a whole tempo (three bytes, all there) changes the tempo map.
+        if (len >= 3 && f[0] >= 0 && f[1] >= 0 && f[2] >= 0)
+            times_.tempo(track_time, static_cast<uint32_t>(f[0] << 16 | f[1] << 8 | f[2]));
         if (s.debug) out.printf("Tempo change.%s", eol);
         return 1;
     }

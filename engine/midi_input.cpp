@@ -210,19 +210,7 @@ int16_t MidiInput::read_track_header(midi_trak_header& th) {
     return 1;
 }
 
-uint32_t MidiInput::read_variable_len() {
-    uint32_t value = 0;
-    while (!premature_end) {
-        int c = read_byte();
-        if (c < 0) {
-            premature_end = 1;
-            break;
-        }
-        value = (value << 7) + static_cast<uint32_t>(c & 0x7F);
-        if (c < 0x80) break;
-    }
-    return value;
-}
+uint32_t MidiInput::read_variable_len() { return fretloom::read_variable_len(*this); }
 
 int MidiInput::skip_bytes(uint32_t count) {
     if (count == 0) return -1;

@@ -80,6 +80,47 @@ private:
     int fd_ = -1;  // a stream not read to its end yet
 };
 
+// The decoding every event head goes through, written once for any byte access `Bytes`:
+//   int read_byte()       the next byte, 0..255, or -1 when there is none
+//   void push_back()      the byte just read is read again
+//   int16_t premature_end set when the input ended inside a number
+// MidiInput is the byte access of a chunk read from its stream; the event reader also runs
+// it over a piece of the chunk already in memory.
+
+// A standard variable-length number: 7 bits a byte, most significant first, the top bit
+// set on every byte but the last. No limit on its length; bits above 32 are lost. Running
+// out of bytes sets premature_end and gives the value gathered so far.
+template <class Bytes>
+uint32_t read_variable_len(Bytes& in) {
+    uint32_t value = 0;
+    while (!in.premature_end) {
+        int c = in.read_byte();
+        if (c < 0) {
+            in.premature_end = 1;
+            break;
+        }
+        value = (value << 7) + static_cast<uint32_t>(c & 0x7F);
+        if (c < 0x80) break;
+    }
+    return value;
+}
+
+// An event's delta time and status. A status byte (0x80 and up) becomes the running status
+// `ntype`; a data byte keeps the status in force and is read again as the event's first
+// data byte; no byte at all (-1) leaves `ntype` and pushes nothing back, so the event's
+// data bytes read as -1. False when the input ended inside the delta time.
+template <class Bytes>
+[[gnu::always_inline]] inline bool read_event_head(Bytes& in, uint32_t& delta, int16_t& ntype) {
+    delta = read_variable_len(in);
+    if (in.premature_end) return false;
+    int new_type = in.read_byte();
+    if (new_type > 0x7F)
+        ntype = static_cast<int16_t>(new_type);
+    else if (new_type >= 0)
+        in.push_back();
+    return true;
+}
+
 class MidiInput {
 public:
     explicit MidiInput(RunContext& ctx) : ctx_(ctx) {}

@@ -1,5 +1,6 @@
 #include "music_db.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -57,7 +58,44 @@ int16_t MusicDb::empty_tracks() const {
     return count;
 }
 
+namespace {
+constexpr uint32_t kDefaultUsecPerQuarter = 500000;  // 120 quarter notes a minute
+}
+
+uint32_t TempoMap::usec_per_quarter_at(uint32_t tick) const {
+    // The last change at or before the tick; of several at one tick, the last one read.
+    auto after = std::upper_bound(changes.begin(), changes.end(), tick,
+                                  [](uint32_t t, const TempoChange& c) { return t < c.tick; });
+    return after == changes.begin() ? kDefaultUsecPerQuarter : std::prev(after)->usec_per_quarter;
+}
+
+double TempoMap::seconds_at(uint32_t tick, uint32_t division) const {
+    // A negative 16-bit division counts time code frames, not quarter notes: its high byte
+    // is minus the frames a second (29 stands for 29.97), its low byte the ticks a frame.
+    if (static_cast<int16_t>(division) < 0) {
+        int frames = -static_cast<int8_t>(division >> 8 & 0xFF);
+        double per_second = frames == 29 ? 30000.0 / 1001.0 : frames;
+        uint32_t per_frame = division & 0xFF;
+        return per_frame == 0 ? 0.0 : tick / (per_second * per_frame);
+    }
+    // Ticks times microseconds per quarter, summed exactly: at most 2^32 ticks of at most
+    // 2^24 microseconds each.
+    uint64_t tick_usec = 0;
+    uint32_t from = 0;
+    uint32_t usec = kDefaultUsecPerQuarter;
+    for (const TempoChange& c : changes) {
+        if (c.tick > tick) break;
+        tick_usec += uint64_t{c.tick - from} * usec;
+        from = c.tick;
+        usec = c.usec_per_quarter;
+    }
+    tick_usec += uint64_t{tick - from} * usec;
+    if (division == 0) return 0.0;
+    return static_cast<double>(tick_usec) / (static_cast<double>(division) * 1e6);
+}
+
 void MusicDb::free_music_db() {
+    tempo_map.changes.clear();
     tracks_.clear();
     tracks_.shrink_to_fit();
     current_track_ = -1;

@@ -37,7 +37,7 @@ struct track_node {
 // Tempo changes of the whole file (any track), in tick order; empty means 120 beats a
 // minute throughout.
 struct TempoChange {
-    uint32_t tick;               // absolute tick in its track
+    uint32_t tick;  // absolute tick in its track
     uint32_t usec_per_quarter;
 };
 struct TempoMap {

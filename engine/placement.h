@@ -15,12 +15,12 @@ namespace fretloom {
 
 // Why a note is not shown on the staff.
 enum class Unplaced : uint8_t {
-    none = 0,      // placed
-    too_low,       // below the lowest open string
-    too_high,      // above the highest fret of every string
-    no_string,     // every string that could take it is taken in its column
-    replaced,      // a later note of its column took the same string (classic)
-    column_mark,   // its column shows a mark for another note instead (classic)
+    none = 0,     // placed
+    too_low,      // below the lowest open string
+    too_high,     // above the highest fret of every string
+    no_string,    // every string that could take it is taken in its column
+    replaced,     // a later note of its column took the same string (classic)
+    column_mark,  // its column shows a mark for another note instead (classic)
 };
 
 const char* unplaced_reason(Unplaced why);
@@ -29,13 +29,16 @@ struct NotePlacement {
     int8_t string = -1;  // 0 the highest; -1 when not placed
     int8_t fret = -1;    // counted from the capo
     Unplaced why = Unplaced::none;
-    int16_t pitch = 0;   // the pitch as played (after any fold by octaves)
+    int16_t pitch = 0;  // the pitch as played (after any fold by octaves)
 };
 
-// One column as placed: the cells the staff shows and where each of its notes went.
+// One column as placed: the cells the report's staff shows (its six rows; more strings
+// are seen only in `notes`) and where each of its notes went.
 struct PlacedColumn {
     TAB_NODE cells{};
-    std::vector<NotePlacement> notes;  // one per note of the column, in file order
+    // One per note of the column, in file order. A strategy may leave it empty when the
+    // run's writer does not ask for it (the report needs only the cells).
+    std::vector<NotePlacement> notes;
 };
 
 // What a strategy sees of a track before its first column.

@@ -26,25 +26,19 @@ const char* note_name(int key) {
     return note_str()[key].c_str();
 }
 
-const char* program_version(Program program) { return program == Program::tab ? "1.8" : "1.7"; }
+const char* program_version(Program program) { return profile_of(program).version; }
 
 void print_center(RunContext& ctx, const char* text) {
     std::size_t len = std::strlen(text);
     for (std::size_t i = len < 80 ? (80 - len) / 2 : 0; i > 0; --i) ctx.out.put(' ');
-    if (ctx.is_tab())
-        ctx.out.printf("%s%s", text, kEol);
-    else
-        ctx.out.printf("%s\n", text);
+    ctx.out.printf("%s%s", text, ctx.profile.line_end);
 }
 
 void print_header(RunContext& ctx) {
     std::string banner = std::string("FRETLOOM Version ") + program_version(ctx.program);
     print_center(ctx, banner.c_str());
     print_center(ctx, "");
-    if (ctx.is_tab())
-        ctx.out.printf("%s%s", kEol, kEol);
-    else
-        ctx.out.printf("\n");
+    ctx.out.put(ctx.profile.after_banner);
 }
 
 bool print_information(RunContext& ctx, const std::string& filename, uint32_t midi_type,
@@ -68,13 +62,11 @@ bool print_information(RunContext& ctx, const std::string& filename, uint32_t mi
 void print_advice(RunContext& ctx, int16_t lowest_note, int16_t highest_note,
                   const NoteVect& note_vect) {
     ReportWriter& out = ctx.out;
-    const bool tab = ctx.is_tab();
+    const Profile& p = ctx.profile;
     out.printf("Notes:%s", kEol);
     out.printf("------%s%s", kEol, kEol);
-    const char* low_format = tab ? "Lowest note:  %s'.%s" : "Lowest note:  %s.%s";
-    const char* high_format = tab ? "Highest note: %s'.%s" : "Highest note: %s.%s";
-    out.printf(low_format, note_name(lowest_note), kEol);
-    out.printf(high_format, note_name(highest_note), kEol);
+    out.printf(p.lowest_note_format, note_name(lowest_note), kEol);
+    out.printf(p.highest_note_format, note_name(highest_note), kEol);
 
     const int16_t L = note_vect[5];
     const int16_t N = lowest_note;
@@ -83,11 +75,9 @@ void print_advice(RunContext& ctx, int16_t lowest_note, int16_t highest_note,
         out.printf("Lowest note is low!  Suggest option: '-t %d'.%s", steps, kEol);
     else if (N > L)
         out.printf("Lowest note isn't low.  Suggest option: '-t %d'.%s", steps, kEol);
-    else if (tab)
-        out.printf("Suggest: No transpose option necessary.%s", kEol);
     else
-        out.printf("Suggestion: No transpose values needed.%s", kEol);
-    if (!tab) out.printf("%s", kEol);
+        out.printf(p.no_transpose_needed, kEol);
+    if (p.blank_line_after_advice) out.printf("%s", kEol);
 }
 
 }  // namespace fretloom

@@ -1,9 +1,13 @@
 #include "run.h"
 
 #include <cstdarg>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "chords.h"
+#include "classic_placement.h"
+#include "columns.h"
 #include "event_reader.h"
 #include "fretboard.h"
 #include "midi_input.h"
@@ -11,14 +15,12 @@
 #include "report.h"
 #include "run_context.h"
 #include "staff.h"
+#include "tab_writer.h"
 #include "track_printer.h"
 
 namespace fretloom {
 
-std::string version_line(Program program) {
-    return format_message("%sThis is version %s of FRETLOOM, completed %s.%s", "\r\n",
-                          program_version(program), "05/18/95", "\r\n");
-}
+std::string version_line(Program program) { return version_line(profile_of(program)); }
 
 namespace {
 
@@ -35,10 +37,8 @@ public:
           input_(ctx_),
           db_(ctx_),
           events_(ctx_, input_, db_),
-          board_(tuned_note_vect(ctx_.settings.tuning, ctx_.settings.transpose),
-                 ctx_.settings.tab_line_count, ctx_.settings.fit_fret != 0),
           chords_(program),
-          staff_(ctx_, board_, chords_) {}
+          staff_(ctx_, chords_) {}
 
     uint32_t num_tracks() const { return input_.num_tracks; }
 
@@ -56,6 +56,12 @@ private:
     int16_t run(const uint8_t* bytes, std::size_t size);
     bool read_tracks();
     int16_t report_phase();
+    // The strategy the settings choose for placing notes.
+    std::unique_ptr<PlacementStrategy> make_strategy() const;
+    // The track blocks to write, in order.
+    std::vector<TrackBlock> track_blocks() const;
+    // Every track block through placement into the writer.
+    void write_tracks(PlacementStrategy& strategy, TabWriter& writer);
     // The output is closed; a write that failed makes the run a failure.
     int16_t finish_output();
 
@@ -65,7 +71,6 @@ private:
     MidiInput input_;
     MusicDb db_;
     EventReader events_;
-    Fretboard board_;
     Chords chords_;
     Staff staff_;
 };
@@ -84,14 +89,14 @@ int16_t Run::run(const uint8_t* bytes, std::size_t size) {
     const char* eol = "\r\n";
 
     if (s.version) {
-        out.put(version_line(ctx_.program));
+        out.put(version_line(ctx_.profile));
         return finish_output();
     }
 
     midi_file_header header{};
     if (bytes) source_.assign(bytes, size);  // in-memory input takes the same checks
     if (!input_.read_header(source_, midi_filename_, header)) {
-        if (ctx_.is_tab()) ctx_.end_error("Can't read MIDI header.");
+        if (ctx_.profile.reports_unreadable_chunks) ctx_.end_error("Can't read MIDI header.");
         return 0;
     }
     if (s.debug) {
@@ -122,7 +127,7 @@ bool Run::read_tracks() {
         if (s.debug) out.printf("MIDI: track %d.%s", static_cast<int16_t>(i + 1), eol);
         midi_trak_header track_header{};
         if (!input_.read_track_header(track_header)) {
-            if (ctx_.is_tab()) ctx_.end_error("Can't read MIDI track.");
+            if (ctx_.profile.reports_unreadable_chunks) ctx_.end_error("Can't read MIDI track.");
             return false;
         }
         if (s.debug)
@@ -147,24 +152,67 @@ bool Run::read_tracks() {
     return true;
 }
 
+std::unique_ptr<PlacementStrategy> Run::make_strategy() const {
+    const RunSettings& s = ctx_.settings;
+    return std::make_unique<ClassicStrategy>(tuned_note_vect(s.tuning, s.transpose),
+                                             s.fit_fret != 0, s.format != OutputFormat::report);
+}
+
+std::vector<TrackBlock> Run::track_blocks() const {
+    std::vector<TrackBlock> blocks;
+    const auto& tracks = db_.tracks();
+    // A 16-bit signed index against the 32-bit unsigned declared count.
+    for (int16_t i = 0; static_cast<uint32_t>(static_cast<int32_t>(i)) < input_.num_tracks;
+         i = static_cast<int16_t>(i + 1)) {
+        TrackBlock b;
+        b.index = i;
+        if (i >= 0 && static_cast<std::size_t>(i) < tracks.size())
+            b.track = &tracks[static_cast<std::size_t>(i)];
+        blocks.push_back(b);
+    }
+    return blocks;
+}
+
+void Run::write_tracks(PlacementStrategy& strategy, TabWriter& writer) {
+    const uint32_t division = input_.division;
+    PlacedColumn placed;
+    Column column;
+    for (const TrackBlock& block : track_blocks()) {
+        writer.begin_track(block);
+        if (!block.track || block.track->atoms.empty()) {
+            writer.end_track(TrackEnd{});
+            continue;
+        }
+        const TrackNotes notes{*block.track, division, db_.tempo_map};
+        strategy.begin_track(notes);
+        ColumnBuilder columns(*block.track, division, ctx_.settings.tab_line_count,
+                              strategy.column_window(notes));
+        const atom_node* atoms = block.track->atoms.data();
+        while (columns.next(column)) {
+            strategy.place(column, atoms, placed);
+            writer.column(column, atoms, placed);
+        }
+        writer.end_track(columns.finish());
+    }
+}
+
 int16_t Run::report_phase() {
     const RunSettings& s = ctx_.settings;
     ReportWriter& out = ctx_.out;
+    std::unique_ptr<PlacementStrategy> strategy = make_strategy();
+    NoteVect note_vect{};
+    for (int i = 0; i < 6; ++i) note_vect[i] = strategy->tuning().sounding_open(i);
     print_header(ctx_);
     if (s.doprint) {
         if (!s.raw && !print_information(ctx_, midi_filename_, input_.midi_type, input_.num_tracks,
                                          db_.empty_tracks()))
             return 0;
-        TrackPrinter printer(ctx_, db_, board_, staff_, input_.division);
-        for (int16_t i = 0; static_cast<uint32_t>(static_cast<int32_t>(i)) < input_.num_tracks;
-             i = static_cast<int16_t>(i + 1)) {
-            if (ctx_.is_tab()) out.printf("%c", kTrackSeparator);
-            printer.print_track(i);
-        }
+        TrackPrinter printer(ctx_, staff_, note_vect, s.fingering != Fingering::classic);
+        write_tracks(*strategy, printer);
         out.printf("%s", "\r\n");
     }
     if (s.show_chord) chords_.print_chords(out);
-    if (s.adjust) print_advice(ctx_, db_.lowest_note, db_.highest_note, board_.note_vect);
+    if (s.adjust) print_advice(ctx_, db_.lowest_note, db_.highest_note, note_vect);
     return finish_output();
 }
 

@@ -6,6 +6,7 @@
 
 #include "frontend.h"
 #include "output.h"
+#include "profile.h"
 #include "run_settings.h"
 
 namespace fretloom {
@@ -31,8 +32,5 @@ int16_t build_tab_file(const RunSettings& settings, const std::string& midi_file
 
 // The version line of the window program's run (the command line writes its own).
 std::string version_line(Program program);
-
-// The track separator the window program writes ahead of every track's block.
-inline constexpr char kTrackSeparator = static_cast<char>(0xFA);
 
 }  // namespace fretloom

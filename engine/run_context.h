@@ -7,6 +7,7 @@
 #include "format.h"
 #include "frontend.h"
 #include "output.h"
+#include "profile.h"
 #include "run_settings.h"
 
 namespace fretloom {
@@ -14,7 +15,11 @@ namespace fretloom {
 struct RunContext {
     RunContext(Program program_, const RunSettings& settings_, Frontend& frontend_,
                OutputSink& sink)
-        : program(program_), settings(clamped(settings_)), frontend(frontend_), out(sink) {}
+        : program(program_),
+          profile(profile_of(program_)),
+          settings(clamped(settings_)),
+          frontend(frontend_),
+          out(sink) {}
 
     // The report so far reaches its destination before the message does (the command line
     // writes its "ERROR:" line to the same terminal).
@@ -22,8 +27,6 @@ struct RunContext {
         out.flush();
         frontend.end_error(message.c_str());
     }
-
-    bool is_tab() const { return program == Program::tab; }
 
     // The column array holds 50 columns and the line printer writes one past the line,
     // so a line is 2 to 49 columns wide whatever the front end allowed.
@@ -34,6 +37,7 @@ struct RunContext {
     }
 
     const Program program;
+    const Profile& profile;
     const RunSettings settings;
     Frontend& frontend;
     ReportWriter out;

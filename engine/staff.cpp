@@ -43,79 +43,116 @@ constexpr std::array<Cell, 101> kFretCells = [] {
     return t;
 }();
 
+// The six cells a column shows, or false when one of them is not a three-character cell
+// (a fret beyond 99, an unknown label).
+bool regular_cells(const TAB_NODE& c, bool last_of_line, const Cell* (&col)[6]) {
+    switch (c.info) {
+    case kNotes:
+        for (int string = 0; string < 6; ++string) {
+            int fret = c.frets[string];
+            if (fret < -1 || fret > 99) return false;
+            col[string] = &kFretCells[static_cast<std::size_t>(fret + 1)];
+        }
+        return true;
+    case kTooLow:
+        for (int string = 0; string < 6; ++string) col[string] = string == 5 ? &kMark : &kOpen;
+        return true;
+    case kUnplaced:
+        for (int string = 0; string < 6; ++string) col[string] = string == 0 ? &kMark : &kOpen;
+        return true;
+    case kBar:
+        for (int string = 0; string < 6; ++string)
+            col[string] = last_of_line ? &kBarAtEnd : &kBarInLine;
+        return true;
+    case kLeftEdge:
+        for (int string = 0; string < 6; ++string) col[string] = &kBeginTrack[string];
+        return true;
+    case kRightEdge:
+        for (int string = 0; string < 6; ++string) col[string] = &kEndTrack[string];
+        return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
-void Staff::eject_line() {
-    ReportWriter& out = ctx_.out;
-    const RunSettings& s = ctx_.settings;
-    const int columns = board_.tab_pos;
-    const auto& tab = board_.tab;
-
-    // Each column's six cells are chosen first (one decision per column, not per cell),
-    // then each string row is copied together from them. A line has at most the 50 columns
-    // of `tab`; a column with an unknown label ends the line there, after the part of the
-    // first row before it.
-    const Cell* cells[50][6];
-    Cell wide[50][6];  // frets outside the table, formatted here
-    int good = 0;
-    for (; good < columns; ++good) {
-        const TAB_NODE& c = tab[good];
-        const Cell** col = cells[good];
-        switch (c.info) {
-        case kNotes:
-            for (int string = 0; string < 6; ++string) {
-                int fret = c.frets[string];
-                if (fret >= -1 && fret <= 99) {
-                    col[string] = &kFretCells[static_cast<std::size_t>(fret + 1)];
-                } else {
-                    char text[8];
-                    int n = std::snprintf(text, sizeof text, "-%2d", fret);
-                    Cell& w = wide[good][string];
-                    std::memcpy(w.text, text, sizeof w.text);
-                    w.width = static_cast<uint8_t>(n);
-                    col[string] = &w;
-                }
+void Staff::put(int cell, const TAB_NODE& column) {
+    if (cell >= irregular_) return;
+    const std::size_t at = static_cast<std::size_t>(3 * cell);
+    if (column.info == kNotes) {
+        // The common column, drawn straight from the fret table: four bytes a string, the
+        // next cell overwriting the spare one.
+        for (int string = 0; string < 6; ++string) {
+            unsigned entry = static_cast<unsigned>(column.frets[string] + 1);
+            if (entry > 100) {
+                irregular_ = cell;
+                return;
             }
-            continue;
-        case kTooLow:
-            for (int string = 0; string < 6; ++string) col[string] = string == 5 ? &kMark : &kOpen;
-            continue;
-        case kUnplaced:
-            for (int string = 0; string < 6; ++string) col[string] = string == 0 ? &kMark : &kOpen;
-            continue;
-        case kBar:
-            for (int string = 0; string < 6; ++string)
-                col[string] = good == s.tab_line_count - 1 ? &kBarAtEnd : &kBarInLine;
-            continue;
-        case kLeftEdge:
-            for (int string = 0; string < 6; ++string) col[string] = &kBeginTrack[string];
-            continue;
-        case kRightEdge:
-            for (int string = 0; string < 6; ++string) col[string] = &kEndTrack[string];
-            continue;
-        default: break;
+            std::memcpy(rows_[string] + at, kFretCells[entry].text, 4);
         }
-        break;
+        return;
     }
+    const Cell* col[6];
+    if (!regular_cells(column, cell == ctx_.settings.tab_line_count - 1, col)) {
+        irregular_ = cell;
+        return;
+    }
+    // Whole 8-byte cells; the next cell overwrites the spare bytes.
+    for (int string = 0; string < 6; ++string)
+        std::memcpy(rows_[string] + at, col[string], sizeof(Cell));
+}
 
-    // Each cell is copied as its whole word; the row has room for the last one's spare bytes.
+void Staff::eject_line(const TAB_NODE* tab, int columns, const NoteVect& note_vect) {
+    for (int i = 0; i < columns; ++i) put(i, tab[i]);
+    eject(tab, columns, note_vect);
+}
+
+void Staff::put_rows_of_irregular_line(const TAB_NODE* tab, int columns) {
+    ReportWriter& out = ctx_.out;
+    // Frets beyond 99 print as "-%2d" would, wider than a cell; a column with an unknown
+    // label ends the line there, after the part of the first row before it.
     char row[50 * 8 + 8];
     for (int string = 0; string < 6; ++string) {
         char* p = row;
-        for (int i = 0; i < good; ++i) {
-            std::memcpy(p, cells[i][string], sizeof(Cell));
-            p += cells[i][string]->width;
-        }
-        if (good < columns) {
-            out.put(row, static_cast<std::size_t>(p - row));
-            ctx_.end_error(format_message("Unknown internal info label %d.", tab[good].info));
-            return;
+        for (int i = 0; i < columns; ++i) {
+            const Cell* col[6];
+            if (regular_cells(tab[i], i == ctx_.settings.tab_line_count - 1, col)) {
+                std::memcpy(p, col[string], sizeof(Cell));
+                p += 3;
+            } else if (tab[i].info == kNotes) {
+                p += std::snprintf(p, 8, "-%2d", tab[i].frets[string]);
+            } else {
+                out.put(row, static_cast<std::size_t>(p - row));
+                ctx_.end_error(format_message("Unknown internal info label %d.", tab[i].info));
+                irregular_line_ended_ = true;
+                return;
+            }
         }
         *p++ = '\r';
         *p++ = '\n';
         out.put(row, static_cast<std::size_t>(p - row));
     }
+}
 
+void Staff::eject(const TAB_NODE* tab, int columns, const NoteVect& note_vect) {
+    ReportWriter& out = ctx_.out;
+    const RunSettings& s = ctx_.settings;
+    const bool irregular = irregular_ < columns;
+    irregular_ = kRegular;
+    if (irregular) {
+        irregular_line_ended_ = false;
+        put_rows_of_irregular_line(tab, columns);
+        if (irregular_line_ended_) return;
+    } else {
+        for (int string = 0; string < 6; ++string) {
+            char* end = rows_[string] + 3 * columns;
+            end[0] = '\r';
+            end[1] = '\n';
+            out.put(rows_[string], static_cast<std::size_t>(3 * columns + 2));
+        }
+    }
+
+    char row[50 * 8 + 8];
     if (s.show_channel) {
         for (int i = 0; i < columns; ++i) {
             int ch = tab[i].channel;
@@ -141,7 +178,7 @@ void Staff::eject_line() {
         const char* names[50];
         std::size_t longest = 0;
         for (int i = 0; i < columns; ++i) {
-            names[i] = chords_.get_chord(tab[i], board_.note_vect);
+            names[i] = chords_.get_chord(tab[i], note_vect);
             longest = std::max(longest, std::strlen(names[i]));
         }
         // Row k shows characters 3k to 3k+2 of every name, right-aligned ("%3.3s").

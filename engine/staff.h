@@ -1,5 +1,5 @@
-// Writes the closed columns of the line under construction as one staff: six string rows,
-// the optional channel, special and chord rows, and a blank line.
+// Writes one completed staff line: six string rows, the optional channel, special and chord
+// rows, and a blank line.
 #pragma once
 
 #include "chords.h"
@@ -10,15 +10,25 @@ namespace fretloom {
 
 class Staff {
 public:
-    Staff(RunContext& ctx, Fretboard& board, Chords& chords)
-        : ctx_(ctx), board_(board), chords_(chords) {}
+    Staff(RunContext& ctx, Chords& chords) : ctx_(ctx), chords_(chords) {}
 
-    void eject_line();
+    // Draws cell `cell` of the line under construction as its column arrives.
+    void put(int cell, const TAB_NODE& column);
+    // Writes the line: the `columns` cells put since the last one (`tab` holds them too;
+    // the channel, special and chord rows read it); `note_vect` names the chords.
+    void eject(const TAB_NODE* tab, int columns, const NoteVect& note_vect);
+    // Both, for a line given whole.
+    void eject_line(const TAB_NODE* tab, int columns, const NoteVect& note_vect);
 
 private:
+    void put_rows_of_irregular_line(const TAB_NODE* tab, int columns);
+
+    static constexpr int kRegular = 1 << 14;
     RunContext& ctx_;
-    Fretboard& board_;
     Chords& chords_;
+    char rows_[6][50 * 3 + 8];  // the string rows of the line so far, three characters a cell
+    int irregular_ = kRegular;  // the first cell that is not three characters wide
+    bool irregular_line_ended_ = false;
 };
 
 }  // namespace fretloom

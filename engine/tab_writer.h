@@ -15,9 +15,9 @@ namespace fretloom {
 
 // A track block as the writers see it, after selection.
 struct TrackBlock {
-    int16_t index = 0;       // declared track index (the report shows index + 1)
+    int16_t index = 0;                  // declared track index (the report shows index + 1)
     const track_node* track = nullptr;  // null: the index names no track in the file
-    int16_t channel = -1;    // with --split-channels: the one channel (0-15) of this block
+    int16_t channel = -1;  // with --split-channels: the one channel (0-15) of this block
 };
 
 // What every writer may show of the file as a whole.
@@ -40,7 +40,8 @@ public:
     // Before the first track, after the music database is complete.
     virtual void begin_file(const FileInfo&) {}
     virtual void begin_track(const TrackBlock& block) = 0;
-    virtual void column(const Column& column, const atom_node* atoms, const PlacedColumn& placed) = 0;
+    virtual void column(const Column& column, const atom_node* atoms,
+                        const PlacedColumn& placed) = 0;
     virtual void end_track(const TrackEnd& end) = 0;
     virtual void end_file() {}
 };

@@ -1,40 +1,52 @@
-// Writes one track of the music database: its header, then its notes as staves with bar
-// lines every four quarter notes.
+// The report's writer for tracks: per track its header, then its placed columns as staff
+// lines of the documented layout, with bar lines every four quarter notes.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
-#include "fretboard.h"
-#include "music_db.h"
 #include "run_context.h"
 #include "staff.h"
+#include "tab_writer.h"
 
 namespace fretloom {
 
-class TrackPrinter {
+class TrackPrinter final : public TabWriter {
 public:
-    TrackPrinter(RunContext& ctx, const MusicDb& db, Fretboard& board, Staff& staff,
-                 uint32_t division)
-        : ctx_(ctx), db_(db), board_(board), staff_(staff), measure_(4u * division) {}
+    // `list_unplaced`: after each track, a block lists the notes its staff does not show.
+    TrackPrinter(RunContext& ctx, Staff& staff, const NoteVect& note_vect, bool list_unplaced)
+        : ctx_(ctx), staff_(staff), note_vect_(note_vect), list_unplaced_(list_unplaced) {}
 
-    void print_track(int16_t ptrack);
-    int16_t add_line(int16_t note, int16_t channel, char special, uint32_t dt);
-
-    uint32_t current_ticks = 0;
+    void begin_track(const TrackBlock& block) override;
+    void column(const Column& column, const atom_node* atoms, const PlacedColumn& placed) override;
+    void end_track(const TrackEnd& end) override;
 
 private:
-    void eject_and_start_line() {
-        staff_.eject_line();
-        board_.init_line();
+    void eject(int columns) { staff_.eject(line_.data(), columns, note_vect_); }
+    void put(int cell, const TAB_NODE& column) {
+        line_[static_cast<std::size_t>(cell)] = column;
+        staff_.put(cell, column);
     }
-    TAB_NODE& open_column() { return board_.tab[board_.tab_pos]; }
+    void trace_note(const atom_node& atom, uint32_t clock_before);
+    void trace_clock(uint32_t clock_after);
+
+    struct Unshown {
+        uint32_t bar;
+        int16_t pitch;
+        Unplaced why;
+    };
 
     RunContext& ctx_;
-    const MusicDb& db_;
-    Fretboard& board_;
     Staff& staff_;
-    const uint32_t measure_;  // 0 when the file gives 0 ticks per quarter: no bars then
+    const NoteVect note_vect_;
+    const bool list_unplaced_;
+    // The staff line under construction, one cell past the widest line; StaffLayout (in the
+    // columns) decides where everything goes.
+    std::array<TAB_NODE, 50> line_{};
+    bool printing_ = false;  // the current block has notes
     bool reported_missing_track_ = false;
+    std::vector<Unshown> unshown_;
 };
 
 }  // namespace fretloom

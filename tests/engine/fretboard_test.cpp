@@ -49,9 +49,9 @@ class Placement : public testing::TestWithParam<PlaceCase> {};
 
 TEST_P(Placement, PlacesTheNote) {
     const PlaceCase& c = GetParam();
-    Fretboard board(tuned_note_vect(c.tuning, c.transpose), 26, c.fit);
+    Fretboard board(tuned_note_vect(c.tuning, c.transpose), c.fit);
     board.last_fret = c.last_fret;
-    TAB_NODE& tn = board.tab[1];
+    TAB_NODE tn = empty_column();
     EXPECT_EQ(board.insert_note(tn, c.key, 'C', 3), c.result);
     EXPECT_EQ(tn.info, c.info);
     for (int s = 0; s < 6; ++s)
@@ -149,12 +149,11 @@ TEST(RingSearch, AgreesWithTheDescribedSearchForEveryKeyAndLastFret) {
     for (int16_t tuning = 0; tuning <= 3; ++tuning)
         for (int16_t transpose : {-40, -30, -1, 0, 1, 5, 30, 40})
             for (bool fit : {false, true}) {
-                Fretboard board(tuned_note_vect(tuning, transpose), 26, fit);
+                Fretboard board(tuned_note_vect(tuning, transpose), fit);
                 for (int16_t last = 0; last <= 21; ++last)
                     for (int16_t key = 0; key <= 255; ++key) {
-                        board.init_line();
                         board.last_fret = last;
-                        TAB_NODE& tn = board.tab[0];
+                        TAB_NODE tn = empty_column();
                         int16_t result = board.insert_note(tn, key, ' ', 0);
                         Expected e = described_search(board.note_vect, fit, last, key);
                         SCOPED_TRACE(testing::Message()
@@ -170,8 +169,8 @@ TEST(RingSearch, AgreesWithTheDescribedSearchForEveryKeyAndLastFret) {
 }
 
 TEST(Labels, SetInfoAndSpecialOnly) {
-    Fretboard board(kStandard, 26, false);
-    TAB_NODE& tn = board.tab[2];
+    Fretboard board(kStandard, false);
+    TAB_NODE tn = empty_column();
     board.insert_note(tn, 79, ' ', 4);  // string 0, fret 3
     ASSERT_EQ(board.last_fret, 3);
     for (int16_t label : {kNotes, kTooLow, kUnplaced, kBar, kLeftEdge, kRightEdge}) {
@@ -188,8 +187,8 @@ TEST(Labels, SetInfoAndSpecialOnly) {
 }
 
 TEST(SharedColumn, ASecondNoteOnTheSameStringReplacesTheFirst) {
-    Fretboard board(kStandard, 26, false);
-    TAB_NODE& tn = board.tab[1];
+    Fretboard board(kStandard, false);
+    TAB_NODE tn = empty_column();
     EXPECT_EQ(board.insert_note(tn, 77, ' ', 0), 1);
     EXPECT_EQ(board.insert_note(tn, 78, ' ', 1), 1);
     EXPECT_EQ(tn.frets[0], 2);
@@ -198,8 +197,8 @@ TEST(SharedColumn, ASecondNoteOnTheSameStringReplacesTheFirst) {
 }
 
 TEST(SharedColumn, AChordFillsSeveralStringsFromTheLastFret) {
-    Fretboard board(kStandard, 26, false);
-    TAB_NODE& tn = board.tab[1];
+    Fretboard board(kStandard, false);
+    TAB_NODE tn = empty_column();
     for (int16_t key : {60, 64, 67, 72}) board.insert_note(tn, key, ' ', 0);
     // 60: string 4 fret 3; 64 from fret 3: string 3 fret 2; 67 open; 72: string 1 fret 1.
     EXPECT_EQ((std::array<int16_t, 6>{tn.frets[0], tn.frets[1], tn.frets[2], tn.frets[3],
@@ -209,8 +208,8 @@ TEST(SharedColumn, AChordFillsSeveralStringsFromTheLastFret) {
 }
 
 TEST(SharedColumn, ATooLowMarkStaysUnlessAnOpenStringFollows) {
-    Fretboard board(kStandard, 26, false);
-    TAB_NODE& a = board.tab[1];
+    Fretboard board(kStandard, false);
+    TAB_NODE a = empty_column();
     EXPECT_EQ(board.insert_note(a, 40, 'A', 2), 0);
     EXPECT_EQ(a.info, kTooLow);
     EXPECT_EQ(a.channel, -1);
@@ -221,30 +220,20 @@ TEST(SharedColumn, ATooLowMarkStaysUnlessAnOpenStringFollows) {
     EXPECT_EQ(board.insert_note(a, 67, ' ', 6), 1);  // an open string
     EXPECT_EQ(a.info, kNotes);
 
-    TAB_NODE& b = board.tab[2];
+    TAB_NODE b = empty_column();
     EXPECT_EQ(board.insert_note(b, 120, ' ', 0), 0);
     EXPECT_EQ(b.info, kUnplaced);
     board.insert_note(b, 61, ' ', 0);
     EXPECT_EQ(b.info, kUnplaced);
 }
 
-TEST(InitLine, ResetsTheLineButNotTheColumnPastIt) {
-    Fretboard board(kStandard, 10, false);
-    for (int i = 0; i <= 10; ++i) board.insert_note(board.tab[i], 77, 'C', 7);
-    board.insert_note(board.tab[10], kBar, 'P', 0);
-    board.tab_pos = 9;
-    board.init_line();
-    EXPECT_EQ(board.tab_pos, 0);
+TEST(StartLine, TheSearchStartsAgainFromFretZero) {
+    Fretboard board(kStandard, false);
+    TAB_NODE tn = empty_column();
+    board.insert_note(tn, 80, ' ', 0);  // the highest string, fret 4
+    ASSERT_EQ(board.last_fret, 4);
+    board.start_line();
     EXPECT_EQ(board.last_fret, 0);
-    for (int i = 0; i < 10; ++i) {
-        const TAB_NODE& c = board.tab[i];
-        EXPECT_EQ(c.info, kEmpty);
-        EXPECT_EQ(c.channel, -1);
-        EXPECT_EQ(c.special, ' ');
-        for (int16_t f : c.frets) EXPECT_EQ(f, -1);
-    }
-    EXPECT_EQ(board.tab[10].info, kBar);
-    EXPECT_EQ(board.tab[10].special, 'P');
 }
 
 }  // namespace

@@ -32,12 +32,13 @@ struct Line {
     explicit Line(RunSettings settings, Program program = Program::tabcmd)
         : watcher(sink),
           ctx(program, settings, watcher, sink),
-          board(tuned_note_vect(ctx.settings.tuning, ctx.settings.transpose),
-                ctx.settings.tab_line_count, false),
+          board(tuned_note_vect(ctx.settings.tuning, ctx.settings.transpose), false),
           chords(program),
-          staff(ctx, board, chords) {}
+          staff(ctx, chords) {
+        tab.fill(empty_column());
+    }
 
-    TAB_NODE& column(int i) { return board.tab[i]; }
+    TAB_NODE& column(int i) { return tab[static_cast<std::size_t>(i)]; }
     void label(int i, int16_t label, char special = ' ') {
         board.insert_note(column(i), label, special, -1);
     }
@@ -52,8 +53,7 @@ struct Line {
         c.channel = channel;
     }
     std::string eject(int closed_columns) {
-        board.tab_pos = static_cast<int16_t>(closed_columns);
-        staff.eject_line();
+        staff.eject_line(tab.data(), closed_columns, board.note_vect);
         ctx.out.flush();
         return sink.text;
     }
@@ -64,6 +64,7 @@ struct Line {
     Fretboard board;
     Chords chords;
     Staff staff;
+    std::array<TAB_NODE, 50> tab;
 };
 
 RunSettings all_rows() {
