@@ -65,8 +65,9 @@ int CandidateFinder::find(const int16_t* pitches, int count, bool octaves, Candi
 void CandidateFinder::search(int note) {
     if (note == count_) {
         if (++leaves_ > kMaxLeaves) return;
-        const int32_t cost = cost_of_current();
-        if (cost >= 0) keep(cost);
+        bool barre = false;
+        const int32_t cost = cost_of_current(barre);
+        if (cost >= 0) keep(cost, barre);
         return;
     }
     if (leaves_ > kMaxLeaves) return;
@@ -105,7 +106,7 @@ void CandidateFinder::search(int note) {
 }
 
 // The cost of the fingering in `current_` on its own; -1 when a hand cannot make it.
-int32_t CandidateFinder::cost_of_current() const {
+int32_t CandidateFinder::cost_of_current(bool& barre) const {
     const Candidate& c = current_;
     int32_t cost = 0;
     int fretted = 0, at_lo = 0;
@@ -125,9 +126,10 @@ int32_t CandidateFinder::cost_of_current() const {
             last_lo = s;
         }
     }
-    // One finger can bar the lowest fret, unless an open string lies under the barre.
-    bool barre = at_lo > 1;
-    for (int s = first_lo + 1; barre && s < last_lo; ++s) barre = c.fret[s] != 0;
+    // One finger can bar the lowest fret when every string under the barre is stopped
+    // (an open or a silent string there makes it separate fingers).
+    barre = at_lo > 1;
+    for (int s = first_lo + 1; barre && s < last_lo; ++s) barre = c.fret[s] > 0;
     const int fingers = barre ? 1 + fretted - at_lo : fretted;
     if (fingers > kMaxFingers) return -1;
 
@@ -158,7 +160,7 @@ int32_t CandidateFinder::cost_of_current() const {
 
 // Inserts `current_` among the cheapest found so far; an equal cost goes after the ones
 // found before it, so the search order breaks ties.
-void CandidateFinder::keep(int32_t cost) {
+void CandidateFinder::keep(int32_t cost, bool barre) {
     if (found_ == kMaxCandidates && cost >= out_[found_ - 1].cost) return;
     int at = found_ < kMaxCandidates ? found_ : kMaxCandidates - 1;
     while (at > 0 && out_[at - 1].cost > cost) {
@@ -167,6 +169,7 @@ void CandidateFinder::keep(int32_t cost) {
     }
     out_[at] = current_;
     out_[at].cost = cost;
+    out_[at].barre = barre;
     if (found_ < kMaxCandidates) ++found_;
 }
 

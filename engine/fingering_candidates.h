@@ -24,6 +24,7 @@ struct Candidate {
     int8_t lo;        // lowest fretted fret, -1 when every note is an open string
     int8_t hi;        // highest fretted fret, -1 likewise
     uint8_t strings;  // bit s set: string s played
+    bool barre;       // more than one note on the lowest fret: one finger lies across
     int32_t cost;     // what the fingering costs on its own
 };
 
@@ -51,8 +52,8 @@ public:
 
 private:
     void search(int note);
-    void keep(int32_t cost);
-    int32_t cost_of_current() const;
+    void keep(int32_t cost, bool barre);
+    int32_t cost_of_current(bool& barre) const;
 
     const Tuning tuning_;
     const HandShapes shapes_;

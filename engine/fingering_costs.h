@@ -26,9 +26,11 @@ inline constexpr int32_t kOpenAwayFromNut = 6;   // an open string while the han
 inline constexpr int32_t kRingingString = 12;    // a note cut off by the next one on its string
 inline constexpr int32_t kHeldNote = 3;          // taken off for a fret the hand already holds
 inline constexpr int32_t kGripChange = 24;       // an open chord after a closed one, or back
-inline constexpr int32_t kShapeMoved = 6;        // taken off per note of a grip moved as a whole
+inline constexpr int32_t kShapeMoved = 8;        // taken off per note of a grip moved as a whole
 
-// The hand is "up the neck" from this position (index finger's fret) on.
+// The hand is "up the neck" from this position (index finger's fret) on; positions up to
+// kOpenPosition are the one open position.
 inline constexpr int kUpTheNeck = 5;
+inline constexpr int kOpenPosition = 2;
 
 }  // namespace fretloom::cost

@@ -54,7 +54,7 @@ Tuning playable_tuning(int16_t tuning, const std::vector<int16_t>& open_low_to_h
 struct PlayableStrategy::HandState {
     int32_t cost;
     int8_t hand;  // fret of the index finger: the hand covers hand .. hand + 3; 0 free
-    int8_t grip;  // last chord of three notes or more: 0 none yet, 1 with open strings, 2 closed
+    int8_t grip;  // last chord of four notes or more: 0 none yet, 1 with open strings, 2 closed
     std::array<int8_t, kMaxStrings> held;       // fret stopped on each string, -1 none
     std::array<int8_t, kMaxStrings> ring_fret;  // fret last played on each string
     std::array<uint32_t, kMaxStrings> ring_end;  // tick its note sounds until
@@ -115,6 +115,13 @@ int moved_shape(const std::array<int8_t, kMaxStrings>& shape, const Candidate& c
         else if (now - was != shift) return 0;
     }
     return shift != 0 ? notes : 0;
+}
+
+// Whether every fretted note of a candidate is a fret the hand already holds.
+bool holds_all(const std::array<int8_t, kMaxStrings>& held, const Candidate& cand) {
+    for (int s = 0; s < kMaxStrings; ++s)
+        if (cand.fret[s] > 0 && held[s] != cand.fret[s]) return false;
+    return true;
 }
 
 bool has_open_string(const Candidate& cand, int strings) {
@@ -241,6 +248,9 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         if (found == 0) continue;
 
         const bool chord = n >= 3;
+        // Whether a grip is open or closed shows in a full chord, not in three strings of
+        // one (an up strum, a power chord).
+        const bool full_chord = n >= 4;
         const uint32_t tick = record.tick;
         int32_t lowest_cost = INT32_MAX;
         for (int c = 0; c < found; ++c) {
@@ -262,12 +272,18 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
                 // cost; in a phrase's box it is at the box.
                 const int was = record.after_rest ? 0 : from.hand;
                 int hand = was;
-                if (cand.lo > 0) {
+                if (cand.lo > 0 && !holds_all(from.held, cand)) {
+                    // The hand moves as little as it can, and a barre puts the index
+                    // finger across the lowest fret. Re-plucking what it holds moves
+                    // nothing.
                     const int wanted = record.box > 0 ? record.box : was;
-                    hand = cand.hi - cand.lo <= 3
+                    hand = cand.hi - cand.lo <= 3 && !cand.barre
                                ? std::clamp(wanted, std::max(1, cand.hi - 3), int{cand.lo})
                                : cand.lo;
-                    const int travel = was == 0 ? 0 : std::abs(hand - was);
+                    // The first positions are one: an open-position hand reaches fret 1
+                    // to 5 without a shift.
+                    const bool at_nut = hand <= cost::kOpenPosition && was <= cost::kOpenPosition;
+                    const int travel = at_nut ? 0 : std::abs(hand - was);
                     if (travel) cost += cost::kHandShift + cost::kHandShiftPerFret * travel;
                 }
                 const int moved = chord ? moved_shape(from.shape, cand) : 0;
@@ -281,7 +297,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
                     if (fret > 0 && hand == was && from.held[s] == fret)
                         cost -= cost::kHeldNote;
                 }
-                if (chord && !moved && from.grip != 0 && from.grip != grip)
+                if (full_chord && !moved && from.grip != 0 && from.grip != grip)
                     cost += cost::kGripChange;
                 if (cost < best_cost) {
                     best_cost = cost;
@@ -294,10 +310,8 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
             to.cost = best_cost;
             if (best_hand != to.hand) to.held.fill(-1);
             to.hand = best_hand;
-            if (chord) {
-                to.grip = grip;
-                to.shape = cand.fret;
-            }
+            if (full_chord) to.grip = grip;
+            if (chord) to.shape = cand.fret;
             for (int k = 0; k < n; ++k) {
                 const int s = cand.note_string[k];
                 const int fret = cand.fret[s];
