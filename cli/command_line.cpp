@@ -4,6 +4,7 @@
 
 #include "engine/format.h"
 #include "engine/run.h"
+#include "long_options.h"
 
 namespace fretloom::cli {
 
@@ -51,7 +52,10 @@ void wait_for_return(ConsoleFrontend& console) {
     std::fputs("\n", console.out());
 }
 
-void print_usage(ConsoleFrontend& console, const char* program_name) {
+namespace {
+
+// The documented usage text; --help gives it without the pause, followed by the long options.
+void write_usage(ConsoleFrontend& console, const char* program_name, bool pause) {
     std::FILE* out = console.out();
     std::fprintf(out, "\nUsage: %s with flags:\n", program_name);
     static const char* const before_pause[] = {
@@ -74,7 +78,7 @@ void print_usage(ConsoleFrontend& console, const char* program_name) {
         "-t <#>    Transpose notes by <#> frets\n",
     };
     for (const char* text : before_pause) std::fputs(text, out);
-    wait_for_return(console);
+    if (pause) wait_for_return(console);
     static const char* const after_pause[] = {
         "-g <#>    Alternate guitar tunings (low to high):\n",
         "           0. E A D G B E (Standard)\n",
@@ -83,6 +87,25 @@ void print_usage(ConsoleFrontend& console, const char* program_name) {
         "           3. D A D G A D (D Modal)\n",
     };
     for (const char* text : after_pause) std::fputs(text, out);
+}
+
+// --help and --version end the program at once, with status 0.
+[[noreturn]] void end_with_answer(ConsoleFrontend& console, const char* program_name,
+                                  LongOption::Outcome outcome) {
+    if (outcome == LongOption::Outcome::help) {
+        write_usage(console, program_name, false);
+        std::fputs(long_options_help(), console.out());
+    } else {
+        std::fputs("tabcmd (FRETLOOM) " FRETLOOM_VERSION "\n", console.out());
+    }
+    std::fflush(console.out());
+    throw ProgramEnd{0};
+}
+
+}  // namespace
+
+void print_usage(ConsoleFrontend& console, const char* program_name) {
+    write_usage(console, program_name, true);
 }
 
 int16_t parse_options(int argc, char** argv, CommandLine& line, ConsoleFrontend& console) {
@@ -99,6 +122,18 @@ int16_t parse_options(int argc, char** argv, CommandLine& line, ConsoleFrontend&
         if (arg[0] != '-') {
             line.midi_filename = arg;
             line.provided_file = 1;
+            continue;
+        }
+        if (arg[1] == '-') {
+            LongOption option = apply_long_option(arg, s);
+            switch (option.outcome) {
+            case LongOption::Outcome::applied: break;
+            case LongOption::Outcome::help:
+            case LongOption::Outcome::version:
+                end_with_answer(console, program_name, option.outcome);
+            case LongOption::Outcome::unknown: usage_and_end(""); break;
+            case LongOption::Outcome::bad: console.end_error(option.error.c_str()); break;
+            }
             continue;
         }
         char flag = arg[1];
@@ -156,6 +191,8 @@ int16_t parse_options(int argc, char** argv, CommandLine& line, ConsoleFrontend&
         }
     }
     if (!line.provided_file && !s.version) usage_and_end("Need to provide a source MIDI filename.");
+    if (std::string problem = check_long_options(s); !problem.empty())
+        console.end_error(problem.c_str());
     return 1;
 }
 

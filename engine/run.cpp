@@ -14,6 +14,7 @@
 #include "music_db.h"
 #include "report.h"
 #include "run_context.h"
+#include "selection.h"
 #include "staff.h"
 #include "tab_writer.h"
 #include "track_printer.h"
@@ -58,10 +59,8 @@ private:
     int16_t report_phase();
     // The strategy the settings choose for placing notes.
     std::unique_ptr<PlacementStrategy> make_strategy() const;
-    // The track blocks to write, in order.
-    std::vector<TrackBlock> track_blocks() const;
-    // Every track block through placement into the writer.
-    void write_tracks(PlacementStrategy& strategy, TabWriter& writer);
+    // Every selected track block through placement into the writer.
+    void write_tracks(const Selection& selection, PlacementStrategy& strategy, TabWriter& writer);
     // The output is closed; a write that failed makes the run a failure.
     int16_t finish_output();
 
@@ -91,6 +90,15 @@ int16_t Run::run(const uint8_t* bytes, std::size_t size) {
     if (s.version) {
         out.put(version_line(ctx_.profile));
         return finish_output();
+    }
+
+    // (The command line refuses this before a run; the check here keeps every caller safe.)
+    const std::size_t strings = s.open_strings.size();
+    if (s.format == OutputFormat::report && strings != 0 && strings != 6) {
+        ctx_.end_error(
+            format_message("The report's staff has six strings, but the tuning gives %d.",
+                           static_cast<int>(strings)));
+        return 0;
     }
 
     midi_file_header header{};
@@ -158,26 +166,11 @@ std::unique_ptr<PlacementStrategy> Run::make_strategy() const {
                                              s.fit_fret != 0, s.format != OutputFormat::report);
 }
 
-std::vector<TrackBlock> Run::track_blocks() const {
-    std::vector<TrackBlock> blocks;
-    const auto& tracks = db_.tracks();
-    // A 16-bit signed index against the 32-bit unsigned declared count.
-    for (int16_t i = 0; static_cast<uint32_t>(static_cast<int32_t>(i)) < input_.num_tracks;
-         i = static_cast<int16_t>(i + 1)) {
-        TrackBlock b;
-        b.index = i;
-        if (i >= 0 && static_cast<std::size_t>(i) < tracks.size())
-            b.track = &tracks[static_cast<std::size_t>(i)];
-        blocks.push_back(b);
-    }
-    return blocks;
-}
-
-void Run::write_tracks(PlacementStrategy& strategy, TabWriter& writer) {
+void Run::write_tracks(const Selection& selection, PlacementStrategy& strategy, TabWriter& writer) {
     const uint32_t division = input_.division;
     PlacedColumn placed;
     Column column;
-    for (const TrackBlock& block : track_blocks()) {
+    for (const TrackBlock& block : selection.blocks) {
         writer.begin_track(block);
         if (!block.track || block.track->atoms.empty()) {
             writer.end_track(TrackEnd{});
@@ -199,6 +192,8 @@ void Run::write_tracks(PlacementStrategy& strategy, TabWriter& writer) {
 int16_t Run::report_phase() {
     const RunSettings& s = ctx_.settings;
     ReportWriter& out = ctx_.out;
+    Selection selection;
+    if (!select_tracks(ctx_, db_.tracks(), input_.num_tracks, selection)) return 0;
     std::unique_ptr<PlacementStrategy> strategy = make_strategy();
     NoteVect note_vect{};
     for (int i = 0; i < 6; ++i) note_vect[i] = strategy->tuning().sounding_open(i);
@@ -208,7 +203,7 @@ int16_t Run::report_phase() {
                                          db_.empty_tracks()))
             return 0;
         TrackPrinter printer(ctx_, staff_, note_vect, s.fingering != Fingering::classic);
-        write_tracks(*strategy, printer);
+        write_tracks(selection, *strategy, printer);
         out.printf("%s", "\r\n");
     }
     if (s.show_chord) chords_.print_chords(out);
