@@ -18,7 +18,8 @@ constexpr int kMaxFingers = 4;
 CandidateFinder::CandidateFinder(const Tuning& tuning)
     : tuning_(tuning),
       shapes_(tuning),
-      top_fret_(std::max(0, kTopFretFromNut - tuning.capo)) {
+      top_fret_(std::max(0, kTopFretFromNut - tuning.capo)),
+      remembered_(kRemembered) {
     lowest_ = highest_ = tuning.sounding_open(0);
     for (int s = 0; s < tuning.strings; ++s) {
         lowest_ = std::min(lowest_, tuning.sounding_open(s));
@@ -46,20 +47,30 @@ int16_t CandidateFinder::fold_into_range(int16_t pitch) const {
     return pitch;
 }
 
-int CandidateFinder::find(const int16_t* pitches, int count, bool octaves, Candidate* out) {
-    pitches_ = pitches;
+const Candidate* CandidateFinder::find(const int16_t* pitches, int count, bool octaves,
+                                       int& found) {
     count_ = std::min(count, static_cast<int>(tuning_.strings));
-    octaves_ = octaves;
-    leaves_ = 0;
-    out_ = out;
-    found_ = 0;
-    current_.fret.fill(-1);
-    current_.note_string.fill(-1);
-    current_.lo = current_.hi = -1;
-    current_.strings = 0;
-    shift_.fill(0);
-    if (count_ > 0) search(0);
-    return found_;
+    // Up to 8 pitches of 7 bits, the count and the octave flag make the key.
+    uint64_t key = static_cast<uint64_t>(count_) << 1 | (octaves ? 1 : 0);
+    for (int i = 0; i < count_; ++i) key = key << 7 | static_cast<uint64_t>(pitches[i] & 127);
+    Remembered& slot = remembered_[(key * 0x9E3779B97F4A7C15ull) >> 54];
+    if (slot.key != key) {
+        pitches_ = pitches;
+        octaves_ = octaves;
+        leaves_ = 0;
+        out_ = slot.candidates;
+        found_ = 0;
+        current_.fret.fill(-1);
+        current_.note_string.fill(-1);
+        current_.lo = current_.hi = -1;
+        current_.strings = 0;
+        shift_.fill(0);
+        if (count_ > 0) search(0);
+        slot.key = key;
+        slot.found = found_;
+    }
+    found = slot.found;
+    return slot.candidates;
 }
 
 void CandidateFinder::search(int note) {
@@ -138,7 +149,7 @@ int32_t CandidateFinder::cost_of_current(bool& barre) const {
         if (span == 4) cost += cost::kSpanOfFour;
         if (span == 5) cost += cost::kSpanOfFive;
     }
-    if (count_ >= 3) {
+    if (count_ >= kChord) {
         const int skipped = (bottom - top + 1) - count_;
         cost += cost::kSkippedString * skipped;
         if (shapes_.fits(c.fret, tuning_.strings)) cost -= cost::kKnownShape;
@@ -167,9 +178,16 @@ void CandidateFinder::keep(int32_t cost, bool barre) {
         out_[at] = out_[at - 1];
         --at;
     }
-    out_[at] = current_;
-    out_[at].cost = cost;
-    out_[at].barre = barre;
+    Candidate& c = out_[at];
+    c = current_;
+    c.cost = cost;
+    c.barre = barre;
+    c.fretted = 0;
+    c.open = false;
+    for (int s = 0; s < tuning_.strings; ++s) {
+        c.fretted = static_cast<int8_t>(c.fretted + (c.fret[s] > 0));
+        c.open = c.open || c.fret[s] == 0;
+    }
     if (found_ < kMaxCandidates) ++found_;
 }
 

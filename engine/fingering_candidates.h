@@ -6,17 +6,22 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "hand_shapes.h"
 #include "tuning.h"
 
 namespace fretloom {
 
-inline constexpr int kMaxCandidates = 8;
+inline constexpr int kMaxCandidates = 6;
 // The highest fret a note may use, counted from the nut (the capo takes frets away).
 inline constexpr int kTopFretFromNut = 21;
 // Fretted notes of one column span at most this many frets (a stretched hand).
 inline constexpr int kMaxSpan = 5;
+// Columns of this many notes or more are chords: a silent string inside one costs, and its
+// grip may be one players know or one moved along the neck. Two notes are a bass and a
+// melody note as often as a chord.
+inline constexpr int kChord = 3;
 
 struct Candidate {
     std::array<int8_t, kMaxStrings> fret;         // per string, 0 the highest; -1 not played
@@ -25,6 +30,8 @@ struct Candidate {
     int8_t hi;        // highest fretted fret, -1 likewise
     uint8_t strings;  // bit s set: string s played
     bool barre;       // more than one note on the lowest fret: one finger lies across
+    int8_t fretted;   // notes on a fret (not open strings)
+    bool open;        // some note is an open string
     int32_t cost;     // what the fingering costs on its own
 };
 
@@ -35,8 +42,10 @@ public:
     // The cheapest fingerings (at most kMaxCandidates, cheapest first; equal costs in a
     // fixed order) of `count` notes (count <= the tuning's strings) at `pitches`, all in
     // the neck's range. With `octaves`, a note may also move an octave up or down, at a
-    // cost, where that is what makes the column playable. Returns how many were found.
-    int find(const int16_t* pitches, int count, bool octaves, Candidate* out);
+    // cost, where that is what makes the column playable. Sets `found` to how many there
+    // are; they stay valid until the next call. Columns repeat (a chord comes back, a
+    // melody returns to its notes), so recent answers are kept.
+    const Candidate* find(const int16_t* pitches, int count, bool octaves, int& found);
 
     // The hand positions (bit p: the index finger at fret p, the hand reaching p .. p + 4)
     // from which a pitch can be played; open strings count at positions 0 and 1.
@@ -51,6 +60,13 @@ public:
     int16_t highest_pitch() const { return highest_; }
 
 private:
+    struct Remembered {
+        uint64_t key = 0;  // the notes asked for; 0 nothing yet
+        int found = 0;
+        Candidate candidates[kMaxCandidates];
+    };
+    static constexpr std::size_t kRemembered = 1024;
+
     void search(int note);
     void keep(int32_t cost, bool barre);
     int32_t cost_of_current(bool& barre) const;
@@ -70,6 +86,7 @@ private:
     std::array<int8_t, kMaxStrings> shift_{};  // octave moves of each note (-1, 0, 1)
     Candidate* out_ = nullptr;
     int found_ = 0;
+    std::vector<Remembered> remembered_;
 };
 
 }  // namespace fretloom

@@ -28,6 +28,10 @@ inline constexpr int32_t kHeldNote = 3;          // taken off for a fret the han
 inline constexpr int32_t kGripChange = 24;       // an open chord after a closed one, or back
 inline constexpr int32_t kShapeMoved = 8;        // taken off per note of a grip moved as a whole
 
+ // The search keeps only the ways into a column that cost at most this much more than the
+// cheapest.
+inline constexpr int32_t kBeam = 40;
+
 // The hand is "up the neck" from this position (index finger's fret) on; positions up to
 // kOpenPosition are the one open position.
 inline constexpr int kUpTheNeck = 5;

@@ -25,6 +25,10 @@ constexpr uint32_t kDefaultQuarterMicros = 500000;  // 120 beats a minute
 // The search reads only the columns' notes and ticks; their staff layout is the writers'.
 constexpr int16_t kLayoutWidth = 26;
 
+// From kFullChord notes on, a chord shows whether its grip is open or closed (three
+// strings may be an up strum or a power chord).
+constexpr int kFullChord = 4;
+
 // A fretted note and its string in one byte, as the search records its candidates.
 constexpr uint8_t pack(int string, int fret) { return static_cast<uint8_t>(string << 5 | fret); }
 constexpr int packed_string(uint8_t b) { return b >> 5; }
@@ -55,10 +59,17 @@ struct PlayableStrategy::HandState {
     int32_t cost;
     int8_t hand;  // fret of the index finger: the hand covers hand .. hand + 3; 0 free
     int8_t grip;  // last chord of four notes or more: 0 none yet, 1 with open strings, 2 closed
+    int8_t candidate;  // which candidate of its column it stands for
     std::array<int8_t, kMaxStrings> held;       // fret stopped on each string, -1 none
     std::array<int8_t, kMaxStrings> ring_fret;  // fret last played on each string
     std::array<uint32_t, kMaxStrings> ring_end;  // tick its note sounds until
     std::array<int8_t, kMaxStrings> shape;       // frets of the last chord, -1 silent strings
+};
+
+struct PlayableStrategy::Step {
+    int from;      // the state it comes from
+    int32_t cost;  // the cheapest total so far
+    int8_t hand;   // the hand's position after it
 };
 
 struct PlayableStrategy::ColumnRecord {
@@ -115,19 +126,6 @@ int moved_shape(const std::array<int8_t, kMaxStrings>& shape, const Candidate& c
         else if (now - was != shift) return 0;
     }
     return shift != 0 ? notes : 0;
-}
-
-// Whether every fretted note of a candidate is a fret the hand already holds.
-bool holds_all(const std::array<int8_t, kMaxStrings>& held, const Candidate& cand) {
-    for (int s = 0; s < kMaxStrings; ++s)
-        if (cand.fret[s] > 0 && held[s] != cand.fret[s]) return false;
-    return true;
-}
-
-bool has_open_string(const Candidate& cand, int strings) {
-    for (int s = 0; s < strings; ++s)
-        if (cand.fret[s] == 0) return true;
-    return false;
 }
 
 }  // namespace
@@ -200,6 +198,61 @@ void PlayableStrategy::choose_phrase_boxes(std::vector<ColumnRecord>& columns,
     }
 }
 
+// The cheapest way into one candidate of a column from the states after the column
+// before: where it comes from, what it costs in all, where the hand ends up.
+PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record, const Candidate& cand,
+                                                   int notes, const HandState* states,
+                                                   const uint8_t* ringing, int state_count) const {
+    int32_t own = cand.cost;
+    int8_t played_string[kMaxStrings], played_fret[kMaxStrings];
+    for (int k = 0; k < notes; ++k) {
+        played_string[k] = cand.note_string[k];
+        played_fret[k] = cand.fret[played_string[k]];
+        const int fret = played_fret[k];
+        if (record.box >= 0 && (fret < record.box || fret > record.box + kMaxSpan - 1))
+            own += cost::kOutOfBox;
+    }
+    const int8_t grip = cand.open ? 1 : 2;
+    Step best{0, INT32_MAX, 0};
+    for (int j = 0; j < state_count; ++j) {
+        const HandState& from = states[j];
+        int32_t cost = from.cost + own;
+        int held = 0, cut = 0;
+        for (int k = 0; k < notes; ++k) {
+            const int s = played_string[k], fret = played_fret[k];
+            held += fret > 0 && from.held[s] == fret;
+            cut += (ringing[j] >> s & 1) && from.ring_fret[s] != fret;
+        }
+        cost += cost::kRingingString * cut;
+        // A free hand (at the start, after a rest) goes where it is needed at no cost; in
+        // a phrase's box it is at the box.
+        const int was = record.after_rest ? 0 : from.hand;
+        int hand = was;
+        if (cand.lo > 0 && held < cand.fretted) {
+            // The hand moves as little as it can, and a barre puts the index finger across
+            // the lowest fret. Re-plucking what it holds moves nothing.
+            const int wanted = record.box > 0 ? record.box : was;
+            hand = cand.hi - cand.lo <= 3 && !cand.barre
+                       ? std::clamp(wanted, std::max(1, cand.hi - 3), int{cand.lo})
+                       : cand.lo;
+            // The first positions are one: an open-position hand reaches frets 1 to 5
+            // without a shift.
+            const bool at_nut = hand <= cost::kOpenPosition && was <= cost::kOpenPosition;
+            const int travel = at_nut ? 0 : std::abs(hand - was);
+            if (travel) cost += cost::kHandShift + cost::kHandShiftPerFret * travel;
+        }
+        if (hand == was) cost -= cost::kHeldNote * held;
+        if (cand.open && hand >= cost::kUpTheNeck)
+            for (int k = 0; k < notes; ++k) cost += played_fret[k] == 0 ? cost::kOpenAwayFromNut : 0;
+        const int moved = notes >= kChord ? moved_shape(from.shape, cand) : 0;
+        cost -= cost::kShapeMoved * moved;
+        if (notes >= kFullChord && !moved && from.grip != 0 && from.grip != grip)
+            cost += cost::kGripChange;
+        if (cost < best.cost) best = Step{j, cost, static_cast<int8_t>(hand)};
+    }
+    return best;
+}
+
 void PlayableStrategy::finger_track(const TrackNotes& track) {
     const auto& atoms = track.track.atoms;
     const bool has_durations = track.track.durations.size() == atoms.size();
@@ -225,21 +278,21 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
 
     HandState states[kMaxCandidates], next[kMaxCandidates];
     int state_count = 1;
-    states[0] = HandState{0, 0, 0, {}, {}, {}, {}};
+    states[0] = HandState{0, 0, 0, 0, {}, {}, {}, {}};
     states[0].held.fill(-1);
     states[0].ring_fret.fill(-1);
     states[0].shape.fill(-1);
 
-    Candidate cands[kMaxCandidates];
     int16_t pitches[kMaxStrings + 1];
     uint32_t kept[kMaxStrings + 1];
     for (ColumnRecord& record : columns) {
         record.choice = static_cast<uint32_t>(choices_.size());
         int n = prepare_column(record.first, record.count, pitches, kept);
         int found = 0;
+        const Candidate* cands = nullptr;
         while (n > 0) {
-            found = finder_.find(pitches, n, false, cands);
-            if (found == 0) found = finder_.find(pitches, n, true, cands);
+            cands = finder_.find(pitches, n, false, found);
+            if (found == 0) cands = finder_.find(pitches, n, true, found);
             if (found > 0) break;
             n = give_up_note(record.first, pitches, kept, n);
         }
@@ -247,89 +300,47 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         record.kept = static_cast<uint8_t>(n);
         if (found == 0) continue;
 
-        const bool chord = n >= 3;
-        // Whether a grip is open or closed shows in a full chord, not in three strings of
-        // one (an up strum, a power chord).
-        const bool full_chord = n >= 4;
-        const uint32_t tick = record.tick;
+        // The strings each way into this column would cut off.
+        uint8_t ringing[kMaxCandidates];
+        for (int j = 0; j < state_count; ++j) {
+            ringing[j] = 0;
+            for (int s = 0; s < tuning_.strings; ++s)
+                if (states[j].ring_end[s] > record.tick + window) ringing[j] |= 1u << s;
+        }
         int32_t lowest_cost = INT32_MAX;
         for (int c = 0; c < found; ++c) {
+            const Step step = step_into(record, cands[c], n, states, ringing, state_count);
             const Candidate& cand = cands[c];
-            const int8_t grip = has_open_string(cand, tuning_.strings) ? 1 : 2;
-            int32_t own = cand.cost;
-            if (record.box >= 0)
-                for (int s = 0; s < tuning_.strings; ++s)
-                    if (cand.fret[s] >= 0 &&
-                        (cand.fret[s] < record.box || cand.fret[s] > record.box + kMaxSpan - 1))
-                        own += cost::kOutOfBox;
-            int best = -1;
-            int32_t best_cost = INT32_MAX;
-            int8_t best_hand = 0;
-            for (int j = 0; j < state_count; ++j) {
-                const HandState& from = states[j];
-                int32_t cost = from.cost + own;
-                // A free hand (at the start, after a rest) goes where it is needed at no
-                // cost; in a phrase's box it is at the box.
-                const int was = record.after_rest ? 0 : from.hand;
-                int hand = was;
-                if (cand.lo > 0 && !holds_all(from.held, cand)) {
-                    // The hand moves as little as it can, and a barre puts the index
-                    // finger across the lowest fret. Re-plucking what it holds moves
-                    // nothing.
-                    const int wanted = record.box > 0 ? record.box : was;
-                    hand = cand.hi - cand.lo <= 3 && !cand.barre
-                               ? std::clamp(wanted, std::max(1, cand.hi - 3), int{cand.lo})
-                               : cand.lo;
-                    // The first positions are one: an open-position hand reaches fret 1
-                    // to 5 without a shift.
-                    const bool at_nut = hand <= cost::kOpenPosition && was <= cost::kOpenPosition;
-                    const int travel = at_nut ? 0 : std::abs(hand - was);
-                    if (travel) cost += cost::kHandShift + cost::kHandShiftPerFret * travel;
-                }
-                const int moved = chord ? moved_shape(from.shape, cand) : 0;
-                cost -= cost::kShapeMoved * moved;
-                for (int s = 0; s < tuning_.strings; ++s) {
-                    const int fret = cand.fret[s];
-                    if (fret < 0) continue;
-                    if (fret == 0 && hand >= cost::kUpTheNeck) cost += cost::kOpenAwayFromNut;
-                    if (from.ring_end[s] > tick + window && from.ring_fret[s] != fret)
-                        cost += cost::kRingingString;
-                    if (fret > 0 && hand == was && from.held[s] == fret)
-                        cost -= cost::kHeldNote;
-                }
-                if (full_chord && !moved && from.grip != 0 && from.grip != grip)
-                    cost += cost::kGripChange;
-                if (cost < best_cost) {
-                    best_cost = cost;
-                    best = j;
-                    best_hand = static_cast<int8_t>(hand);
-                }
-            }
             HandState& to = next[c];
-            to = states[best];
-            to.cost = best_cost;
-            if (best_hand != to.hand) to.held.fill(-1);
-            to.hand = best_hand;
-            if (full_chord) to.grip = grip;
-            if (chord) to.shape = cand.fret;
+            to = states[step.from];
+            to.cost = step.cost;
+            if (step.hand != to.hand) to.held.fill(-1);
+            to.hand = step.hand;
+            if (n >= kFullChord) to.grip = cand.open ? 1 : 2;
+            if (n >= kChord) to.shape = cand.fret;
             for (int k = 0; k < n; ++k) {
                 const int s = cand.note_string[k];
                 const int fret = cand.fret[s];
                 to.held[s] = static_cast<int8_t>(fret > 0 ? fret : -1);
                 to.ring_fret[s] = static_cast<int8_t>(fret);
-                to.ring_end[s] = has_durations ? tick + track.track.durations[record.first + kept[k]] : 0;
+                to.ring_end[s] =
+                    has_durations ? record.tick + track.track.durations[record.first + kept[k]] : 0;
             }
-            lowest_cost = std::min(lowest_cost, best_cost);
-            choices_.push_back(static_cast<uint8_t>(best));
-            for (int k = 0; k < n; ++k)
-                choices_.push_back(pack(cand.note_string[k], cand.fret[cand.note_string[k]]));
+            lowest_cost = std::min(lowest_cost, step.cost);
+            choices_.push_back(static_cast<uint8_t>(states[step.from].candidate));
+            for (int k = 0; k < n; ++k) choices_.push_back(pack(cand.note_string[k], cand.fret[cand.note_string[k]]));
         }
-        // Only differences count: keep the totals small however long the track.
+        // Ways far costlier than the cheapest hardly ever win later: drop them, so that a
+        // column is weighed against few. Only differences count: keep the totals small
+        // however long the track.
+        state_count = 0;
         for (int c = 0; c < found; ++c) {
-            states[c] = next[c];
-            states[c].cost -= lowest_cost;
+            if (next[c].cost - lowest_cost > cost::kBeam) continue;
+            states[state_count] = next[c];
+            states[state_count].cost -= lowest_cost;
+            states[state_count].candidate = static_cast<int8_t>(c);
+            ++state_count;
         }
-        state_count = found;
     }
 
     int best = 0;

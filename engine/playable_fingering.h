@@ -36,6 +36,7 @@ public:
 private:
     struct ColumnRecord;
     struct HandState;
+    struct Step;
 
     // The notes of one column as they can be played: each note's pitch after folding it
     // into the neck's range, and which notes no string can take. Returns the notes kept.
@@ -43,6 +44,8 @@ private:
     // Takes one of `count` kept notes out of the search (no string for it); returns the
     // notes left.
     int give_up_note(uint32_t first, int16_t* pitches, uint32_t* kept, int count);
+    Step step_into(const ColumnRecord& record, const Candidate& cand, int notes,
+                   const HandState* states, const uint8_t* ringing, int state_count) const;
     void choose_phrase_boxes(std::vector<ColumnRecord>& columns, uint32_t division) const;
     void finger_track(const TrackNotes& track);
     void trace_back(const std::vector<ColumnRecord>& columns, int best);
