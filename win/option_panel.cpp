@@ -78,8 +78,16 @@ OptionPanel::OptionPanel(RunSettings& settings, UiPort& port, Colour foreground,
 
     // Ten rows of the height of one check box, two columns: the flags on the left; the
     // values and the tunings on the right; Close centred below. Rows stay empty where the
-    // right column leaves a gap, so each control keeps its place beside the flags.
-    auto* grid = new QGridLayout(this);
+    // right column leaves a gap, so each control keeps its place beside the flags. The
+    // controls keep their natural size and places at any size of the panel: they stay
+    // together in the middle of it.
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("option_panel_body"));
+    auto* outer = new QGridLayout(this);
+    outer->addWidget(body, 0, 0, Qt::AlignCenter);
+    auto* grid = new QGridLayout(body);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(2);
     grid->setHorizontalSpacing(8);
     grid->setColumnMinimumWidth(1, 16);

@@ -32,7 +32,79 @@ private:
     std::FILE* file_;
 };
 
+// Characters trim_string() cuts off the end of a view: dropping them cuts nothing.
+bool blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Reads up to and past the tnum-th separator; false when the file ends before it.
+bool skip_to_track(InputFile& in, int tnum) {
+    for (int seen = 0; seen < tnum;) {
+        const int c = in.get();
+        if (c == EOF) return false;
+        if (c == kSeparator) ++seen;
+    }
+    return true;
+}
+
+// True when nothing but blanks and separators is left to read.
+bool rest_is_blank(InputFile& in) {
+    for (int c; (c = in.get()) != EOF;)
+        if (!blank(c) && c != kSeparator) return false;
+    return true;
+}
+
+// Cuts the text at its terminator and trims it, as a load does.
+void trim_view(std::string& text) {
+    trim_string(text.data());
+    text.resize(std::strlen(text.c_str()));
+}
+
+// Gives the window the loaded text (which is in the buffer, trimmed), in the window's words.
+void show_view(UiPort& port, TabBuffer& buffer, int view, bool cut) {
+    const std::string shown = in_window_words(buffer.c_str());
+    if (shown != buffer.c_str()) buffer.assign(shown);
+    buffer.loaded(view, cut);
+    port.set_text(buffer.c_str());
+}
+
+// "Suggest option: '-t N'." as the window says it.
+constexpr std::string_view kAdviceFlag = "Suggest option: '-t ";
+constexpr std::string_view kAdviceLines[] = {"Lowest note is low!  ", "Lowest note isn't low.  "};
+
+// The advice line `line` in the window's words, or nothing when it is no advice line.
+std::optional<std::string> advice_in_window_words(std::string_view line) {
+    for (std::string_view start : kAdviceLines) {
+        if (line.substr(0, start.size()) != start) continue;
+        std::string_view rest = line.substr(start.size());
+        if (rest.substr(0, kAdviceFlag.size()) != kAdviceFlag) return std::nullopt;
+        rest.remove_prefix(kAdviceFlag.size());
+        std::size_t digits = rest.substr(0, 1) == "-" ? 1 : 0;
+        const std::size_t first_digit = digits;
+        while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+        if (digits == first_digit || rest.substr(digits) != "'.") return std::nullopt;
+        return std::string(start) + "Suggest Option Panel value: 'Transpose Steps: " +
+               std::string(rest.substr(0, digits)) + "'.";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::string in_window_words(std::string_view report) {
+    std::string out;
+    out.reserve(report.size());
+    while (!report.empty()) {
+        const std::size_t end = report.find("\r\n");
+        const std::string_view line = report.substr(0, end);
+        if (std::optional<std::string> advice = advice_in_window_words(line))
+            out += *advice;
+        else
+            out += line;
+        if (end == std::string_view::npos) break;
+        out += "\r\n";
+        report.remove_prefix(end + 2);
+    }
+    return out;
+}
 
 std::string TabBuffer::text() const { return std::string(c_str()); }
 
@@ -48,9 +120,16 @@ bool TabBuffer::allocate(uint32_t size) {
 }
 
 void TabBuffer::assign(std::string_view text) {
+    if (text != std::string_view(c_str())) edited_ = true;
     if (text.size() + 1 > output_str_.size()) output_str_.resize(text.size() + 1);
     std::memcpy(output_str_.data(), text.data(), text.size());
     output_str_[text.size()] = '\0';
+}
+
+void TabBuffer::loaded(int view, bool cut) {
+    view_ = view;
+    cut_ = cut;
+    edited_ = false;
 }
 
 int16_t read_file(UiPort& port, TabBuffer& buffer, const std::string& s, int alloc) {
@@ -88,8 +167,9 @@ int16_t read_file(UiPort& port, TabBuffer& buffer, const std::string& s, int all
         if (c != kSeparator) ++i;
     }
     out[i] = '\0';
+    const bool cut = !rest_is_blank(in);
     trim_string(out);
-    port.set_text(out);
+    show_view(port, buffer, 0, cut);
     return 1;
 }
 
@@ -98,28 +178,46 @@ int16_t read_file_track(UiPort& port, TabBuffer& buffer, const std::string& s, i
     InputFile in(s);
     if (!in) return 0;
 
-    int c = 0;
-    for (int seen = 0; seen < tnum;) {
-        c = in.get();
-        if (c == EOF) break;
-        if (c == kSeparator) ++seen;
-    }
+    const bool found = skip_to_track(in, tnum);
     char* out = buffer.data();
     // Characters past the cap (or past what the block holds, when the file has grown
     // since the buffer was made) are read and dropped.
     const uint32_t cap = std::min<uint32_t>(kLoadCap, buffer.buffer_size() - 1);
     uint32_t i = 0;
-    if (c != EOF) {
-        while ((c = in.get()) != EOF && c != kSeparator) {
+    bool cut = false;
+    if (found) {
+        for (int c; (c = in.get()) != EOF && c != kSeparator;) {
             out[i] = static_cast<char>(c);
-            if (i < cap) ++i;
+            if (i < cap)
+                ++i;
+            else if (!blank(c))
+                cut = true;
         }
     }
     out[i] = '\0';
     trim_string(out);
     if (out[0] == '\0') buffer.assign(kEmptyTrack);
-    port.set_text(buffer.c_str());
+    show_view(port, buffer, tnum, cut);
+    if (cut) port.message_box("Edit Buffer", kTrackTruncated);
     return 1;
+}
+
+std::optional<std::string> read_view_in_full(const std::string& s, int view) {
+    InputFile in(s);
+    if (!in) return std::nullopt;
+    std::string text;
+    if (skip_to_track(in, view)) {
+        for (int c; (c = in.get()) != EOF;) {
+            if (c == kSeparator) {
+                if (view > 0) break;
+                continue;
+            }
+            text += static_cast<char>(c);
+        }
+    }
+    trim_view(text);
+    if (view > 0 && text.empty()) text = kEmptyTrack;
+    return in_window_words(text);
 }
 
 void add_menu_buttons(UiPort& port, int16_t num) {

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "fake_ui_port.h"
+#include "scripted_window.h"
 #include "win/chord_viewer.h"
 #include "win/commands.h"
 #include "win/main_window.h"
@@ -41,10 +41,10 @@ void when_shown(std::function<void(D&)> act, bool* seen) {
 }
 
 struct Rig {
-    WorkDir dir;
-    MainWindow window;
-    FakeUiPort port{&window.qt_port()};
-    Rig() { window.use_port(&port); }
+    WorkDir dir;  // first: the window takes the current directory when it is made
+    ScriptedWindow scripted;
+    MainWindow& window = scripted.window;
+    FakeUiPort& port = scripted.port;
     void open_song() {
         const std::string song = dir.path("song.mid");
         write_bytes(song, small_song(1));

@@ -1,5 +1,6 @@
 // The Qt side of the UI port: its message boxes and file dialogs, answered from a timer,
 // the wait cursor, and the text window's bytes.
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -39,6 +40,8 @@ private slots:
     void waitCursorDuringConversion();
     void textKeepsItsBytes();
     void printSetupCancelled();
+    void askSaveChanges();
+    void textEditedUntilSetOrSaved();
 };
 
 void QtUiPortTest::boxes() {
@@ -145,6 +148,41 @@ void QtUiPortTest::printSetupCancelled() {
     });
     window.run_command(cmd::print_setup);
     QCOMPARE(window.shell().printing().defined_printer, int16_t(0));
+}
+
+void QtUiPortTest::askSaveChanges() {
+    MainWindow window;
+    const std::pair<QMessageBox::StandardButton, SaveChoice> answers[] = {
+        {QMessageBox::Save, SaveChoice::save},
+        {QMessageBox::Discard, SaveChoice::discard},
+        {QMessageBox::Cancel, SaveChoice::cancel}};
+    for (auto [button, choice] : answers) {
+        QString text;
+        when_modal([&text, button = button](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            text = box->text();
+            QCOMPARE(box->standardButtons(),
+                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+            box->button(button)->click();
+        });
+        QCOMPARE(window.qt_port().ask_save_changes(), choice);
+        QCOMPARE(text, QString::fromLatin1(kAskSaveChanges));
+    }
+}
+
+void QtUiPortTest::textEditedUntilSetOrSaved() {
+    MainWindow window;
+    UiPort& port = window.qt_port();
+    port.set_text("report\r\n");
+    QVERIFY(!port.text_edited());
+    QTest::keyClicks(window.text_window(), "x");
+    QVERIFY(port.text_edited());
+    port.mark_text_saved();
+    QVERIFY(!port.text_edited());
+    QTest::keyClicks(window.text_window(), "y");
+    port.set_text("another");
+    QVERIFY(!port.text_edited());
 }
 
 QTEST_MAIN(QtUiPortTest)
