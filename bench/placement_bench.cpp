@@ -45,7 +45,8 @@ track_node generated_track(uint32_t notes) {
         const int* chord = kChords[next(4)];
         const uint32_t spread = next(2) ? 6 : 0;
         for (int i = 0; i < 4 && chord[i] >= 0 && track.atoms.size() < notes; ++i) {
-            track.atoms.push_back({i == 0 ? gap : spread, static_cast<uint8_t>(root + chord[i]), 0, ' '});
+            track.atoms.push_back(
+                {i == 0 ? gap : spread, static_cast<uint8_t>(root + chord[i]), 0, ' '});
             track.durations.push_back(length);
         }
     }
@@ -82,7 +83,8 @@ int main(int argc, char** argv) {
         PlayableStrategy playable(playable_tuning(0, {}, 0, 0));
         const double c = seconds_to_place(classic, track);
         const double p = seconds_to_place(playable, track);
-        std::printf("| %u | %.1f | %.1f | %.2fx |\n", notes, c * 1e9 / notes, p * 1e9 / notes, p / c);
+        std::printf("| %u | %.1f | %.1f | %.2fx |\n", notes, c * 1e9 / notes, p * 1e9 / notes,
+                    p / c);
     }
     return 0;
 }

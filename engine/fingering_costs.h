@@ -16,8 +16,8 @@ inline constexpr int32_t kSpanOfFive = 16;      // over six frets, the widest al
 inline constexpr int32_t kSkippedString = 6;    // a silent string inside a chord of 3 notes or more
 inline constexpr int32_t kCrossedStrings = 12;  // a lower note on a higher string than a higher one
 inline constexpr int32_t kKnownShape = 8;       // taken off for a grip players know
-inline constexpr int32_t kOctaveMove = 40;      // a note moved by an octave to make a column playable
-inline constexpr int32_t kOutOfBox = 40;        // a note of a phrase outside the phrase's position
+inline constexpr int32_t kOctaveMove = 40;  // a note moved by an octave to make a column playable
+inline constexpr int32_t kOutOfBox = 40;    // a note of a phrase outside the phrase's position
 
 // From one column to the next.
 inline constexpr int32_t kHandShift = 6;         // the hand leaves its position at all
@@ -28,7 +28,7 @@ inline constexpr int32_t kHeldNote = 3;          // taken off for a fret the han
 inline constexpr int32_t kGripChange = 24;       // an open chord after a closed one, or back
 inline constexpr int32_t kShapeMoved = 8;        // taken off per note of a grip moved as a whole
 
- // The search keeps only the ways into a column that cost at most this much more than the
+// The search keeps only the ways into a column that cost at most this much more than the
 // cheapest.
 inline constexpr int32_t kBeam = 40;
 

@@ -14,15 +14,15 @@ struct ShapeText {
 
 // At base fret 0 the movable shapes are the open E, Em, E7, Em7, A, Am, A7, Am7 and D.
 constexpr ShapeText kShapeTexts[] = {
-    {"022100", true},  // E-shape major barre
-    {"022000", true},  // E-shape minor
-    {"020100", true},  // E-shape seventh
-    {"020000", true},  // E-shape minor seventh
-    {"x02220", true},  // A-shape major barre
-    {"x02210", true},  // A-shape minor
-    {"x02020", true},  // A-shape seventh
-    {"x02010", true},  // A-shape minor seventh
-    {"xx0232", true},  // D-shape triad
+    {"022100", true},   // E-shape major barre
+    {"022000", true},   // E-shape minor
+    {"020100", true},   // E-shape seventh
+    {"020000", true},   // E-shape minor seventh
+    {"x02220", true},   // A-shape major barre
+    {"x02210", true},   // A-shape minor
+    {"x02020", true},   // A-shape seventh
+    {"x02010", true},   // A-shape minor seventh
+    {"xx0232", true},   // D-shape triad
     {"x32010", false},  // C
     {"x32310", false},  // C7
     {"x32000", false},  // Cmaj7

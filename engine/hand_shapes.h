@@ -1,6 +1,7 @@
 // The chord shapes guitarists hold: open chords, the movable E- and A-shape barres, the
-// D-shape triad, and power chords (root, fifth, octave on neighbouring strings). A fingering that sits inside one of them is a grip a player
-// knows, which the playable fingering prefers to an odd voicing of the same notes.
+// D-shape triad, and power chords (root, fifth, octave on neighbouring strings). A fingering that
+// sits inside one of them is a grip a player knows, which the playable fingering prefers to an odd
+// voicing of the same notes.
 #pragma once
 
 #include <array>

@@ -59,9 +59,9 @@ struct PlayableStrategy::HandState {
     int32_t cost;
     int8_t hand;  // fret of the index finger: the hand covers hand .. hand + 3; 0 free
     int8_t grip;  // last chord of four notes or more: 0 none yet, 1 with open strings, 2 closed
-    int8_t candidate;  // which candidate of its column it stands for
-    std::array<int8_t, kMaxStrings> held;       // fret stopped on each string, -1 none
-    std::array<int8_t, kMaxStrings> ring_fret;  // fret last played on each string
+    int8_t candidate;                            // which candidate of its column it stands for
+    std::array<int8_t, kMaxStrings> held;        // fret stopped on each string, -1 none
+    std::array<int8_t, kMaxStrings> ring_fret;   // fret last played on each string
     std::array<uint32_t, kMaxStrings> ring_end;  // tick its note sounds until
     std::array<int8_t, kMaxStrings> shape;       // frets of the last chord, -1 silent strings
 };
@@ -78,8 +78,8 @@ struct PlayableStrategy::ColumnRecord {
     uint32_t tick;    // absolute tick of its first note
     uint32_t choice;  // where its candidates start in choices_
     uint8_t candidates;
-    uint8_t kept;  // notes that went into the search
-    int8_t box;    // the phrase's hand position, -1 free
+    uint8_t kept;     // notes that went into the search
+    int8_t box;       // the phrase's hand position, -1 free
     bool after_rest;  // silence before it: the hand may move freely
 };
 
@@ -109,8 +109,7 @@ int note_to_drop(const int16_t* pitches, int count) {
     for (int exact = 1; exact >= 0; --exact)
         for (int i = count - 1; i > 0; --i)
             for (int j = 0; j < i; ++j)
-                if (exact ? pitches[i] == pitches[j] : pitches[i] % 12 == pitches[j] % 12)
-                    return i;
+                if (exact ? pitches[i] == pitches[j] : pitches[i] % 12 == pitches[j] % 12) return i;
     return count - 1;
 }
 
@@ -122,8 +121,10 @@ int moved_shape(const std::array<int8_t, kMaxStrings>& shape, const Candidate& c
         const int was = shape[s], now = cand.fret[s];
         if ((was < 0) != (now < 0)) return 0;
         if (now < 0) continue;
-        if (notes++ == 0) shift = now - was;
-        else if (now - was != shift) return 0;
+        if (notes++ == 0)
+            shift = now - was;
+        else if (now - was != shift)
+            return 0;
     }
     return shift != 0 ? notes : 0;
 }
@@ -200,9 +201,10 @@ void PlayableStrategy::choose_phrase_boxes(std::vector<ColumnRecord>& columns,
 
 // The cheapest way into one candidate of a column from the states after the column
 // before: where it comes from, what it costs in all, where the hand ends up.
-PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record, const Candidate& cand,
-                                                   int notes, const HandState* states,
-                                                   const uint8_t* ringing, int state_count) const {
+PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
+                                                   const Candidate& cand, int notes,
+                                                   const HandState* states, const uint8_t* ringing,
+                                                   int state_count) const {
     int32_t own = cand.cost;
     int8_t played_string[kMaxStrings], played_fret[kMaxStrings];
     for (int k = 0; k < notes; ++k) {
@@ -243,7 +245,8 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record, c
         }
         if (hand == was) cost -= cost::kHeldNote * held;
         if (cand.open && hand >= cost::kUpTheNeck)
-            for (int k = 0; k < notes; ++k) cost += played_fret[k] == 0 ? cost::kOpenAwayFromNut : 0;
+            for (int k = 0; k < notes; ++k)
+                cost += played_fret[k] == 0 ? cost::kOpenAwayFromNut : 0;
         const int moved = notes >= kChord ? moved_shape(from.shape, cand) : 0;
         cost -= cost::kShapeMoved * moved;
         if (notes >= kFullChord && !moved && from.grip != 0 && from.grip != grip)
@@ -328,7 +331,8 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
             }
             lowest_cost = std::min(lowest_cost, step.cost);
             choices_.push_back(static_cast<uint8_t>(states[step.from].candidate));
-            for (int k = 0; k < n; ++k) choices_.push_back(pack(cand.note_string[k], cand.fret[cand.note_string[k]]));
+            for (int k = 0; k < n; ++k)
+                choices_.push_back(pack(cand.note_string[k], cand.fret[cand.note_string[k]]));
         }
         // Ways far costlier than the cheapest hardly ever win later: drop them, so that a
         // column is weighed against few. Only differences count: keep the totals small
@@ -355,7 +359,8 @@ void PlayableStrategy::trace_back(const std::vector<ColumnRecord>& columns, int 
     for (auto it = columns.rbegin(); it != columns.rend(); ++it) {
         const ColumnRecord& col = *it;
         if (col.candidates == 0) continue;
-        const uint8_t* choice = &choices_[col.choice + static_cast<uint32_t>(best) * (1u + col.kept)];
+        const uint8_t* choice =
+            &choices_[col.choice + static_cast<uint32_t>(best) * (1u + col.kept)];
         const uint8_t* where = choice + 1;
         for (uint32_t i = 0; i < col.count; ++i) {
             NotePlacement& p = placed_[col.first + i];

@@ -69,8 +69,8 @@ TEST_P(PlayablePiece, FingersAsAGuitaristDoes) {
                 ++exact;
             else
                 misses += " note " + std::to_string(note) + ": " + std::to_string(p.string + 1) +
-                          ":" + std::to_string(p.fret) + " for " + std::to_string(truth.string + 1) +
-                          ":" + std::to_string(truth.fret) + ";";
+                          ":" + std::to_string(p.fret) + " for " +
+                          std::to_string(truth.string + 1) + ":" + std::to_string(truth.fret) + ";";
             ++note;
         }
         EXPECT_LE(hi - lo, kMaxSpan) << c.file << ": column ending at note " << note;
@@ -83,22 +83,19 @@ TEST_P(PlayablePiece, FingersAsAGuitaristDoes) {
     EXPECT_GE(accuracy, c.min_accuracy) << c.file << misses;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pieces, PlayablePiece,
-                         ::testing::Values(PieceCase{"open_chords.txt", 0.98},
-                                           PieceCase{"barre_chords.txt", 0.98},
-                                           PieceCase{"scale_in_position.txt", 0.98},
-                                           PieceCase{"melody_up_the_neck.txt", 0.98},
-                                           PieceCase{"box_solo.txt", 0.98},
-                                           PieceCase{"strum_spread.txt", 0.98},
-                                           PieceCase{"drop_d.txt", 0.98},
-                                           PieceCase{"capo2.txt", 0.98},
-                                           PieceCase{"fingerstyle.txt", 0.98}),
-                         [](const auto& info) {
-                             std::string name = info.param.file;
-                             name = name.substr(0, name.find('.'));
-                             name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, PlayablePiece,
+    ::testing::Values(PieceCase{"open_chords.txt", 0.98}, PieceCase{"barre_chords.txt", 0.98},
+                      PieceCase{"scale_in_position.txt", 0.98},
+                      PieceCase{"melody_up_the_neck.txt", 0.98}, PieceCase{"box_solo.txt", 0.98},
+                      PieceCase{"strum_spread.txt", 0.98}, PieceCase{"drop_d.txt", 0.98},
+                      PieceCase{"capo2.txt", 0.98}, PieceCase{"fingerstyle.txt", 0.98}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        name = name.substr(0, name.find('.'));
+        name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
+        return name;
+    });
 
 struct TuningCase {
     int16_t tuning;
@@ -113,8 +110,8 @@ TEST(PlayableTuning, SoundingPitchesOverridesCapoAndTransposition) {
         {1, {}, 0, 0, {64, 59, 55, 50, 45, 38}},
         {2, {}, 0, 0, {62, 59, 55, 50, 43, 38}},
         {3, {}, 0, 0, {62, 57, 55, 50, 45, 38}},
-        {7, {}, 0, 0, {64, 59, 55, 50, 45, 40}},  // unknown: standard
-        {0, {}, 3, 2, {62, 57, 53, 48, 43, 38}},  // the capo is kept apart
+        {7, {}, 0, 0, {64, 59, 55, 50, 45, 40}},        // unknown: standard
+        {0, {}, 3, 2, {62, 57, 53, 48, 43, 38}},        // the capo is kept apart
         {1, {28, 33, 38, 43}, 0, 0, {43, 38, 33, 28}},  // an override wins over -g
         {0, {35, 40, 45, 50, 55, 59, 64}, 0, -12, {76, 71, 67, 62, 57, 52, 47}},
     };
@@ -123,7 +120,8 @@ TEST(PlayableTuning, SoundingPitchesOverridesCapoAndTransposition) {
         ASSERT_EQ(t.strings, static_cast<int8_t>(c.expected_high_to_low.size()));
         EXPECT_EQ(t.capo, c.capo);
         for (int s = 0; s < t.strings; ++s)
-            EXPECT_EQ(t.open[s], c.expected_high_to_low[s]) << "tuning " << c.tuning << " string " << s;
+            EXPECT_EQ(t.open[s], c.expected_high_to_low[s])
+                << "tuning " << c.tuning << " string " << s;
     }
 }
 
@@ -131,11 +129,10 @@ TEST(PlayableWindow, AStrumOfSixtyMillisecondsNeverAThirtySecondNote) {
     struct Case {
         uint32_t division, usec_per_quarter, window;
     } cases[] = {
-        {480, 500000, 57},    // 120 a minute: 60 ms is 57.6 ticks
-        {480, 1000000, 28},   // 60 a minute
-        {480, 300000, 59},    // 200 a minute: a 32nd note (60 ticks) comes first
-        {96, 500000, 11},
-        {0, 500000, 0},       // no ticks per quarter: notes that start together
+        {480, 500000, 57},                   // 120 a minute: 60 ms is 57.6 ticks
+        {480, 1000000, 28},                  // 60 a minute
+        {480, 300000, 59},                   // 200 a minute: a 32nd note (60 ticks) comes first
+        {96, 500000, 11},   {0, 500000, 0},  // no ticks per quarter: notes that start together
         {4, 500000, 0},
     };
     const track_node track;
@@ -154,9 +151,9 @@ TEST(PlayableColumns, FoldsByOctavesAndNamesWhatNoStringTakes) {
     PlayableStrategy strategy(playable_tuning(0, {}, 0, 0));
     const TempoMap tempo;
     const track_node track = track_of({
-        {28},                              // E1, below the low E: E2, the open string
-        {112},                             // E8, above the 21st fret: E6... E5 on string 0
-        {40, 45, 50, 55, 59, 64, 52},      // seven notes: the doubled E3 gives way
+        {28},                          // E1, below the low E: E2, the open string
+        {112},                         // E8, above the 21st fret: E6... E5 on string 0
+        {40, 45, 50, 55, 59, 64, 52},  // seven notes: the doubled E3 gives way
     });
     const auto columns = place_track(strategy, track, 480, tempo);
     ASSERT_EQ(columns.size(), 3u);

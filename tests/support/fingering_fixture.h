@@ -70,8 +70,10 @@ inline FingeringPiece read_fingering_piece(const std::string& path) {
         if (first == "tuning") {
             std::string w;
             while (words >> w) {
-                if (w == "-g") words >> preset;
-                else open.push_back(static_cast<int16_t>(std::stoi(w)));
+                if (w == "-g")
+                    words >> preset;
+                else
+                    open.push_back(static_cast<int16_t>(std::stoi(w)));
             }
         } else if (first == "capo") {
             words >> capo;
@@ -97,8 +99,10 @@ inline FingeringPiece read_fingering_piece(const std::string& path) {
                 const uint32_t duration =
                     slash == std::string::npos ? step - offset : std::stoul(w.substr(slash + 1));
                 const int pitch = t.sounding_open(string) + fret;
-                notes.push_back({now + offset, atom_node{0, static_cast<uint8_t>(pitch), 0, ' '},
-                                 duration, {string, fret}});
+                notes.push_back({now + offset,
+                                 atom_node{0, static_cast<uint8_t>(pitch), 0, ' '},
+                                 duration,
+                                 {string, fret}});
                 offset += spread;
             }
             now += step;
