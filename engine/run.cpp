@@ -15,6 +15,7 @@
 #include "report.h"
 #include "run_context.h"
 #include "selection.h"
+#include "format_writers.h"
 #include "staff.h"
 #include "tab_writer.h"
 #include "track_printer.h"
@@ -197,6 +198,14 @@ int16_t Run::report_phase() {
     std::unique_ptr<PlacementStrategy> strategy = make_strategy();
     NoteVect note_vect{};
     for (int i = 0; i < 6; ++i) note_vect[i] = strategy->tuning().sounding_open(i);
+    if (auto writer = make_format_writer(s, out, chords_)) {
+        writer->begin_file(FileInfo{midi_filename_, input_.midi_type, input_.num_tracks,
+                                    input_.division, db_.tempo_map, strategy->tuning(),
+                                    s.fingering});
+        write_tracks(selection, *strategy, *writer);
+        writer->end_file();
+        return finish_output();
+    }
     print_header(ctx_);
     if (s.doprint) {
         if (!s.raw && !print_information(ctx_, midi_filename_, input_.midi_type, input_.num_tracks,

@@ -90,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PieceCase{"melody_up_the_neck.txt", 0.98}, PieceCase{"box_solo.txt", 0.98},
                       PieceCase{"strum_spread.txt", 0.98}, PieceCase{"drop_d.txt", 0.98},
                       PieceCase{"capo2.txt", 0.98}, PieceCase{"fingerstyle.txt", 0.98}),
-    [](const auto& info) {
-        std::string name = info.param.file;
+    [](const auto& param) {
+        std::string name = param.param.file;
         name = name.substr(0, name.find('.'));
         name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
         return name;
