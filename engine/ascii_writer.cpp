@@ -43,12 +43,14 @@ void AsciiWriter::begin_file(const FileInfo& file) {
 void AsciiWriter::begin_track(const TrackBlock& block) {
     active_ = block.index >= 0 && block.track && !block.track->atoms.empty();
     if (!active_) return;
-    std::string header = "Track " + std::to_string(block.index + 1);
+    // "Track: NAME (...)": the header that tab readers take to name the staves below it.
+    const std::string name = one_line(block.track->track_name);
+    std::string header = "Track: " + (name.empty() ? std::string("untitled") : name) +
+                         " (track " + std::to_string(block.index + 1);
     if (block.channel >= 0) header += ", channel " + std::to_string(block.channel + 1);
-    if (!block.track->track_name.empty()) header += ": " + one_line(block.track->track_name);
     if (!block.track->instrument_name.empty())
-        header += " (" + one_line(block.track->instrument_name) + ")";
-    put_line(header);
+        header += ", " + one_line(block.track->instrument_name);
+    put_line(header + ")");
     columns_ = 0;
     bar_cells_.clear();
     unplaced_.clear();

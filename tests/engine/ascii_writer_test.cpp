@@ -39,7 +39,7 @@ TEST(AsciiWriter, ExactLayoutOfASmallTrack) {
               "test.mid\n"
               "Tuning E2 A2 D3 G3 B3 E4 (low to high), classic fingering\n"
               "\n"
-              "Track 1: Riff (Nylon Guitar)\n"
+              "Track: Riff (track 1, Nylon Guitar)\n"
               "e|-0---|------|\n"
               "B|---1-|------|\n"
               "G|---0-|------|\n"
@@ -61,7 +61,7 @@ TEST(AsciiWriter, ChordNamesUnderTheirColumns) {
     RunSettings s;
     s.show_chord = 1;
     const std::string text = write_ascii({&chords}, kStandard, s);
-    EXPECT_NE(text.find("Track 1\n"
+    EXPECT_NE(text.find("Track: untitled (track 1)\n"
                         "e|-0-0--|-5-|\n"
                         "B|-1-0--|---|\n"
                         "G|-0-0--|---|\n"
@@ -136,8 +136,8 @@ TEST(AsciiWriter, EveryPlacedNoteReadsBack) {
                 ReadTab tab = read_ascii_tab(text);
                 EXPECT_TRUE(tab.problems.empty()) << label << ": " << tab.problems[0];
                 ASSERT_EQ(tab.tracks.size(), 2u) << label;  // the empty and missing print nothing
-                EXPECT_EQ(tab.tracks[0].header, "Track 1: Varied");
-                EXPECT_EQ(tab.tracks[1].header, "Track 4: Varied");
+                EXPECT_EQ(tab.tracks[0].header, "Track: Varied (track 1)");
+                EXPECT_EQ(tab.tracks[1].header, "Track: Varied (track 4)");
                 for (int t = 0; t < 2; ++t) {
                     const HandTrack& h = t == 0 ? a : b;
                     std::vector<std::string> names = string_names(tuning);

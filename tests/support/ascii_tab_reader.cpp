@@ -52,7 +52,7 @@ ReadTab read_ascii_tab(const std::string& text) {
     std::string before;  // the last track header line
     for (std::size_t i = 0; i < lines.size();) {
         if (!staff_row(lines[i])) {
-            if (lines[i].rfind("Track ", 0) == 0) before = lines[i];
+            if (lines[i].rfind("Track: ", 0) == 0) before = lines[i];
             ++i;
             continue;
         }

@@ -14,7 +14,7 @@ struct TabColumn {
 };
 
 struct ReadTrack {
-    std::string header;              // the "Track ..." line before its staves
+    std::string header;              // the "Track: ..." line before its staves
     std::vector<std::string> names;  // row names of its first staff
     std::vector<TabColumn> columns;  // every staff's columns, in order
 };
