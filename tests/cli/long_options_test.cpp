@@ -61,7 +61,10 @@ TEST(LongOptions, EachSetsItsSetting) {
         {{"--capo=0"}, [](RunSettings&) {}},
         {{"--capo=12"}, [](RunSettings& s) { s.capo = 12; }},
         {{"--tracks=2"}, [](RunSettings& s) { s.tracks = {2}; }},
-        {{"--tracks=2,4-6,3"}, [](RunSettings& s) { s.tracks = {2, 4, 5, 6, 3}; }},
+        {{"--tracks=2,4-6,3"},
+         [](RunSettings& s) {
+             s.tracks = {2, 4, 5, 6, 3};
+         }},
         {{"--tracks=1", "--tracks=7"}, [](RunSettings& s) { s.tracks = {7}; }},
         {{"--channels=1"}, [](RunSettings& s) { s.channels = 0x0001; }},
         {{"--channels=16,2-3"}, [](RunSettings& s) { s.channels = 0x8006; }},
@@ -180,8 +183,8 @@ TEST(LongOptions, HelpShowsEveryOptionWithoutPausing) {
         EXPECT_EQ(r.out, documented + cli::long_options_help());
     }
     const std::string help = cli::long_options_help();
-    for (const char* name : {"--fingering=classic|playable", "--tuning=", "--capo=N", "--tracks=",
-                             "--channels=", "--no-drums", "--split-channels",
+    for (const char* name : {"--fingering=classic|playable", "--tuning=", "--capo=N",
+                             "--tracks=", "--channels=", "--no-drums", "--split-channels",
                              "--format=report|ascii|json", "--width=N", "--help", "--version"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     std::size_t start = 0;

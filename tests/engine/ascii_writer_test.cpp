@@ -116,9 +116,8 @@ HandTrack varied_track(const Tuning& tuning, int columns, unsigned seed) {
 
 TEST(AsciiWriter, EveryPlacedNoteReadsBack) {
     const std::vector<std::vector<int16_t>> tunings = {
-        {40, 45, 50, 55, 59, 64}, {38, 45, 50, 55, 59, 64}, {38, 43, 50, 55, 59, 62},
-        {28, 33, 38, 43},         {35, 40, 45, 50, 55, 59, 64},
-        {30, 35, 40, 45, 50, 55, 59, 64}};
+        {40, 45, 50, 55, 59, 64}, {38, 45, 50, 55, 59, 64},     {38, 43, 50, 55, 59, 62},
+        {28, 33, 38, 43},         {35, 40, 45, 50, 55, 59, 64}, {30, 35, 40, 45, 50, 55, 59, 64}};
     for (const auto& open : tunings) {
         const Tuning tuning = tuning_of(open, 2);
         for (int16_t width : {40, 41, 80, 132}) {
@@ -157,7 +156,8 @@ TEST(AsciiWriter, EveryPlacedNoteReadsBack) {
                 for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
                      start = end + 1) {
                     const std::string line = text.substr(start, end - start);
-                    EXPECT_LE(line.size(), static_cast<std::size_t>(width)) << label << ": " << line;
+                    EXPECT_LE(line.size(), static_cast<std::size_t>(width))
+                        << label << ": " << line;
                     // Inside a staff (a line with "-|" or "|-") every row starts with its name.
                     if (line.find("-|") != std::string::npos ||
                         line.find("|-") != std::string::npos) {
