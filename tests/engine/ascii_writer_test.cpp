@@ -34,12 +34,12 @@ TEST(AsciiWriter, ExactLayoutOfASmallTrack) {
                                  {0, 48, {{1, 1}, {2, 0}}},
                                  {1, 48, {{5, 12}}},
                                  {1, 48, {{4, 3}, {-1, 0, Unplaced::too_low, 30}}}});
-    riff.track.instrument_name = "Nylon\tGuitar";  // a control character
+    riff.track.instrument_name = "Nylon\tGuitar\xe9";  // a control character, Latin-1
     EXPECT_EQ(write_ascii({&riff}, kStandard),
               "test.mid\n"
               "Tuning E2 A2 D3 G3 B3 E4 (low to high), classic fingering\n"
               "\n"
-              "Track 1: Riff (Nylon Guitar)\n"
+              "Track 1: Riff (Nylon Guitar\xc3\xa9)\n"
               "e|-0---|------|\n"
               "B|---1-|------|\n"
               "G|---0-|------|\n"
