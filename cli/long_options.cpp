@@ -186,6 +186,10 @@ std::string check_long_options(const RunSettings& s) {
         return "The report's staff has six strings, but --tuning gives " +
                std::to_string(s.open_strings.size()) +
                ": use --format=ascii or --format=json for other string counts.";
+    // The documented placement has pitches of its own (an octave above a guitar's), so
+    // open strings given at real pitch would be silently wrong there.
+    if (s.fingering == Fingering::classic && !s.open_strings.empty())
+        return "--tuning gives real guitar pitches: use it with --fingering=playable.";
     return {};
 }
 

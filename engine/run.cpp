@@ -9,13 +9,14 @@
 #include "classic_placement.h"
 #include "columns.h"
 #include "event_reader.h"
+#include "format_writers.h"
 #include "fretboard.h"
 #include "midi_input.h"
 #include "music_db.h"
+#include "playable_fingering.h"
 #include "report.h"
 #include "run_context.h"
 #include "selection.h"
-#include "format_writers.h"
 #include "staff.h"
 #include "tab_writer.h"
 #include "track_printer.h"
@@ -116,6 +117,8 @@ int16_t Run::run(const uint8_t* bytes, std::size_t size) {
         out.printf("MIDI: division %ld.%s",
                    static_cast<long>(static_cast<int32_t>(input_.division)), eol);
     }
+    // The playable fingering keeps a string that still rings for its note.
+    db_.keep_durations(s.fingering == Fingering::playable);
     bool ok = read_tracks();
     source_.close();
     if (!ok) return 0;
@@ -163,7 +166,10 @@ bool Run::read_tracks() {
 
 std::unique_ptr<PlacementStrategy> Run::make_strategy() const {
     const RunSettings& s = ctx_.settings;
-    return std::make_unique<ClassicStrategy>(tuned_note_vect(s.tuning, s.transpose),
+    if (s.fingering == Fingering::playable)
+        return std::make_unique<PlayableStrategy>(
+            playable_tuning(s.tuning, s.open_strings, s.capo, s.transpose));
+    return std::make_unique<ClassicStrategy>(tuned_note_vect(s.tuning, s.transpose), s.capo,
                                              s.fit_fret != 0, s.format != OutputFormat::report);
 }
 

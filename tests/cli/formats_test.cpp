@@ -167,10 +167,15 @@ TEST_F(Formats, AsciiReadsBackAsThePlacementsAndJsonHoldsEveryNote) {
                             << label;
                         EXPECT_GE(static_cast<uint32_t>(n["tick"].as_int()), last_tick) << label;
                         last_tick = static_cast<uint32_t>(n["tick"].as_int());
-                        if (no_drums) EXPECT_NE(n["channel"].as_int(), 10) << label;
+                        if (no_drums) {
+                            EXPECT_NE(n["channel"].as_int(), 10) << label;
+                        }
                     }
-                    for (const JsonValue& u : track["unplaced"].array)
-                        if (no_drums) EXPECT_NE(u["channel"].as_int(), 10) << label;
+                    for (const JsonValue& u : track["unplaced"].array) {
+                        if (no_drums) {
+                            EXPECT_NE(u["channel"].as_int(), 10) << label;
+                        }
+                    }
                     notes += static_cast<int>(track["notes"].array.size() +
                                               track["unplaced"].array.size());
                 }
