@@ -4,14 +4,15 @@
 
 #include "column_notes.h"
 #include "pitch_names.h"
+#include "utf8.h"
 
 namespace fretloom {
 
 namespace {
 
-// Texts from the file, on one line: control characters become blanks.
+// Texts from the file, in UTF-8 on one line: control characters become blanks.
 std::string one_line(const std::string& text) {
-    std::string out = text;
+    std::string out = utf8_from_latin1(text);
     for (char& c : out)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
     return out;
@@ -32,7 +33,7 @@ void AsciiWriter::begin_file(const FileInfo& file) {
     std::string tuning;
     for (int s = tuning_.strings - 1; s >= 0; --s)
         tuning += pitch_name(tuning_.open[s]) + (s > 0 ? " " : "");
-    put_line(one_line(file.filename));
+    put_line(utf8_name(file.filename));
     std::string line = "Tuning " + tuning + " (low to high)";
     if (tuning_.capo) line += ", capo " + std::to_string(tuning_.capo);
     put_line(line + (file.fingering == Fingering::classic ? ", classic fingering"

@@ -4,27 +4,11 @@
 
 #include "column_notes.h"
 #include "format.h"
+#include "utf8.h"
 
 namespace fretloom {
 
 namespace {
-
-bool valid_utf8(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t extra;
-        if (c < 0x80) extra = 0;
-        else if (c >= 0xC2 && c <= 0xDF) extra = 1;
-        else if ((c & 0xF0) == 0xE0) extra = 2;
-        else if (c >= 0xF0 && c <= 0xF4) extra = 3;
-        else return false;
-        if (text.size() - i <= extra) return false;
-        for (std::size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        i += extra + 1;
-    }
-    return true;
-}
 
 // Numbers without printf: a document holds several per note, and a million notes are
 // ordinary.
@@ -60,9 +44,9 @@ void join(std::string& list, const std::string& item) {
 }  // namespace
 
 std::string json_string(const std::string& text, bool utf8_if_valid) {
-    const bool keep_bytes = utf8_if_valid && valid_utf8(text);
+    const std::string utf8 = utf8_if_valid ? utf8_name(text) : utf8_from_latin1(text);
     std::string out = "\"";
-    for (char ch : text) {
+    for (char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
         case '"': out += "\\\""; break;
@@ -71,14 +55,10 @@ std::string json_string(const std::string& text, bool utf8_if_valid) {
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (c < 0x20) {
+            if (c < 0x20)
                 out += format_message("\\u%04x", c);
-            } else if (c < 0x80 || keep_bytes) {
+            else
                 out += ch;
-            } else {  // Latin-1 to UTF-8
-                out += static_cast<char>(0xC0 | c >> 6);
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            }
         }
     }
     return out + "\"";

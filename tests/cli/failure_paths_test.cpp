@@ -46,9 +46,13 @@ TEST(FailurePaths, StandardOutputOnAFullDevice) {
     TempDir dir;
     const std::string small = dir.write("small.mid", two_notes());
     const std::string large = dir.write("large.mid", many_notes());
-    const std::vector<std::vector<std::string>> cases = {
-        {small}, {large}, {"-l", "-s", "-h", "-a", large}, {"-d", small}, {"-v"},
-        {"--format=ascii", small}, {"--format=json", large}};
+    const std::vector<std::vector<std::string>> cases = {{small},
+                                                         {large},
+                                                         {"-l", "-s", "-h", "-a", large},
+                                                         {"-d", small},
+                                                         {"-v"},
+                                                         {"--format=ascii", small},
+                                                         {"--format=json", large}};
     for (const auto& args : cases) {
         ProcessResult r = run_tabcmd_to_file("/dev/full", args);
         EXPECT_EQ(r.status, 255) << args.front();
@@ -63,12 +67,13 @@ TEST(FailurePaths, NFileOnAFullDevice) {
     TempDir dir;
     const std::string small = dir.write("small.mid", two_notes());
     const std::string large = dir.write("large.mid", many_notes());
-    const std::vector<std::vector<std::string>> cases = {{"-n", "/dev/full", small},
-                                                         {"-n", "/dev/full", large},
-                                                         {large, "-h", "-n", "/dev/full"},
-                                                         {"-n", "/dev/full", "-v"},
-                                                         {"--format=json", "-n", "/dev/full", small},
-                                                         {"-n", "/dev/full", "--format=ascii", large}};
+    const std::vector<std::vector<std::string>> cases = {
+        {"-n", "/dev/full", small},
+        {"-n", "/dev/full", large},
+        {large, "-h", "-n", "/dev/full"},
+        {"-n", "/dev/full", "-v"},
+        {"--format=json", "-n", "/dev/full", small},
+        {"-n", "/dev/full", "--format=ascii", large}};
     for (const auto& args : cases) {
         ProcessResult r = run_tabcmd(args);
         EXPECT_EQ(r.status, 255) << args.back();

@@ -16,8 +16,9 @@ namespace fretloom::test {
 namespace {
 
 Bytes tempo(uint32_t dt, uint32_t usec) {
-    return cat({vlq(dt), {0xFF, 0x51, 0x03, static_cast<uint8_t>(usec >> 16),
-                          static_cast<uint8_t>(usec >> 8), static_cast<uint8_t>(usec)}});
+    return cat({vlq(dt),
+                {0xFF, 0x51, 0x03, static_cast<uint8_t>(usec >> 16),
+                 static_cast<uint8_t>(usec >> 8), static_cast<uint8_t>(usec)}});
 }
 
 // Notes started together: the first after `dt`, the rest at once.
@@ -38,15 +39,15 @@ struct Fixture {
 };
 
 Fixture band() {
-    Bytes conductor = cat({meta(0, 0x03, "Band"), tempo(0, 600000), tempo(384, 400000),
-                           end_of_track()});
+    Bytes conductor =
+        cat({meta(0, 0x03, "Band"), tempo(0, 600000), tempo(384, 400000), end_of_track()});
     Bytes guitar = meta(0, 0x03, "Guitar");
     Bytes bass = meta(0, 0x03, "Bass");
     Bytes keys = meta(0, 0x03, "Piano");
     Bytes drums = meta(0, 0x03, "Drums");
     for (int bar = 0; bar < 8; ++bar) {
-        guitar = cat({guitar, chord(bar ? 96 : 0, {52, 59, 64, 67, 71, 76}), chord(96, {55, 62, 67}),
-                      note_on(96, 79), note_on(48, 81), note_on(48, 88)});
+        guitar = cat({guitar, chord(bar ? 96 : 0, {52, 59, 64, 67, 71, 76}),
+                      chord(96, {55, 62, 67}), note_on(96, 79), note_on(48, 81), note_on(48, 88)});
         bass = cat({bass, note_on(bar ? 192 : 0, 40, 80, 1), note_on(192, 47, 80, 1)});
         keys = cat({keys, chord(bar ? 192 : 0, {60, 64, 67}, 2), chord(192, {62, 65, 69}, 2)});
         for (int beat = 0; beat < 4; ++beat)
@@ -72,9 +73,8 @@ Fixture taps() {
         track = cat({track, chord(i ? 48 : 0, {bass_key, 64}), note_on(48, 38, 100, 9),
                      note_on(0, 69), note_on(48, 71)});
     }
-    return {"taps.mid",
-            MidiBuilder().header(0, 1, 120).track(cat({track, end_of_track()})).bytes(), 24 * 5,
-            24};
+    return {"taps.mid", MidiBuilder().header(0, 1, 120).track(cat({track, end_of_track()})).bytes(),
+            24 * 5, 24};
 }
 
 // High and low: two-digit frets, notes below every string and above every fret.
@@ -105,9 +105,7 @@ protected:
             fixtures.push_back(f);
         }
     }
-    ProcessResult tabcmd(std::vector<std::string> args) {
-        return run_tabcmd(args, "", dir.path());
-    }
+    ProcessResult tabcmd(std::vector<std::string> args) { return run_tabcmd(args, "", dir.path()); }
     TempDir dir;
     std::vector<Fixture> fixtures;
 };
@@ -161,10 +159,11 @@ TEST_F(Formats, AsciiReadsBackAsThePlacementsAndJsonHoldsEveryNote) {
                 for (const JsonValue& track : doc["tracks"].array) {
                     uint32_t last_tick = 0;
                     for (const JsonValue& n : track["notes"].array) {
-                        const int open = tuning[tuning.size() - static_cast<std::size_t>(
-                                                                    n["string"].as_int())]
-                                             .as_int();
-                        EXPECT_EQ(n["pitch"].as_int(), open + doc["capo"].as_int() + n["fret"].as_int())
+                        const int open =
+                            tuning[tuning.size() - static_cast<std::size_t>(n["string"].as_int())]
+                                .as_int();
+                        EXPECT_EQ(n["pitch"].as_int(),
+                                  open + doc["capo"].as_int() + n["fret"].as_int())
                             << label;
                         EXPECT_GE(static_cast<uint32_t>(n["tick"].as_int()), last_tick) << label;
                         last_tick = static_cast<uint32_t>(n["tick"].as_int());

@@ -34,12 +34,12 @@ TEST(AsciiWriter, ExactLayoutOfASmallTrack) {
                                  {0, 48, {{1, 1}, {2, 0}}},
                                  {1, 48, {{5, 12}}},
                                  {1, 48, {{4, 3}, {-1, 0, Unplaced::too_low, 30}}}});
-    riff.track.instrument_name = "Nylon\tGuitar";  // a control character
+    riff.track.instrument_name = "Nylon\tGuitar\xe9";  // a control character, Latin-1
     EXPECT_EQ(write_ascii({&riff}, kStandard),
               "test.mid\n"
               "Tuning E2 A2 D3 G3 B3 E4 (low to high), classic fingering\n"
               "\n"
-              "Track: Riff (track 1, Nylon Guitar)\n"
+              "Track: Riff (track 1, Nylon Guitar\xc3\xa9)\n"
               "e|-0---|------|\n"
               "B|---1-|------|\n"
               "G|---0-|------|\n"
@@ -116,9 +116,8 @@ HandTrack varied_track(const Tuning& tuning, int columns, unsigned seed) {
 
 TEST(AsciiWriter, EveryPlacedNoteReadsBack) {
     const std::vector<std::vector<int16_t>> tunings = {
-        {40, 45, 50, 55, 59, 64}, {38, 45, 50, 55, 59, 64}, {38, 43, 50, 55, 59, 62},
-        {28, 33, 38, 43},         {35, 40, 45, 50, 55, 59, 64},
-        {30, 35, 40, 45, 50, 55, 59, 64}};
+        {40, 45, 50, 55, 59, 64}, {38, 45, 50, 55, 59, 64},     {38, 43, 50, 55, 59, 62},
+        {28, 33, 38, 43},         {35, 40, 45, 50, 55, 59, 64}, {30, 35, 40, 45, 50, 55, 59, 64}};
     for (const auto& open : tunings) {
         const Tuning tuning = tuning_of(open, 2);
         for (int16_t width : {40, 41, 80, 132}) {
@@ -157,7 +156,8 @@ TEST(AsciiWriter, EveryPlacedNoteReadsBack) {
                 for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
                      start = end + 1) {
                     const std::string line = text.substr(start, end - start);
-                    EXPECT_LE(line.size(), static_cast<std::size_t>(width)) << label << ": " << line;
+                    EXPECT_LE(line.size(), static_cast<std::size_t>(width))
+                        << label << ": " << line;
                     // Inside a staff (a line with "-|" or "|-") every row starts with its name.
                     if (line.find("-|") != std::string::npos ||
                         line.find("|-") != std::string::npos) {

@@ -102,9 +102,9 @@ TEST(JsonWriter, TheDocumentHoldsEveryNote) {
     };
     const Note expected[] = {
         // Pitch = open string + capo + fret; string 1 is the highest.
-        {0, 0.0, 47 + 3, 1, 5, 3, 1, 1},  {0, 0.0, 52 + 2, 1, 4, 2, 1, 1},
-        {0, 0.0, 57 + 0, 1, 3, 0, 1, 1},  {0, 0.0, 61 + 1, 1, 2, 1, 1, 1},
-        {0, 0.0, 66 + 0, 1, 1, 0, 1, 1},  {96, 0.5, 66 + 12, 3, 1, 12, 1, 2},
+        {0, 0.0, 47 + 3, 1, 5, 3, 1, 1},    {0, 0.0, 52 + 2, 1, 4, 2, 1, 1},
+        {0, 0.0, 57 + 0, 1, 3, 0, 1, 1},    {0, 0.0, 61 + 1, 1, 2, 1, 1, 1},
+        {0, 0.0, 66 + 0, 1, 1, 0, 1, 1},    {96, 0.5, 66 + 12, 3, 1, 12, 1, 2},
         {192, 0.75, 42 + 0, 1, 6, 0, 2, 3},
     };
     const auto& notes = tracks[0]["notes"].array;
@@ -136,8 +136,8 @@ TEST(JsonWriter, TheDocumentHoldsEveryNote) {
 }
 
 TEST(JsonWriter, ChordsOnlyWithTheChordRows) {
-    const Document doc = write_document(tuning_of({40, 45, 50, 55, 59, 64}), false,
-                                        Fingering::classic);
+    const Document doc =
+        write_document(tuning_of({40, 45, 50, 55, 59, 64}), false, Fingering::classic);
     EXPECT_FALSE(doc.json["tracks"].array[0].has("chords"));
     EXPECT_EQ(doc.json["fingering"].string, "classic");
 }

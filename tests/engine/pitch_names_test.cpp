@@ -9,9 +9,8 @@ namespace {
 
 TEST(PitchNames, ParseNamesAndNumbers) {
     const std::pair<const char*, int> good[] = {
-        {"E2", 40}, {"e2", 40}, {"C4", 60}, {"A4", 69},  {"F#3", 54}, {"Bb1", 34},
-        {"Cb4", 59}, {"B#3", 60}, {"C-1", 0}, {"G9", 127}, {"0", 0},    {"127", 127},
-        {"40", 40},
+        {"E2", 40},  {"e2", 40}, {"C4", 60},  {"A4", 69}, {"F#3", 54},  {"Bb1", 34}, {"Cb4", 59},
+        {"B#3", 60}, {"C-1", 0}, {"G9", 127}, {"0", 0},   {"127", 127}, {"40", 40},
     };
     for (const auto& [text, pitch] : good) EXPECT_EQ(parse_pitch(text), pitch) << text;
     for (const char* bad : {"", "H2", "E", "E#", "Ex2", "E2x", "G#9", "Cb-1", "128", "-1", "4.0",

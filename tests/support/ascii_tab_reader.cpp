@@ -11,7 +11,8 @@ bool staff_row(const std::string& line, std::string* name) {
     if (bar == std::string::npos || bar == 0) return false;
     std::string label = line.substr(0, bar);
     while (!label.empty() && label.back() == ' ') label.pop_back();
-    const bool letter = !label.empty() && std::toupper(static_cast<unsigned char>(label[0])) >= 'A' &&
+    const bool letter = !label.empty() &&
+                        std::toupper(static_cast<unsigned char>(label[0])) >= 'A' &&
                         std::toupper(static_cast<unsigned char>(label[0])) <= 'G';
     const bool accidental = label.size() == 2 && (label[1] == '#' || label[1] == 'b');
     if (!letter || label.size() > 2 || (label.size() == 2 && !accidental)) return false;
@@ -34,7 +35,8 @@ void read_staff(const std::vector<std::string>& rows, ReadTrack& track, ReadTab&
             if (!std::isdigit(static_cast<unsigned char>(row[x]))) continue;
             if (std::isdigit(static_cast<unsigned char>(row[x - 1]))) continue;
             int fret = 0;
-            for (std::size_t y = x; y < row.size() && std::isdigit(static_cast<unsigned char>(row[y])); ++y)
+            for (std::size_t y = x;
+                 y < row.size() && std::isdigit(static_cast<unsigned char>(row[y])); ++y)
                 fret = fret * 10 + (row[y] - '0');
             at[x].notes.push_back({static_cast<int>(r), fret});
         }

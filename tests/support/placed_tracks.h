@@ -75,7 +75,8 @@ inline HandTrack hand_track(const std::string& name, const Tuning& tuning,
 }
 
 // begin_file, every track as block index 0, 1, ... (null: a block naming no track), end_file.
-inline void drive(TabWriter& writer, const FileInfo& file, const std::vector<const HandTrack*>& tracks) {
+inline void drive(TabWriter& writer, const FileInfo& file,
+                  const std::vector<const HandTrack*>& tracks) {
     writer.begin_file(file);
     int16_t index = 0;
     for (const HandTrack* h : tracks) {
