@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     for (int a = 1; a < argc; ++a) {
         const uint32_t notes = static_cast<uint32_t>(std::strtoul(argv[a], nullptr, 10));
         const track_node track = generated_track(notes);
-        ClassicStrategy classic(tuned_note_vect(0, 0), false, true);
+        ClassicStrategy classic(tuned_note_vect(0, 0), 0, false, true);
         PlayableStrategy playable(playable_tuning(0, {}, 0, 0));
         const double c = seconds_to_place(classic, track);
         const double p = seconds_to_place(playable, track);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fingering_costs.h"
+#include "string_lanes.h"
 
 namespace fretloom {
 
@@ -53,7 +54,7 @@ const Candidate* CandidateFinder::find(const int16_t* pitches, int count, bool o
     // Up to 8 pitches of 7 bits, the count and the octave flag make the key.
     uint64_t key = static_cast<uint64_t>(count_) << 1 | (octaves ? 1 : 0);
     for (int i = 0; i < count_; ++i) key = key << 7 | static_cast<uint64_t>(pitches[i] & 127);
-    Remembered& slot = remembered_[(key * 0x9E3779B97F4A7C15ull) >> 54];
+    Remembered& slot = remembered_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kRememberedBits)];
     if (slot.key != key) {
         pitches_ = pitches;
         octaves_ = octaves;
@@ -65,7 +66,7 @@ const Candidate* CandidateFinder::find(const int16_t* pitches, int count, bool o
         current_.lo = current_.hi = -1;
         current_.strings = 0;
         shift_.fill(0);
-        if (count_ > 0) search(0);
+        if (count_ > 0) search(0, 0);
         slot.key = key;
         slot.found = found_;
     }
@@ -73,7 +74,9 @@ const Candidate* CandidateFinder::find(const int16_t* pitches, int count, bool o
     return slot.candidates;
 }
 
-void CandidateFinder::search(int note) {
+// `floor`: what the notes placed so far cost at least, whatever the others do; a branch
+// that cannot get under the dearest fingering kept is not followed.
+void CandidateFinder::search(int note, int32_t floor) {
     if (note == count_) {
         if (++leaves_ > kMaxLeaves) return;
         bool barre = false;
@@ -87,14 +90,19 @@ void CandidateFinder::search(int note) {
     const int8_t* shifts = octaves_ ? kShifts : kNoShift;
     const int shift_count = octaves_ ? 3 : 1;
     const int8_t lo = current_.lo, hi = current_.hi;
+    const int32_t bonus = count_ >= kChord ? cost::kKnownShape : 0;
     for (int k = 0; k < shift_count; ++k) {
         const int pitch = pitches_[note] + 12 * shifts[k];
         if (pitch < lowest_ || pitch > highest_) continue;
         shift_[note] = shifts[k];
+        const int32_t shifted_floor = floor + (shifts[k] != 0 ? cost::kOctaveMove : 0);
         for (int s = 0; s < tuning_.strings; ++s) {
             if (current_.strings & (1u << s)) continue;
             const int fret = pitch - tuning_.sounding_open(s);
             if (fret < 0 || fret > top_fret_) continue;
+            const int32_t branch_floor =
+                shifted_floor + (fret > 0 ? cost::kPerFret * fret + cost::kPerFrettedNote : 0);
+            if (!worth_keeping(std::max<int32_t>(branch_floor - bonus, 0))) continue;
             if (fret > 0) {
                 const int new_lo = lo < 0 ? fret : std::min<int>(lo, fret);
                 const int new_hi = std::max<int>(hi, fret);
@@ -105,7 +113,7 @@ void CandidateFinder::search(int note) {
             current_.fret[s] = static_cast<int8_t>(fret);
             current_.note_string[note] = static_cast<int8_t>(s);
             current_.strings = static_cast<uint8_t>(current_.strings | (1u << s));
-            search(note + 1);
+            search(note + 1, branch_floor);
             current_.strings = static_cast<uint8_t>(current_.strings & ~(1u << s));
             current_.fret[s] = -1;
             current_.note_string[note] = -1;
@@ -116,7 +124,8 @@ void CandidateFinder::search(int note) {
     shift_[note] = 0;
 }
 
-// The cost of the fingering in `current_` on its own; -1 when a hand cannot make it.
+// The cost of the fingering in `current_` on its own; -1 when a hand cannot make it or it
+// is dearer than every fingering kept.
 int32_t CandidateFinder::cost_of_current(bool& barre) const {
     const Candidate& c = current_;
     int32_t cost = 0;
@@ -152,7 +161,6 @@ int32_t CandidateFinder::cost_of_current(bool& barre) const {
     if (count_ >= kChord) {
         const int skipped = (bottom - top + 1) - count_;
         cost += cost::kSkippedString * skipped;
-        if (shapes_.fits(c.fret, tuning_.strings)) cost -= cost::kKnownShape;
     }
     for (int i = 0; i < count_; ++i) {
         if (shift_[i] != 0) cost += cost::kOctaveMove;
@@ -165,8 +173,16 @@ int32_t CandidateFinder::cost_of_current(bool& barre) const {
                 cost += cost::kCrossedStrings;
         }
     }
-    // Every cost above is at least zero before the shape's bonus; keep the total so.
+    // Every cost above is at least zero; the shape's bonus comes off last, and only when
+    // the fingering could be kept with it (looking the grip up is the dearest part).
+    const int32_t bonus = count_ >= kChord ? cost::kKnownShape : 0;
+    if (!worth_keeping(std::max<int32_t>(cost - bonus, 0))) return -1;
+    if (bonus && shapes_.fits(c.fret, tuning_.strings)) cost -= bonus;
     return std::max<int32_t>(cost, 0);
+}
+
+bool CandidateFinder::worth_keeping(int32_t cost) const {
+    return found_ < kMaxCandidates || cost < out_[found_ - 1].cost;
 }
 
 // Inserts `current_` among the cheapest found so far; an equal cost goes after the ones
@@ -182,12 +198,13 @@ void CandidateFinder::keep(int32_t cost, bool barre) {
     c = current_;
     c.cost = cost;
     c.barre = barre;
-    c.fretted = 0;
-    c.open = false;
-    for (int s = 0; s < tuning_.strings; ++s) {
-        c.fretted = static_cast<int8_t>(c.fretted + (c.fret[s] > 0));
-        c.open = c.open || c.fret[s] == 0;
-    }
+    uint32_t fretted = 0;
+    for (int s = 0; s < tuning_.strings; ++s) fretted |= (c.fret[s] > 0 ? 1u : 0u) << s;
+    c.fretted = static_cast<int8_t>(__builtin_popcount(fretted));
+    c.open_notes = static_cast<int8_t>(__builtin_popcount(c.strings & ~fretted));
+    c.open = c.open_notes > 0;
+    c.played_lanes = lanes::of_strings(c.strings);
+    c.fretted_lanes = lanes::of_strings(fretted);
     if (found_ < kMaxCandidates) ++found_;
 }
 

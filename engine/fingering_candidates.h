@@ -32,7 +32,12 @@ struct Candidate {
     bool barre;       // more than one note on the lowest fret: one finger lies across
     int8_t fretted;   // notes on a fret (not open strings)
     bool open;        // some note is an open string
-    int32_t cost;     // what the fingering costs on its own
+    int8_t open_notes;  // notes on open strings
+    int32_t cost;       // what the fingering costs on its own
+    // The same as string lanes (string_lanes.h), for the search's transitions: the top
+    // bit of the lane of each string played, and of each string stopped on a fret.
+    uint64_t played_lanes;
+    uint64_t fretted_lanes;
 };
 
 class CandidateFinder {
@@ -65,11 +70,14 @@ private:
         int found = 0;
         Candidate candidates[kMaxCandidates];
     };
-    static constexpr std::size_t kRemembered = 1024;
+    static constexpr int kRememberedBits = 12;
+    static constexpr std::size_t kRemembered = std::size_t{1} << kRememberedBits;
 
-    void search(int note);
+    void search(int note, int32_t floor);
     void keep(int32_t cost, bool barre);
     int32_t cost_of_current(bool& barre) const;
+    // Whether a fingering of this cost would enter the cheapest few found so far.
+    bool worth_keeping(int32_t cost) const;
 
     const Tuning tuning_;
     const HandShapes shapes_;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "fingering_costs.h"
+#include "string_lanes.h"
 
 namespace fretloom {
 
@@ -55,15 +56,17 @@ Tuning playable_tuning(int16_t tuning, const std::vector<int16_t>& open_low_to_h
 
 // Where the search stands after a column, for one of its candidates: the cheapest way
 // there and what the hand holds and leaves ringing at that point.
+// The strings' frets are kept as string lanes (string_lanes.h).
 struct PlayableStrategy::HandState {
     int32_t cost;
     int8_t hand;  // fret of the index finger: the hand covers hand .. hand + 3; 0 free
     int8_t grip;  // last chord of four notes or more: 0 none yet, 1 with open strings, 2 closed
-    int8_t candidate;                            // which candidate of its column it stands for
-    std::array<int8_t, kMaxStrings> held;        // fret stopped on each string, -1 none
-    std::array<int8_t, kMaxStrings> ring_fret;   // fret last played on each string
-    std::array<uint32_t, kMaxStrings> ring_end;  // tick its note sounds until
-    std::array<int8_t, kMaxStrings> shape;       // frets of the last chord, -1 silent strings
+    int8_t candidate;       // which candidate of its column it stands for
+    uint64_t held;          // fret stopped on each string, -1 none
+    uint64_t ring_fret;     // fret last played on each string, -1 none
+    uint64_t shape;         // frets of the last chord, -1 silent strings
+    uint64_t shape_played;  // the top bit of the lanes of the last chord's strings
+    std::array<uint32_t, kMaxStrings> ring_end;  // tick each string's note sounds until
 };
 
 struct PlayableStrategy::Step {
@@ -113,20 +116,18 @@ int note_to_drop(const int16_t* pitches, int count) {
     return count - 1;
 }
 
-// How many notes of a chord keep the previous chord's grip moved up or down the neck: the
-// same strings, every fret shifted alike (an open grip moves as a barre). 0 otherwise.
-int moved_shape(const std::array<int8_t, kMaxStrings>& shape, const Candidate& cand) {
-    int shift = 0, notes = 0;
-    for (int s = 0; s < kMaxStrings; ++s) {
-        const int was = shape[s], now = cand.fret[s];
-        if ((was < 0) != (now < 0)) return 0;
-        if (now < 0) continue;
-        if (notes++ == 0)
-            shift = now - was;
-        else if (now - was != shift)
-            return 0;
-    }
-    return shift != 0 ? notes : 0;
+// How many notes of a chord keep the previous chord's grip (`shape`, played on the strings
+// of `shape_played`) moved up or down the neck: the same strings, every fret shifted alike
+// (an open grip moves as a barre). 0 otherwise.
+int moved_shape(uint64_t shape, uint64_t shape_played, uint64_t frets, const Candidate& cand) {
+    if (shape_played != cand.played_lanes || shape_played == 0) return 0;
+    // Each played lane becomes 0x80 + the fret's move (frets stay below 32: no borrows).
+    const uint64_t moves = (frets | lanes::kHigh) - (shape & lanes::kLow7);
+    const int first = __builtin_ctzll(shape_played) & ~7;
+    const uint64_t first_move = moves >> first & 0xFF;
+    const uint64_t played_bytes = (shape_played >> 7) * 0xFF;
+    if (((moves ^ first_move * lanes::kOnes) & played_bytes) != 0) return 0;
+    return first_move != 0x80 ? lanes::count(shape_played) : 0;
 }
 
 }  // namespace
@@ -203,28 +204,23 @@ void PlayableStrategy::choose_phrase_boxes(std::vector<ColumnRecord>& columns,
 // before: where it comes from, what it costs in all, where the hand ends up.
 PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
                                                    const Candidate& cand, int notes,
-                                                   const HandState* states, const uint8_t* ringing,
+                                                   const HandState* states, const uint64_t* ringing,
                                                    int state_count) const {
     int32_t own = cand.cost;
-    int8_t played_string[kMaxStrings], played_fret[kMaxStrings];
-    for (int k = 0; k < notes; ++k) {
-        played_string[k] = cand.note_string[k];
-        played_fret[k] = cand.fret[played_string[k]];
-        const int fret = played_fret[k];
-        if (record.box >= 0 && (fret < record.box || fret > record.box + kMaxSpan - 1))
-            own += cost::kOutOfBox;
-    }
+    if (record.box >= 0)
+        for (int k = 0; k < notes; ++k) {
+            const int fret = cand.fret[cand.note_string[k]];
+            if (fret < record.box || fret > record.box + kMaxSpan - 1) own += cost::kOutOfBox;
+        }
+    const uint64_t frets = lanes::word(cand.fret);
     const int8_t grip = cand.open ? 1 : 2;
     Step best{0, INT32_MAX, 0};
     for (int j = 0; j < state_count; ++j) {
         const HandState& from = states[j];
         int32_t cost = from.cost + own;
-        int held = 0, cut = 0;
-        for (int k = 0; k < notes; ++k) {
-            const int s = played_string[k], fret = played_fret[k];
-            held += fret > 0 && from.held[s] == fret;
-            cut += (ringing[j] >> s & 1) && from.ring_fret[s] != fret;
-        }
+        const int held = lanes::count(cand.fretted_lanes & ~lanes::differ(from.held, frets));
+        const int cut =
+            lanes::count(ringing[j] & cand.played_lanes & lanes::differ(from.ring_fret, frets));
         cost += cost::kRingingString * cut;
         // A free hand (at the start, after a rest) goes where it is needed at no cost; in
         // a phrase's box it is at the box.
@@ -244,10 +240,9 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
             if (travel) cost += cost::kHandShift + cost::kHandShiftPerFret * travel;
         }
         if (hand == was) cost -= cost::kHeldNote * held;
-        if (cand.open && hand >= cost::kUpTheNeck)
-            for (int k = 0; k < notes; ++k)
-                cost += played_fret[k] == 0 ? cost::kOpenAwayFromNut : 0;
-        const int moved = notes >= kChord ? moved_shape(from.shape, cand) : 0;
+        if (hand >= cost::kUpTheNeck) cost += cost::kOpenAwayFromNut * cand.open_notes;
+        const int moved =
+            notes >= kChord ? moved_shape(from.shape, from.shape_played, frets, cand) : 0;
         cost -= cost::kShapeMoved * moved;
         if (notes >= kFullChord && !moved && from.grip != 0 && from.grip != grip)
             cost += cost::kGripChange;
@@ -279,12 +274,12 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
     }
     choose_phrase_boxes(columns, track.division);
 
-    HandState states[kMaxCandidates], next[kMaxCandidates];
+    // The states after the column before and after this one, swapped at each column.
+    HandState buffers[2][kMaxCandidates];
+    HandState* states = buffers[0];
+    HandState* next = buffers[1];
     int state_count = 1;
-    states[0] = HandState{0, 0, 0, 0, {}, {}, {}, {}};
-    states[0].held.fill(-1);
-    states[0].ring_fret.fill(-1);
-    states[0].shape.fill(-1);
+    states[0] = HandState{0, 0, 0, 0, ~0ull, ~0ull, ~0ull, 0, {}};
 
     int16_t pitches[kMaxStrings + 1];
     uint32_t kept[kMaxStrings + 1];
@@ -304,47 +299,61 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         if (found == 0) continue;
 
         // The strings each way into this column would cut off.
-        uint8_t ringing[kMaxCandidates];
+        uint64_t ringing[kMaxCandidates];
+        const uint32_t sounding_after = record.tick + window;
         for (int j = 0; j < state_count; ++j) {
-            ringing[j] = 0;
-            for (int s = 0; s < tuning_.strings; ++s)
-                if (states[j].ring_end[s] > record.tick + window) ringing[j] |= 1u << s;
+            uint64_t lanes_ringing = 0;
+            for (int s = 0; s < kMaxStrings; ++s)
+                lanes_ringing |= uint64_t{states[j].ring_end[s] > sounding_after} << (8 * s + 7);
+            ringing[j] = lanes_ringing;
         }
+        Step steps[kMaxCandidates];
         int32_t lowest_cost = INT32_MAX;
         for (int c = 0; c < found; ++c) {
-            const Step step = step_into(record, cands[c], n, states, ringing, state_count);
-            const Candidate& cand = cands[c];
-            HandState& to = next[c];
-            to = states[step.from];
-            to.cost = step.cost;
-            if (step.hand != to.hand) to.held.fill(-1);
-            to.hand = step.hand;
-            if (n >= kFullChord) to.grip = cand.open ? 1 : 2;
-            if (n >= kChord) to.shape = cand.fret;
-            for (int k = 0; k < n; ++k) {
-                const int s = cand.note_string[k];
-                const int fret = cand.fret[s];
-                to.held[s] = static_cast<int8_t>(fret > 0 ? fret : -1);
-                to.ring_fret[s] = static_cast<int8_t>(fret);
-                to.ring_end[s] =
-                    has_durations ? record.tick + track.track.durations[record.first + kept[k]] : 0;
-            }
-            lowest_cost = std::min(lowest_cost, step.cost);
-            choices_.push_back(static_cast<uint8_t>(states[step.from].candidate));
+            steps[c] = step_into(record, cands[c], n, states, ringing, state_count);
+            lowest_cost = std::min(lowest_cost, steps[c].cost);
+        }
+        // Each candidate's record: the candidate before it on its cheapest way, then where
+        // its notes go.
+        const std::size_t stride = 1 + static_cast<std::size_t>(n);
+        choices_.resize(choices_.size() + stride * static_cast<std::size_t>(found));
+        uint8_t* out = choices_.data() + record.choice;
+        for (int c = 0; c < found; ++c, out += stride) {
+            out[0] = static_cast<uint8_t>(states[steps[c].from].candidate);
             for (int k = 0; k < n; ++k)
-                choices_.push_back(pack(cand.note_string[k], cand.fret[cand.note_string[k]]));
+                out[1 + k] = pack(cands[c].note_string[k], cands[c].fret[cands[c].note_string[k]]);
         }
         // Ways far costlier than the cheapest hardly ever win later: drop them, so that a
         // column is weighed against few. Only differences count: keep the totals small
         // however long the track.
-        state_count = 0;
+        int next_count = 0;
         for (int c = 0; c < found; ++c) {
-            if (next[c].cost - lowest_cost > cost::kBeam) continue;
-            states[state_count] = next[c];
-            states[state_count].cost -= lowest_cost;
-            states[state_count].candidate = static_cast<int8_t>(c);
-            ++state_count;
+            const Step& step = steps[c];
+            if (step.cost - lowest_cost > cost::kBeam) continue;
+            const Candidate& cand = cands[c];
+            HandState& to = next[next_count++];
+            to = states[step.from];
+            to.cost = step.cost - lowest_cost;
+            to.candidate = static_cast<int8_t>(c);
+            if (step.hand != to.hand) to.held = ~0ull;
+            to.hand = step.hand;
+            if (n >= kFullChord) to.grip = cand.open ? 1 : 2;
+            const uint64_t frets = lanes::word(cand.fret);
+            if (n >= kChord) {
+                to.shape = frets;
+                to.shape_played = cand.played_lanes;
+            }
+            // The strings played now hold their frets (an open string holds none).
+            const uint64_t played = (cand.played_lanes >> 7) * 0xFF;
+            const uint64_t fretted = (cand.fretted_lanes >> 7) * 0xFF;
+            to.held = (to.held & ~played) | (frets & fretted) | (played & ~fretted);
+            to.ring_fret = (to.ring_fret & ~played) | (frets & played);
+            for (int k = 0; k < n; ++k)
+                to.ring_end[cand.note_string[k]] =
+                    has_durations ? record.tick + track.track.durations[record.first + kept[k]] : 0;
         }
+        std::swap(states, next);
+        state_count = next_count;
     }
 
     int best = 0;
