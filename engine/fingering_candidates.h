@@ -26,12 +26,12 @@ inline constexpr int kChord = 3;
 struct Candidate {
     std::array<int8_t, kMaxStrings> fret;         // per string, 0 the highest; -1 not played
     std::array<int8_t, kMaxStrings> note_string;  // the string of each note searched for
-    int8_t lo;        // lowest fretted fret, -1 when every note is an open string
-    int8_t hi;        // highest fretted fret, -1 likewise
-    uint8_t strings;  // bit s set: string s played
-    bool barre;       // more than one note on the lowest fret: one finger lies across
-    int8_t fretted;   // notes on a fret (not open strings)
-    bool open;        // some note is an open string
+    int8_t lo;          // lowest fretted fret, -1 when every note is an open string
+    int8_t hi;          // highest fretted fret, -1 likewise
+    uint8_t strings;    // bit s set: string s played
+    bool barre;         // more than one note on the lowest fret: one finger lies across
+    int8_t fretted;     // notes on a fret (not open strings)
+    bool open;          // some note is an open string
     int8_t open_notes;  // notes on open strings
     int32_t cost;       // what the fingering costs on its own
     // The same as string lanes (string_lanes.h), for the search's transitions: the top

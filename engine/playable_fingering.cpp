@@ -67,6 +67,7 @@ struct PlayableStrategy::HandState {
     uint64_t shape;         // frets of the last chord, -1 silent strings
     uint64_t shape_played;  // the top bit of the lanes of the last chord's strings
     std::array<uint32_t, kMaxStrings> ring_end;  // tick each string's note sounds until
+    uint32_t rings_until;                        // the latest of them
 };
 
 struct PlayableStrategy::Step {
@@ -279,7 +280,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
     HandState* states = buffers[0];
     HandState* next = buffers[1];
     int state_count = 1;
-    states[0] = HandState{0, 0, 0, 0, ~0ull, ~0ull, ~0ull, 0, {}};
+    states[0] = HandState{0, 0, 0, 0, ~0ull, ~0ull, ~0ull, 0, {}, 0};
 
     int16_t pitches[kMaxStrings + 1];
     uint32_t kept[kMaxStrings + 1];
@@ -303,8 +304,10 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         const uint32_t sounding_after = record.tick + window;
         for (int j = 0; j < state_count; ++j) {
             uint64_t lanes_ringing = 0;
-            for (int s = 0; s < kMaxStrings; ++s)
-                lanes_ringing |= uint64_t{states[j].ring_end[s] > sounding_after} << (8 * s + 7);
+            if (states[j].rings_until > sounding_after)
+                for (int s = 0; s < kMaxStrings; ++s)
+                    lanes_ringing |= uint64_t{states[j].ring_end[s] > sounding_after}
+                                     << (8 * s + 7);
             ringing[j] = lanes_ringing;
         }
         Step steps[kMaxCandidates];
@@ -348,9 +351,12 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
             const uint64_t fretted = (cand.fretted_lanes >> 7) * 0xFF;
             to.held = (to.held & ~played) | (frets & fretted) | (played & ~fretted);
             to.ring_fret = (to.ring_fret & ~played) | (frets & played);
-            for (int k = 0; k < n; ++k)
-                to.ring_end[cand.note_string[k]] =
+            for (int k = 0; k < n; ++k) {
+                const uint32_t end =
                     has_durations ? record.tick + track.track.durations[record.first + kept[k]] : 0;
+                to.ring_end[cand.note_string[k]] = end;
+                to.rings_until = std::max(to.rings_until, end);
+            }
         }
         std::swap(states, next);
         state_count = next_count;
