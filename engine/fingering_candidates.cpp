@@ -26,9 +26,15 @@ CandidateFinder::CandidateFinder(const Tuning& tuning)
         lowest_ = std::min(lowest_, tuning.sounding_open(s));
         highest_ = std::max(highest_, static_cast<int16_t>(tuning.sounding_open(s) + top_fret_));
     }
+    for (int pitch = 0; pitch < kPitches; ++pitch)
+        positions_[pitch] = reaching_positions(static_cast<int16_t>(pitch));
 }
 
 uint32_t CandidateFinder::positions(int16_t pitch) const {
+    return pitch >= 0 && pitch < kPitches ? positions_[pitch] : reaching_positions(pitch);
+}
+
+uint32_t CandidateFinder::reaching_positions(int16_t pitch) const {
     uint32_t mask = 0;
     for (int s = 0; s < tuning_.strings; ++s) {
         const int fret = pitch - tuning_.sounding_open(s);

@@ -73,6 +73,7 @@ private:
     static constexpr int kRememberedBits = 12;
     static constexpr std::size_t kRemembered = std::size_t{1} << kRememberedBits;
 
+    uint32_t reaching_positions(int16_t pitch) const;
     void search(int note, int32_t floor);
     void keep(int32_t cost, bool barre);
     int32_t cost_of_current(bool& barre) const;
@@ -95,6 +96,8 @@ private:
     Candidate* out_ = nullptr;
     int found_ = 0;
     std::vector<Remembered> remembered_;
+    static constexpr int kPitches = 128;
+    std::array<uint32_t, kPitches> positions_{};  // positions() of every MIDI pitch
 };
 
 }  // namespace fretloom

@@ -206,7 +206,7 @@ void PlayableStrategy::choose_phrase_boxes(std::vector<ColumnRecord>& columns,
 PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
                                                    const Candidate& cand, int notes,
                                                    const HandState* states, const uint64_t* ringing,
-                                                   int state_count) const {
+                                                   int state_count, int cheapest) const {
     int32_t own = cand.cost;
     if (record.box >= 0)
         for (int k = 0; k < notes; ++k) {
@@ -216,7 +216,8 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
     const uint64_t frets = lanes::word(cand.fret);
     const int8_t grip = cand.open ? 1 : 2;
     Step best{0, INT32_MAX, 0};
-    for (int j = 0; j < state_count; ++j) {
+    // The cheapest way wins; of equal ones, the first state's.
+    const auto consider = [&](int j) {
         const HandState& from = states[j];
         int32_t cost = from.cost + own;
         const int held = lanes::count(cand.fretted_lanes & ~lanes::differ(from.held, frets));
@@ -247,7 +248,19 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
         cost -= cost::kShapeMoved * moved;
         if (notes >= kFullChord && !moved && from.grip != 0 && from.grip != grip)
             cost += cost::kGripChange;
-        if (cost < best.cost) best = Step{j, cost, static_cast<int8_t>(hand)};
+        if (cost < best.cost || (cost == best.cost && j < best.from))
+            best = Step{j, cost, static_cast<int8_t>(hand)};
+    };
+    // The cheapest state first; then a state is weighed only when even every bonus a way
+    // can earn (notes held, a grip moved) could bring it to the best so far.
+    consider(cheapest);
+    const int32_t discount =
+        cost::kHeldNote * cand.fretted + (notes >= kChord ? cost::kShapeMoved * notes : 0);
+    for (int j = 0; j < state_count; ++j) {
+        if (j == cheapest) continue;
+        const int32_t at_least = states[j].cost + own - discount;
+        if (at_least > best.cost || (at_least == best.cost && j > best.from)) continue;
+        consider(j);
     }
     return best;
 }
@@ -280,6 +293,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
     HandState* states = buffers[0];
     HandState* next = buffers[1];
     int state_count = 1;
+    int cheapest = 0;  // the state of cost 0
     states[0] = HandState{0, 0, 0, 0, ~0ull, ~0ull, ~0ull, 0, {}, 0};
 
     int16_t pitches[kMaxStrings + 1];
@@ -313,7 +327,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         Step steps[kMaxCandidates];
         int32_t lowest_cost = INT32_MAX;
         for (int c = 0; c < found; ++c) {
-            steps[c] = step_into(record, cands[c], n, states, ringing, state_count);
+            steps[c] = step_into(record, cands[c], n, states, ringing, state_count, cheapest);
             lowest_cost = std::min(lowest_cost, steps[c].cost);
         }
         // Each candidate's record: the candidate before it on its cheapest way, then where
@@ -329,7 +343,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         // Ways far costlier than the cheapest hardly ever win later: drop them, so that a
         // column is weighed against few. Only differences count: keep the totals small
         // however long the track.
-        int next_count = 0;
+        int next_count = 0, next_cheapest = -1;
         for (int c = 0; c < found; ++c) {
             const Step& step = steps[c];
             if (step.cost - lowest_cost > cost::kBeam) continue;
@@ -337,6 +351,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
             HandState& to = next[next_count++];
             to = states[step.from];
             to.cost = step.cost - lowest_cost;
+            if (to.cost == 0 && next_cheapest < 0) next_cheapest = next_count - 1;
             to.candidate = static_cast<int8_t>(c);
             if (step.hand != to.hand) to.held = ~0ull;
             to.hand = step.hand;
@@ -360,6 +375,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         }
         std::swap(states, next);
         state_count = next_count;
+        cheapest = next_cheapest;
     }
 
     int best = 0;

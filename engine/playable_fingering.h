@@ -45,7 +45,8 @@ private:
     // notes left.
     int give_up_note(uint32_t first, int16_t* pitches, uint32_t* kept, int count);
     Step step_into(const ColumnRecord& record, const Candidate& cand, int notes,
-                   const HandState* states, const uint64_t* ringing, int state_count) const;
+                   const HandState* states, const uint64_t* ringing, int state_count,
+                   int cheapest) const;
     void choose_phrase_boxes(std::vector<ColumnRecord>& columns, uint32_t division) const;
     void finger_track(const TrackNotes& track);
     void trace_back(const std::vector<ColumnRecord>& columns, int best);
