@@ -12,21 +12,6 @@
 namespace fretloom::test {
 namespace {
 
-// Every column of a track as the strategy places it, walked the way a run does.
-std::vector<PlacedColumn> place_track(PlayableStrategy& strategy, const track_node& track,
-                                      uint32_t division, const TempoMap& tempo) {
-    const TrackNotes notes{track, division, tempo};
-    strategy.begin_track(notes);
-    ColumnBuilder builder(track, division, 26, strategy.column_window(notes));
-    std::vector<PlacedColumn> out;
-    Column column;
-    while (builder.next(column)) {
-        out.emplace_back();
-        strategy.place(column, track.atoms.data() + column.first, out.back());
-    }
-    return out;
-}
-
 // A track of the given columns of keys (all notes of a column at delta 0), a quarter
 // note of 480 ticks apart.
 track_node track_of(const std::vector<std::vector<uint8_t>>& columns) {
@@ -103,12 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PieceCase{"bass_under_melody.txt", 0.80},
                       PieceCase{"power_chord_riff.txt", 0.80,
                                 "open-string power chords win over the closed shapes"}),
-    [](const auto& param) {
-        std::string name = param.param.file;
-        name = name.substr(0, name.find('.'));
-        name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
-        return name;
-    });
+    [](const auto& param) { return piece_test_name(param.param.file); });
 
 struct TuningCase {
     int16_t tuning;

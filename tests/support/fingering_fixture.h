@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/columns.h"
 #include "engine/music_db.h"
 #include "engine/playable_fingering.h"
 #include "engine/tuning.h"
@@ -31,6 +32,7 @@ namespace fretloom::test {
 struct FingeredNote {
     int string;  // 0 the highest
     int fret;
+    int column = 0;  // the line of the piece it was written on, counting lines with notes
 };
 
 struct FingeringPiece {
@@ -55,6 +57,7 @@ inline FingeringPiece read_fingering_piece(const std::string& path) {
     };
     std::vector<Timed> notes;
     uint32_t now = 0;
+    int columns = 0;
     bool tuned = false;
     std::string line;
     auto tuning = [&] {
@@ -87,6 +90,7 @@ inline FingeringPiece read_fingering_piece(const std::string& path) {
             const Tuning t = tuning();
             const uint32_t step = static_cast<uint32_t>(std::stoul(first));
             uint32_t spread = 0, offset = 0;
+            const std::size_t before = notes.size();
             std::string w;
             while (words >> w) {
                 if (w[0] == '~') {
@@ -102,9 +106,10 @@ inline FingeringPiece read_fingering_piece(const std::string& path) {
                 notes.push_back({now + offset,
                                  atom_node{0, static_cast<uint8_t>(pitch), 0, ' '},
                                  duration,
-                                 {string, fret}});
+                                 {string, fret, columns}});
                 offset += spread;
             }
+            if (notes.size() > before) ++columns;
             now += step;
         }
     }
@@ -122,6 +127,28 @@ inline FingeringPiece read_fingering_piece(const std::string& path) {
         piece.truth.push_back(n.where);
     }
     return piece;
+}
+
+// A test's name for a piece file: "open_chords.txt" is "openchords".
+inline std::string piece_test_name(std::string file) {
+    file = file.substr(0, file.find('.'));
+    file.erase(std::remove(file.begin(), file.end(), '_'), file.end());
+    return file;
+}
+
+// Every column of a track as the strategy places it, walked the way a run does.
+inline std::vector<PlacedColumn> place_track(PlacementStrategy& strategy, const track_node& track,
+                                             uint32_t division, const TempoMap& tempo) {
+    const TrackNotes notes{track, division, tempo};
+    strategy.begin_track(notes);
+    ColumnBuilder builder(track, division, 26, strategy.column_window(notes));
+    std::vector<PlacedColumn> out;
+    Column column;
+    while (builder.next(column)) {
+        out.emplace_back();
+        strategy.place(column, track.atoms.data() + column.first, out.back());
+    }
+    return out;
 }
 
 }  // namespace fretloom::test
