@@ -57,6 +57,7 @@ endif()
 
 # Documentation: share/doc/fretloom, where Debian keeps a package's documents.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${FRETLOOM_PACKAGING_DIR}/copyright
+  ${PROJECT_SOURCE_DIR}/docs/tab.schema.json
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(TARGET tab AND EXISTS ${PROJECT_SOURCE_DIR}/win/resources/help.html)
   install(FILES ${PROJECT_SOURCE_DIR}/win/resources/help.html

@@ -9,9 +9,11 @@
 #include "classic_placement.h"
 #include "columns.h"
 #include "event_reader.h"
+#include "format_writers.h"
 #include "fretboard.h"
 #include "midi_input.h"
 #include "music_db.h"
+#include "playable_fingering.h"
 #include "report.h"
 #include "run_context.h"
 #include "selection.h"
@@ -115,6 +117,8 @@ int16_t Run::run(const uint8_t* bytes, std::size_t size) {
         out.printf("MIDI: division %ld.%s",
                    static_cast<long>(static_cast<int32_t>(input_.division)), eol);
     }
+    // The playable fingering keeps a string that still rings for its note.
+    db_.keep_durations(s.fingering == Fingering::playable);
     bool ok = read_tracks();
     source_.close();
     if (!ok) return 0;
@@ -162,7 +166,10 @@ bool Run::read_tracks() {
 
 std::unique_ptr<PlacementStrategy> Run::make_strategy() const {
     const RunSettings& s = ctx_.settings;
-    return std::make_unique<ClassicStrategy>(tuned_note_vect(s.tuning, s.transpose),
+    if (s.fingering == Fingering::playable)
+        return std::make_unique<PlayableStrategy>(
+            playable_tuning(s.tuning, s.open_strings, s.capo, s.transpose));
+    return std::make_unique<ClassicStrategy>(tuned_note_vect(s.tuning, s.transpose), s.capo,
                                              s.fit_fret != 0, s.format != OutputFormat::report);
 }
 
@@ -197,6 +204,14 @@ int16_t Run::report_phase() {
     std::unique_ptr<PlacementStrategy> strategy = make_strategy();
     NoteVect note_vect{};
     for (int i = 0; i < 6; ++i) note_vect[i] = strategy->tuning().sounding_open(i);
+    if (auto writer = make_format_writer(s, out, chords_)) {
+        writer->begin_file(FileInfo{midi_filename_, input_.midi_type, input_.num_tracks,
+                                    input_.division, db_.tempo_map, strategy->tuning(),
+                                    s.fingering});
+        write_tracks(selection, *strategy, *writer);
+        writer->end_file();
+        return finish_output();
+    }
     print_header(ctx_);
     if (s.doprint) {
         if (!s.raw && !print_information(ctx_, midi_filename_, input_.midi_type, input_.num_tracks,

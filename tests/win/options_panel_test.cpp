@@ -370,7 +370,9 @@ void OptionPanelTest::numbers_taken_on_close() {
     QTest::keyClicks(t, transpose);
     n->selectAll();
     QTest::keyClicks(n, tab_line_count);
-    QCOMPARE(settings, RunSettings{.override = 1});  // nothing is taken before Close
+    RunSettings before_close;
+    before_close.override = 1;
+    QCOMPARE(settings, before_close);  // nothing is taken before Close
 
     QTest::mouseClick(control(p, "close_button"), Qt::LeftButton);
     QVERIFY(port.boxes.empty());

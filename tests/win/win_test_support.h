@@ -88,7 +88,7 @@ inline void when_modal(std::function<void(QWidget*)> answer, bool retry = false)
         bool answered = false;
         QPointer<QWidget> dialog;
     };
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(qApp);  // freed with the application if never finished
     auto state = std::make_shared<State>();
     auto finish = [timer] {
         timer->stop();
