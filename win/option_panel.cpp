@@ -271,7 +271,8 @@ void OptionPanel::close_clicked() {
         return;
     }
     const QByteArray open_strings = open_strings_->text().toLatin1();
-    if (std::string message = read_open_strings(open_strings.toStdString(), settings_.open_strings);
+    if (std::string message = read_open_strings(open_strings.toStdString(), settings_.fingering,
+                                                    settings_.open_strings);
         !message.empty()) {
         port_.error_box(message);
         return;

@@ -29,7 +29,7 @@ void restore_program_settings(const QSettings& store, RunSettings& settings) {
 
     std::vector<int16_t> open_strings;
     const QByteArray text = store.value(key(kOpenStringsKey)).toString().toLatin1();
-    if (read_open_strings(text.toStdString(), open_strings).empty())
+    if (read_open_strings(text.toStdString(), settings.fingering, open_strings).empty())
         settings.open_strings = std::move(open_strings);
 
     bool number = false;
@@ -54,7 +54,8 @@ void keep_program_settings(QSettings& store, const RunSettings& settings) {
     store.sync();
 }
 
-std::string read_open_strings(std::string_view text, std::vector<int16_t>& open_strings) {
+std::string read_open_strings(std::string_view text, Fingering fingering,
+                              std::vector<int16_t>& open_strings) {
     std::string pitches;
     for (char c : text)
         if (c != ' ' && c != '\t') pitches += c;
@@ -69,6 +70,8 @@ std::string read_open_strings(std::string_view text, std::vector<int16_t>& open_
     if (parsed->size() != kReportStrings)
         return "Open Strings gives " + std::to_string(parsed->size()) +
                " pitches: the report needs 6, one per string, low to high.";
+    if (fingering == Fingering::classic)
+        return "Open Strings are real guitar pitches: choose the Playable fingering to use them.";
     open_strings = std::move(*parsed);
     return {};
 }

@@ -22,9 +22,11 @@ void restore_program_settings(const QSettings& store, RunSettings& settings);
 void keep_program_settings(QSettings& store, const RunSettings& settings);
 
 // The panel's Open Strings box: empty (blanks do not count) for the tuning buttons, else
-// six pitches low to high. The message for a text it refuses, or empty when it is good,
+// six pitches low to high, which only the playable fingering plays at (the classic one
+// has pitches of its own). The message for a text it refuses, or empty when it is good,
 // in which case (and only then) `open_strings` takes it.
-std::string read_open_strings(std::string_view text, std::vector<int16_t>& open_strings);
+std::string read_open_strings(std::string_view text, Fingering fingering,
+                              std::vector<int16_t>& open_strings);
 // What the box shows for `open_strings`: "E2,A2,D3,G3,B3,E4", or empty.
 std::string open_strings_text(const std::vector<int16_t>& open_strings);
 

@@ -176,30 +176,39 @@ void ProgramSettingsTest::defaults_give_todays_report() {
 }
 
 void ProgramSettingsTest::stored_values_the_panel_would_refuse_data() {
+    QTest::addColumn<QString>("fingering");  // stored beside the value
     QTest::addColumn<QString>("key");
     QTest::addColumn<QVariant>("value");
-    QTest::newRow("capo above 12") << "tabulature/capo" << QVariant(13);
-    QTest::newRow("capo below 0") << "tabulature/capo" << QVariant(-1);
-    QTest::newRow("capo no number") << "tabulature/capo" << QVariant("high");
-    QTest::newRow("unknown fingering") << "tabulature/fingering" << QVariant("fast");
-    QTest::newRow("five strings") << "tabulature/open_strings" << QVariant("E2,A2,D3,G3,B3");
-    QTest::newRow("no pitch") << "tabulature/open_strings" << QVariant("E2,A2,D3,G3,B3,H4");
+    QTest::newRow("capo above 12") << "classic" << "tabulature/capo" << QVariant(13);
+    QTest::newRow("capo below 0") << "classic" << "tabulature/capo" << QVariant(-1);
+    QTest::newRow("capo no number") << "classic" << "tabulature/capo" << QVariant("high");
+    QTest::newRow("unknown fingering") << "fast" << "tabulature/capo" << QVariant(0);
+    QTest::newRow("five strings") << "playable" << "tabulature/open_strings"
+                                  << QVariant("E2,A2,D3,G3,B3");
+    QTest::newRow("no pitch") << "playable" << "tabulature/open_strings"
+                              << QVariant("E2,A2,D3,G3,B3,H4");
+    QTest::newRow("open strings, classic fingering")
+        << "classic" << "tabulature/open_strings" << QVariant("D2,A2,D3,G3,B3,E4");
 }
 
 // A value edited by hand into the program's settings that the panel would refuse never
 // reaches a conversion: that setting keeps its default.
 void ProgramSettingsTest::stored_values_the_panel_would_refuse() {
+    QFETCH(QString, fingering);
     QFETCH(QString, key);
     QFETCH(QVariant, value);
     QTemporaryDir store;
     PrivateSettings in(store.path());
     {
         QSettings settings;
+        settings.setValue(QStringLiteral("tabulature/fingering"), fingering);
         settings.setValue(key, value);
     }
     RunSettings s;
     restore_program_settings(QSettings(), s);
-    QCOMPARE(s, RunSettings{});
+    RunSettings expected;
+    if (fingering == QLatin1String("playable")) expected.fingering = Fingering::playable;
+    QCOMPARE(s, expected);
 }
 
 // The new check boxes, the fingering choice and the capo change their setting the moment
@@ -211,12 +220,16 @@ void ProgramSettingsTest::controls_change_their_setting_at_once() {
     p.show();
     QVERIFY(QTest::qWaitForWindowExposed(&p));
 
+    RunSettings expected;
     QTest::mouseClick(child<QAbstractButton>(p, "skip_drums_box"), Qt::LeftButton);
-    QCOMPARE(settings, (RunSettings{.no_drums = true}));
+    expected.no_drums = true;
+    QCOMPARE(settings, expected);
     QTest::mouseClick(child<QAbstractButton>(p, "split_channels_box"), Qt::LeftButton);
-    QCOMPARE(settings, (RunSettings{.no_drums = true, .split_channels = true}));
+    expected.split_channels = true;
+    QCOMPARE(settings, expected);
     QTest::keyClick(child<QAbstractButton>(p, "skip_drums_box"), Qt::Key_Space);
-    QCOMPARE(settings, (RunSettings{.split_channels = true}));
+    expected.no_drums = false;
+    QCOMPARE(settings, expected);
 
     auto* capo = child<QSpinBox>(p, "capo_box");
     QCOMPARE(capo->maximum(), 12);
@@ -237,47 +250,59 @@ void ProgramSettingsTest::controls_change_their_setting_at_once() {
 
 void ProgramSettingsTest::open_strings_box_data() {
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("playable");
     QTest::addColumn<std::string>("message");  // "" when Close takes it
     QTest::addColumn<std::vector<int16_t>>("taken");
     const std::vector<int16_t> keep = kDropD;
-    QTest::newRow("names") << "E2,A2,D3,G3,B3,E4" << std::string()
+    QTest::newRow("classic fingering")
+        << "E2,A2,D3,G3,B3,E4" << false
+        << std::string("Open Strings are real guitar pitches: choose the Playable fingering to "
+                       "use them.")
+        << keep;
+    QTest::newRow("classic fingering, empty box") << "" << false << std::string()
+                                                  << std::vector<int16_t>{};
+    QTest::newRow("names") << "E2,A2,D3,G3,B3,E4" << true << std::string()
                            << std::vector<int16_t>{40, 45, 50, 55, 59, 64};
     QTest::newRow("MIDI numbers with blanks")
-        << " 40, 45, 50, 55, 59, 62 " << std::string()
+        << " 40, 45, 50, 55, 59, 62 " << true << std::string()
         << std::vector<int16_t>{40, 45, 50, 55, 59, 62};
-    QTest::newRow("sharps and flats") << "Eb2,Ab2,Db3,Gb3,Bb3,eb4" << std::string()
+    QTest::newRow("sharps and flats") << "Eb2,Ab2,Db3,Gb3,Bb3,eb4" << true << std::string()
                                       << std::vector<int16_t>{39, 44, 49, 54, 58, 63};
-    QTest::newRow("empty: the tuning buttons") << "  " << std::string() << std::vector<int16_t>{};
+    QTest::newRow("empty: the tuning buttons") << "  " << true << std::string()
+                                               << std::vector<int16_t>{};
     QTest::newRow("five strings")
-        << "E2,A2,D3,G3,B3"
+        << "E2,A2,D3,G3,B3" << true
         << std::string("Open Strings gives 5 pitches: the report needs 6, one per string, low "
                        "to high.")
         << keep;
     QTest::newRow("seven strings")
-        << "B1,E2,A2,D3,G3,B3,E4"
+        << "B1,E2,A2,D3,G3,B3,E4" << true
         << std::string("Open Strings gives 7 pitches: the report needs 6, one per string, low "
                        "to high.")
         << keep;
     const std::string advice =
         " is not a pitch: give names such as E2, F#3 or Bb1, or MIDI numbers from 0 to 127, "
         "low to high, separated by commas.";
-    QTest::newRow("no such note") << "E2,A2,D3,G3,B3,H4"
+    QTest::newRow("no such note") << "E2,A2,D3,G3,B3,H4" << true
                                   << "'H4' in Open Strings" + advice << keep;
-    QTest::newRow("beyond MIDI") << "E2,A2,D3,G3,B3,128" << "'128' in Open Strings" + advice
+    QTest::newRow("beyond MIDI") << "E2,A2,D3,G3,B3,128" << true << "'128' in Open Strings" + advice
                                  << keep;
-    QTest::newRow("semicolons") << "E2;A2;D3;G3;B3;E4"
+    QTest::newRow("semicolons") << "E2;A2;D3;G3;B3;E4" << true
                                 << "'E2;A2;D3;G3;B3;E4' in Open Strings" + advice << keep;
-    QTest::newRow("a missing string") << "E2,,D3,G3,B3,E4" << "'' in Open Strings" + advice
+    QTest::newRow("a missing string") << "E2,,D3,G3,B3,E4" << true << "'' in Open Strings" + advice
                                       << keep;
 }
 
 // Close takes a good Open Strings text; a bad one gives its message, leaves the panel open
-// and keeps the tuning as it was.
+// and keeps the tuning as it was. The classic fingering has pitches of its own, so it
+// takes none.
 void ProgramSettingsTest::open_strings_box() {
     QFETCH(QString, typed);
+    QFETCH(bool, playable);
     QFETCH(std::string, message);
     QFETCH(std::vector<int16_t>, taken);
     RunSettings settings;
+    settings.fingering = playable ? Fingering::playable : Fingering::classic;
     settings.open_strings = kDropD;
     FakeUiPort port;
     OptionPanel p(settings, port, 0, 0xFFFFFF);
@@ -285,7 +310,7 @@ void ProgramSettingsTest::open_strings_box() {
     QVERIFY(QTest::qWaitForWindowExposed(&p));
     QCOMPARE(p.box_text(panel::open_strings_box), QStringLiteral("D2,A2,D3,G3,B3,E4"));
     QLineEdit* box = child<QLineEdit>(p, "open_strings_box");
-    box->selectAll();
+    box->clear();
     QTest::keyClicks(box, typed);
     QCOMPARE(settings.open_strings, kDropD);  // nothing is taken before Close
 
@@ -332,7 +357,10 @@ void ProgramSettingsTest::save_in_each_format() {
     RunSettings wanted = rig.window.settings();
     wanted.format = static_cast<OutputFormat>(format);
     const Conversion expected = convert(band_song(), wanted, Program::tab, rig.song);
-    QCOMPARE(read_bytes(target), expected.text);
+    const std::string saved = read_bytes(target);
+    QCOMPARE(saved, expected.text);
+    QVERIFY(saved.find('\xFA') == std::string::npos);  // no track separator of the window's
+    QCOMPARE(saved.find("Channel: 10"), std::string::npos);
     QCOMPARE(rig.port.text(), shown);  // the window keeps its report
 
     // The report type, in the same session, writes the text shown.
