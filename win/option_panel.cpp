@@ -272,7 +272,7 @@ void OptionPanel::close_clicked() {
     }
     const QByteArray open_strings = open_strings_->text().toLatin1();
     if (std::string message = read_open_strings(open_strings.toStdString(), settings_.fingering,
-                                                    settings_.open_strings);
+                                                settings_.open_strings);
         !message.empty()) {
         port_.error_box(message);
         return;

@@ -41,6 +41,11 @@ private:
     bool waiting_;
 };
 
+std::optional<std::string> path_only(std::optional<TypedPath> chosen) {
+    if (!chosen) return std::nullopt;
+    return std::move(chosen->path);
+}
+
 void restrict_print_dialog(QPrintDialog& dialog) {
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
@@ -166,7 +171,7 @@ void QtUiPort::message_box(const std::string& title, const std::string& text) {
 }
 
 std::optional<TypedPath> QtUiPort::file_dialog(std::span<const FileDialogRequest> types,
-                                                bool save) {
+                                               bool save) {
     QFileDialog dialog(owner(), QString::fromLatin1(types.front().title));
     QStringList filters;
     for (const FileDialogRequest& type : types)
@@ -181,11 +186,10 @@ std::optional<TypedPath> QtUiPort::file_dialog(std::span<const FileDialogRequest
         dialog.setDefaultSuffix(any ? QString::fromLatin1(type.default_extension) : QString());
     };
     use_extension(types.front());
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&](const QString& filter) {
-                         const qsizetype at = filters.indexOf(filter);
-                         if (at >= 0) use_extension(types[static_cast<std::size_t>(at)]);
-                     });
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+        const qsizetype at = filters.indexOf(filter);
+        if (at >= 0) use_extension(types[static_cast<std::size_t>(at)]);
+    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QByteArray path = QFile::encodeName(dialog.selectedFiles().first());
     const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
@@ -205,13 +209,6 @@ SaveChoice QtUiPort::ask_save_changes() {
     default: return SaveChoice::cancel;
     }
 }
-
-namespace {
-std::optional<std::string> path_only(std::optional<TypedPath> chosen) {
-    if (!chosen) return std::nullopt;
-    return std::move(chosen->path);
-}
-}  // namespace
 
 std::optional<std::string> QtUiPort::open_file(const FileDialogRequest& request) {
     return path_only(file_dialog({&request, 1}, false));

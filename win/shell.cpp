@@ -122,8 +122,8 @@ bool Shell::save_converted(const std::string& path, OutputFormat format) {
     {
         WaitCursor wait(port_);
         frontend_.explain_next(unreadable_reason(shown_file_));
-        const int16_t result = build_output(Program::tab, settings, shown_file_, frontend_,
-                                            file.sink());
+        const int16_t result =
+            build_output(Program::tab, settings, shown_file_, frontend_, file.sink());
         frontend_.explain_next({});
         // A run that stopped has said why; the file it began is thrown away.
         if (!result) return false;

@@ -48,7 +48,7 @@ public:
     std::vector<std::string> dialog_titles;  // every file dialog shown, in order
     std::vector<FileDialogRequest> dialogs;
     std::vector<std::vector<std::string>> offered_types;  // filters of every typed save dialog
-    std::vector<std::string> unexpected;  // dialogs shown with no answer queued
+    std::vector<std::string> unexpected;                  // dialogs shown with no answer queued
     std::vector<EditCommand> edits;
     std::vector<bool> printer_requests;  // use_setup_printer of every job
     int wait_cursor_depth = 0;

@@ -135,14 +135,16 @@ void ProgramSettingsTest::settings_survive_a_restart() {
         const std::string file = first.dir.path("mine.cfg");
         first.port.save_answers.push_back(file);
         first.window.run_command(cmd::save_options);
-        QCOMPARE(read_bytes(file), std::string(reinterpret_cast<const char*>(
-                                                   encode_options(make_options(kept)).data()),
-                                               kOptionSize));
+        QCOMPARE(
+            read_bytes(file),
+            std::string(reinterpret_cast<const char*>(encode_options(make_options(kept)).data()),
+                        kOptionSize));
     }
     Rig second(store.path());
     QCOMPARE(second.window.settings(), kept);
     second.use_panel([](OptionPanel& p) {
-        QCOMPARE(child<QComboBox>(p, "fingering_choice")->currentText(), QStringLiteral("Playable"));
+        QCOMPARE(child<QComboBox>(p, "fingering_choice")->currentText(),
+                 QStringLiteral("Playable"));
         QCOMPARE(child<QSpinBox>(p, "capo_box")->value(), 3);
         QCOMPARE(p.box_text(panel::open_strings_box), QStringLiteral("D2,A2,D3,G3,B3,E4"));
         QVERIFY(p.is_checked(panel::skip_drums));
@@ -179,16 +181,21 @@ void ProgramSettingsTest::stored_values_the_panel_would_refuse_data() {
     QTest::addColumn<QString>("fingering");  // stored beside the value
     QTest::addColumn<QString>("key");
     QTest::addColumn<QVariant>("value");
-    QTest::newRow("capo above 12") << "classic" << "tabulature/capo" << QVariant(13);
-    QTest::newRow("capo below 0") << "classic" << "tabulature/capo" << QVariant(-1);
-    QTest::newRow("capo no number") << "classic" << "tabulature/capo" << QVariant("high");
-    QTest::newRow("unknown fingering") << "fast" << "tabulature/capo" << QVariant(0);
-    QTest::newRow("five strings") << "playable" << "tabulature/open_strings"
-                                  << QVariant("E2,A2,D3,G3,B3");
-    QTest::newRow("no pitch") << "playable" << "tabulature/open_strings"
-                              << QVariant("E2,A2,D3,G3,B3,H4");
+    QTest::newRow("capo above 12") << "classic"
+                                   << "tabulature/capo" << QVariant(13);
+    QTest::newRow("capo below 0") << "classic"
+                                  << "tabulature/capo" << QVariant(-1);
+    QTest::newRow("capo no number") << "classic"
+                                    << "tabulature/capo" << QVariant("high");
+    QTest::newRow("unknown fingering") << "fast"
+                                       << "tabulature/capo" << QVariant(0);
+    QTest::newRow("five strings") << "playable"
+                                  << "tabulature/open_strings" << QVariant("E2,A2,D3,G3,B3");
+    QTest::newRow("no pitch") << "playable"
+                              << "tabulature/open_strings" << QVariant("E2,A2,D3,G3,B3,H4");
     QTest::newRow("open strings, classic fingering")
-        << "classic" << "tabulature/open_strings" << QVariant("D2,A2,D3,G3,B3,E4");
+        << "classic"
+        << "tabulature/open_strings" << QVariant("D2,A2,D3,G3,B3,E4");
 }
 
 // A value edited by hand into the program's settings that the panel would refuse never
@@ -256,41 +263,43 @@ void ProgramSettingsTest::open_strings_box_data() {
     const std::vector<int16_t> keep = kDropD;
     QTest::newRow("classic fingering")
         << "E2,A2,D3,G3,B3,E4" << false
-        << std::string("Open Strings are real guitar pitches: choose the Playable fingering to "
-                       "use them.")
+        << std::string(
+               "Open Strings are real guitar pitches: choose the Playable fingering to "
+               "use them.")
         << keep;
-    QTest::newRow("classic fingering, empty box") << "" << false << std::string()
-                                                  << std::vector<int16_t>{};
+    QTest::newRow("classic fingering, empty box")
+        << "" << false << std::string() << std::vector<int16_t>{};
     QTest::newRow("names") << "E2,A2,D3,G3,B3,E4" << true << std::string()
                            << std::vector<int16_t>{40, 45, 50, 55, 59, 64};
-    QTest::newRow("MIDI numbers with blanks")
-        << " 40, 45, 50, 55, 59, 62 " << true << std::string()
-        << std::vector<int16_t>{40, 45, 50, 55, 59, 62};
+    QTest::newRow("MIDI numbers with blanks") << " 40, 45, 50, 55, 59, 62 " << true << std::string()
+                                              << std::vector<int16_t>{40, 45, 50, 55, 59, 62};
     QTest::newRow("sharps and flats") << "Eb2,Ab2,Db3,Gb3,Bb3,eb4" << true << std::string()
                                       << std::vector<int16_t>{39, 44, 49, 54, 58, 63};
-    QTest::newRow("empty: the tuning buttons") << "  " << true << std::string()
-                                               << std::vector<int16_t>{};
+    QTest::newRow("empty: the tuning buttons")
+        << "  " << true << std::string() << std::vector<int16_t>{};
     QTest::newRow("five strings")
         << "E2,A2,D3,G3,B3" << true
-        << std::string("Open Strings gives 5 pitches: the report needs 6, one per string, low "
-                       "to high.")
+        << std::string(
+               "Open Strings gives 5 pitches: the report needs 6, one per string, low "
+               "to high.")
         << keep;
     QTest::newRow("seven strings")
         << "B1,E2,A2,D3,G3,B3,E4" << true
-        << std::string("Open Strings gives 7 pitches: the report needs 6, one per string, low "
-                       "to high.")
+        << std::string(
+               "Open Strings gives 7 pitches: the report needs 6, one per string, low "
+               "to high.")
         << keep;
     const std::string advice =
         " is not a pitch: give names such as E2, F#3 or Bb1, or MIDI numbers from 0 to 127, "
         "low to high, separated by commas.";
-    QTest::newRow("no such note") << "E2,A2,D3,G3,B3,H4" << true
-                                  << "'H4' in Open Strings" + advice << keep;
+    QTest::newRow("no such note") << "E2,A2,D3,G3,B3,H4" << true << "'H4' in Open Strings" + advice
+                                  << keep;
     QTest::newRow("beyond MIDI") << "E2,A2,D3,G3,B3,128" << true << "'128' in Open Strings" + advice
                                  << keep;
     QTest::newRow("semicolons") << "E2;A2;D3;G3;B3;E4" << true
                                 << "'E2;A2;D3;G3;B3;E4' in Open Strings" + advice << keep;
-    QTest::newRow("a missing string") << "E2,,D3,G3,B3,E4" << true << "'' in Open Strings" + advice
-                                      << keep;
+    QTest::newRow("a missing string")
+        << "E2,,D3,G3,B3,E4" << true << "'' in Open Strings" + advice << keep;
 }
 
 // Close takes a good Open Strings text; a bad one gives its message, leaves the panel open
