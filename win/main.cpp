@@ -9,6 +9,8 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);  // takes Qt's own options out of argv
     QApplication::setApplicationName(QStringLiteral("tab"));
+    // The program's settings live under this name (~/.config/fretloom/tab.conf).
+    QApplication::setOrganizationName(QStringLiteral("fretloom"));
     QApplication::setApplicationVersion(QStringLiteral("1.8"));
 
     fretloom::MainWindow window;

@@ -6,10 +6,12 @@
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <vector>
 
 #include "commands.h"
 #include "help_window.h"
+#include "program_settings.h"
 
 namespace fretloom {
 
@@ -34,6 +36,7 @@ MainWindow::MainWindow(const PortChoice& choose_port, QWidget* parent) : QMainWi
     WindowDialogs& dialogs = *this;
     shell_ =
         std::make_unique<Shell>(port, dialogs, QDir::currentPath().toLocal8Bit().toStdString());
+    restore_program_settings(QSettings(), shell_->settings());
 
     // Every item, track items included, carries its command number; choosing one runs it.
     connect(menuBar(), &QMenuBar::triggered, this, [this](QAction* action) {
