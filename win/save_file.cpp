@@ -15,7 +15,9 @@ bool WholeFileWriter::open() { return file_->open(QIODevice::WriteOnly); }
 
 bool WholeFileWriter::write_and_commit(std::string_view bytes) {
     const qint64 size = static_cast<qint64>(bytes.size());
-    if (file_->write(bytes.data(), size) != size) {
+    // The bytes are buffered, and QSaveFile's commit() does not see a failed flush of them
+    // (Qt 6.4): a cut file would replace the old one. So the flush is checked here.
+    if (file_->write(bytes.data(), size) != size || !file_->flush()) {
         file_->cancelWriting();
         file_->commit();
         return false;
