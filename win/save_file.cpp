@@ -39,7 +39,16 @@ OutputSink& WholeFileWriter::sink() {
     return *sink_;
 }
 
-// QSaveFile remembers a failed write and then refuses the commit.
-bool WholeFileWriter::commit() { return file_->commit(); }
+// QSaveFile remembers a failed write and then refuses the commit. But the bytes are
+// buffered, and its commit() does not see a failed flush of them (Qt 6.4): a cut file would
+// replace the old one. So the flush is checked first.
+bool WholeFileWriter::commit() {
+    if (!file_->flush()) {
+        file_->cancelWriting();
+        file_->commit();
+        return false;
+    }
+    return file_->commit();
+}
 
 }  // namespace fretloom
