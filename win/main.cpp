@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <string>
 
+#include "engine/profile.h"
 #include "main_window.h"
 
 int main(int argc, char* argv[]) {
@@ -11,7 +12,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("tab"));
     // The program's settings live under this name (~/.config/fretloom/tab.conf).
     QApplication::setOrganizationName(QStringLiteral("fretloom"));
-    QApplication::setApplicationVersion(QStringLiteral("1.8"));
+    QApplication::setApplicationVersion(
+        QString::fromLatin1(fretloom::profile_of(fretloom::Program::tab).version));
 
     fretloom::MainWindow window;
     window.show();

@@ -17,7 +17,7 @@ namespace fretloom {
 
 MainWindow::MainWindow(const PortChoice& choose_port, QWidget* parent) : QMainWindow(parent) {
     setObjectName("main_window");
-    setWindowTitle(QString::fromLatin1(kWindowTitle));
+    setWindowTitle(window_title());
     setGeometry(50, 100, 660, 480);
 
     text_window_ = new QPlainTextEdit(this);

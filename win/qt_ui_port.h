@@ -4,8 +4,10 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QString>
 #include <memory>
 
+#include "engine/profile.h"
 #include "ui_port.h"
 
 class QAction;
@@ -18,7 +20,11 @@ class QWidget;
 namespace fretloom {
 
 inline constexpr const char* kProgramName = "FRETLOOM";
-inline constexpr const char* kWindowTitle = "FRETLOOM for Windows v1.8";
+// "FRETLOOM for Windows v1.8": the program's name with the window profile's version.
+inline QString window_title() {
+    return QStringLiteral("FRETLOOM for Windows v") +
+           QString::fromLatin1(profile_of(Program::tab).version);
+}
 
 // A menu item that carries its command number; the menu bar runs it when it is chosen.
 QAction* add_command_action(QMenu& menu, const QString& text, int number);
