@@ -81,19 +81,13 @@ std::string set_format(std::string_view v, RunSettings& s) {
 }
 
 std::string set_tuning(std::string_view v, RunSettings& s) {
-    std::vector<int16_t> pitches;
-    for (std::string_view item : split(v, ',')) {
-        auto pitch = parse_pitch(item);
-        if (!pitch)
-            return quoted(item) +
-                   " in --tuning is not a pitch: give names such as E2, F#3 or Bb1, or MIDI "
-                   "numbers from 0 to 127, low to high, separated by commas.";
-        pitches.push_back(*pitch);
-    }
-    if (pitches.size() < 4 || pitches.size() > 8)
-        return "--tuning gives " + std::to_string(pitches.size()) +
+    std::string_view bad;
+    std::optional<std::vector<int16_t>> pitches = parse_pitches(v, &bad);
+    if (!pitches) return quoted(bad) + " in --tuning is not a pitch: " + kPitchListAdvice;
+    if (pitches->size() < 4 || pitches->size() > 8)
+        return "--tuning gives " + std::to_string(pitches->size()) +
                " pitches: it needs 4 to 8, one per string, low to high.";
-    s.open_strings = std::move(pitches);
+    s.open_strings = std::move(*pitches);
     return {};
 }
 

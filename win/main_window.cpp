@@ -6,16 +6,18 @@
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <vector>
 
 #include "commands.h"
 #include "help_window.h"
+#include "program_settings.h"
 
 namespace fretloom {
 
 MainWindow::MainWindow(const PortChoice& choose_port, QWidget* parent) : QMainWindow(parent) {
     setObjectName("main_window");
-    setWindowTitle(QString::fromLatin1(kWindowTitle));
+    setWindowTitle(window_title());
     setGeometry(50, 100, 660, 480);
 
     text_window_ = new QPlainTextEdit(this);
@@ -34,6 +36,7 @@ MainWindow::MainWindow(const PortChoice& choose_port, QWidget* parent) : QMainWi
     WindowDialogs& dialogs = *this;
     shell_ =
         std::make_unique<Shell>(port, dialogs, QDir::currentPath().toLocal8Bit().toStdString());
+    restore_program_settings(QSettings(), shell_->settings());
 
     // Every item, track items included, carries its command number; choosing one runs it.
     connect(menuBar(), &QMenuBar::triggered, this, [this](QAction* action) {

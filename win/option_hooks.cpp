@@ -1,15 +1,21 @@
 // The dialogs of the Options and Chords menus, run modally by their commands.
+#include <QSettings>
+
 #include "chord_viewer.h"
 #include "main_window.h"
 #include "option_panel.h"
+#include "program_settings.h"
 
 namespace fretloom {
 
-// 504 "&Option Panel": it changes the settings itself and ends only through Close.
+// 504 "&Option Panel": it changes the settings itself and ends only through Close. What
+// the options file does not hold is kept for the next session.
 void MainWindow::option_panel() {
     OptionPanel panel(shell_->settings(), shell_->port(), shell_->foreground_color(),
                       shell_->background_color(), this);
     panel.exec();
+    QSettings store;
+    keep_program_settings(store, shell_->settings());
 }
 
 // 519 "&Display Chord"

@@ -41,6 +41,11 @@ private:
     bool waiting_;
 };
 
+std::optional<std::string> path_only(std::optional<TypedPath> chosen) {
+    if (!chosen) return std::nullopt;
+    return std::move(chosen->path);
+}
+
 void restrict_print_dialog(QPrintDialog& dialog) {
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
@@ -165,17 +170,31 @@ void QtUiPort::message_box(const std::string& title, const std::string& text) {
     box.exec();
 }
 
-std::optional<std::string> QtUiPort::file_dialog(const FileDialogRequest& request, bool save) {
-    QFileDialog dialog(owner(), QString::fromLatin1(request.title));
-    dialog.setNameFilter(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(request.filter_name),
-                                                       QString::fromLatin1(request.pattern)));
+std::optional<TypedPath> QtUiPort::file_dialog(std::span<const FileDialogRequest> types,
+                                               bool save) {
+    QFileDialog dialog(owner(), QString::fromLatin1(types.front().title));
+    QStringList filters;
+    for (const FileDialogRequest& type : types)
+        filters << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(type.filter_name),
+                                                 QString::fromLatin1(type.pattern));
+    dialog.setNameFilters(filters);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (request.default_extension && *request.default_extension)
-        dialog.setDefaultSuffix(QString::fromLatin1(request.default_extension));
+    // A name typed without an extension takes the chosen type's.
+    auto use_extension = [&dialog](const FileDialogRequest& type) {
+        const bool any = type.default_extension && *type.default_extension;
+        dialog.setDefaultSuffix(any ? QString::fromLatin1(type.default_extension) : QString());
+    };
+    use_extension(types.front());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+        const qsizetype at = filters.indexOf(filter);
+        if (at >= 0) use_extension(types[static_cast<std::size_t>(at)]);
+    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QByteArray path = QFile::encodeName(dialog.selectedFiles().first());
-    return std::string(path.constData(), static_cast<std::size_t>(path.size()));
+    const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
+    return TypedPath{std::string(path.constData(), static_cast<std::size_t>(path.size())),
+                     chosen > 0 ? static_cast<std::size_t>(chosen) : 0};
 }
 
 SaveChoice QtUiPort::ask_save_changes() {
@@ -192,11 +211,15 @@ SaveChoice QtUiPort::ask_save_changes() {
 }
 
 std::optional<std::string> QtUiPort::open_file(const FileDialogRequest& request) {
-    return file_dialog(request, false);
+    return path_only(file_dialog({&request, 1}, false));
 }
 
 std::optional<std::string> QtUiPort::save_file(const FileDialogRequest& request) {
-    return file_dialog(request, true);
+    return path_only(file_dialog({&request, 1}, true));
+}
+
+std::optional<TypedPath> QtUiPort::save_file_typed(std::span<const FileDialogRequest> types) {
+    return file_dialog(types, true);
 }
 
 void QtUiPort::set_text(const std::string& text) {
@@ -270,7 +293,7 @@ void QtUiPort::set_wait_cursor(bool waiting) {
 void QtUiPort::show_file_name(const std::string& path) {
     const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
     parts_.window.setWindowTitle(name + QStringLiteral(" \u2014 ") +
-                                 QString::fromLatin1(kWindowTitle));
+                                 window_title());
 }
 
 void QtUiPort::show_help() {

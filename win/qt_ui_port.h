@@ -4,8 +4,10 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QString>
 #include <memory>
 
+#include "engine/profile.h"
 #include "ui_port.h"
 
 class QAction;
@@ -18,7 +20,11 @@ class QWidget;
 namespace fretloom {
 
 inline constexpr const char* kProgramName = "FRETLOOM";
-inline constexpr const char* kWindowTitle = "FRETLOOM for Windows v1.8";
+// "FRETLOOM for Windows v1.8": the program's name with the window profile's version.
+inline QString window_title() {
+    return QStringLiteral("FRETLOOM for Windows v") +
+           QString::fromLatin1(profile_of(Program::tab).version);
+}
 
 // A menu item that carries its command number; the menu bar runs it when it is chosen.
 QAction* add_command_action(QMenu& menu, const QString& text, int number);
@@ -68,6 +74,7 @@ public:
     void message_box(const std::string& title, const std::string& text) override;
     std::optional<std::string> open_file(const FileDialogRequest& request) override;
     std::optional<std::string> save_file(const FileDialogRequest& request) override;
+    std::optional<TypedPath> save_file_typed(std::span<const FileDialogRequest> types) override;
     SaveChoice ask_save_changes() override;
     void set_text(const std::string& text) override;
     std::string text() override;
@@ -91,7 +98,7 @@ public:
 private:
     // The owner of a box: the dialog in front, else the main window.
     QWidget* owner() const;
-    std::optional<std::string> file_dialog(const FileDialogRequest& request, bool save);
+    std::optional<TypedPath> file_dialog(std::span<const FileDialogRequest> types, bool save);
 
     QtWindowParts parts_;
     std::unique_ptr<QPrinter> setup_printer_;  // chosen in Print Setup, kept for later jobs

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <utility>
 
 #include "engine/format.h"
@@ -15,6 +17,11 @@ namespace fretloom {
 
 const FileDialogRequest ofr{"MID", "*.mid", "Load Midifile", ""};
 const FileDialogRequest ofw{"TAB", "*.tab", "Save Tabulature", "TAB"};
+const FileDialogRequest kTabulatureTypes[3] = {
+    ofw,
+    {"ASCII tab", "*.txt", "Save Tabulature", "txt"},
+    {"JSON", "*.json", "Save Tabulature", "json"},
+};
 const FileDialogRequest ocr{"CFG", "*.cfg", "Load Midifile", "CFG"};
 const FileDialogRequest ocw{"CFG", "*.cfg", "Save Midifile", "CFG"};
 
@@ -77,9 +84,19 @@ void Shell::convert_and_show(const std::string& path) {
         frontend_.end_error("Can't read temporary tab file.");
         return;
     }
+    shown_file_ = midi_filename_;
     port_.show_file_name(midi_filename_);
     port_.error_box(format_message("%d tracks read in.", tracks));
-    add_menu_buttons(port_, tracks);
+    list_tracks(settings_, tracks);
+}
+
+void Shell::list_tracks(const RunSettings& settings, int16_t tracks) {
+    // Split channels make blocks of their own: the menu lists the blocks the report holds,
+    // one per separator, as the track views count them. Otherwise a block is a track.
+    if (settings.split_channels)
+        set_track_items(port_, track_block_names(tab_file_.path()));
+    else
+        add_menu_buttons(port_, tracks);
 }
 
 bool Shell::save() {
@@ -87,9 +104,39 @@ bool Shell::save() {
         port_.error_box("No tabulature to write out.");
         return false;
     }
-    std::optional<std::string> path = port_.save_file(ofw);
-    if (!path) return false;
-    WholeFileWriter file(*path);
+    std::optional<TypedPath> chosen = port_.save_file_typed(kTabulatureTypes);
+    if (!chosen) return false;
+    const OutputFormat format = kSavedFormats[std::min(chosen->type, std::size(kSavedFormats) - 1)];
+    if (format == OutputFormat::report) return save_report(chosen->path);
+    return save_converted(chosen->path, format);
+}
+
+bool Shell::save_converted(const std::string& path, OutputFormat format) {
+    WholeFileWriter file(path);
+    if (!file.open()) {
+        port_.error_box("Can't open tabulature file for write.");
+        return false;
+    }
+    RunSettings settings = settings_;
+    settings.format = format;
+    {
+        WaitCursor wait(port_);
+        frontend_.explain_next(unreadable_reason(shown_file_));
+        const int16_t result =
+            build_output(Program::tab, settings, shown_file_, frontend_, file.sink());
+        frontend_.explain_next({});
+        // A run that stopped has said why; the file it began is thrown away.
+        if (!result) return false;
+    }
+    if (!file.commit()) {
+        port_.error_box("Can't write tabulature file.");
+        return false;
+    }
+    return true;
+}
+
+bool Shell::save_report(const std::string& path) {
+    WholeFileWriter file(path);
     if (!file.open()) {
         port_.error_box("Can't open tabulature file for write.");
         return false;
@@ -147,7 +194,11 @@ bool Shell::may_close() {
     // Save Tabulature needs a report; without one there is nothing it could keep.
     if (!buffer_.exists() || !port_.text_edited()) return true;
     switch (port_.ask_save_changes()) {
-    case SaveChoice::save: return save();
+    // The question is about the text typed into the window: it is saved as the report.
+    case SaveChoice::save: {
+        std::optional<std::string> path = port_.save_file(ofw);
+        return path && save_report(*path);
+    }
     case SaveChoice::discard: return true;
     case SaveChoice::cancel: return false;
     }

@@ -18,7 +18,12 @@ namespace fretloom {
 
 // The file dialogs of the program.
 extern const FileDialogRequest ofr;  // Open Midifile
-extern const FileDialogRequest ofw;  // Save Tabulature
+extern const FileDialogRequest ofw;  // Save Tabulature: the report
+// The file types Save Tabulature offers: the report (ofw) first, then common ASCII tab and
+// JSON, each in the order of kSavedFormats.
+extern const FileDialogRequest kTabulatureTypes[3];
+inline constexpr OutputFormat kSavedFormats[3] = {OutputFormat::report, OutputFormat::ascii,
+                                                  OutputFormat::json};
 extern const FileDialogRequest ocr;  // Load Options
 extern const FileDialogRequest ocw;  // Save Options
 
@@ -89,7 +94,8 @@ public:
 
     // Converts `path` and shows the report; also used for a file named at start.
     void convert_and_show(const std::string& path);
-    // Save Tabulature; true when a file was written.
+    // Save Tabulature: the dialog offers the report and the other formats; true when a
+    // file was written.
     bool save();
     // Before the program ends: asks to save a changed text. False when the user chose to
     // stay (or the save did not happen).
@@ -108,6 +114,13 @@ public:
 
 private:
     void show_colours() { port_.set_colours(foreground_color_, background_color_); }
+    // The text window's report (with the user's edits, or the whole of a cut view) into
+    // `path`.
+    bool save_report(const std::string& path);
+    // A conversion of the open MIDI file in `format` with the current settings into `path`.
+    bool save_converted(const std::string& path, OutputFormat format);
+    // The Tracks menu after a conversion with `settings`, whose header counted `tracks`.
+    void list_tracks(const RunSettings& settings, int16_t tracks);
 
     UiPort& port_;
     WindowDialogs& dialogs_;
@@ -117,6 +130,7 @@ private:
     Printing printing_;
     TabFile tab_file_;
     std::string midi_filename_;
+    std::string shown_file_;  // the MIDI file whose report the window shows
     Colour foreground_color_ = kColours[0];
     Colour background_color_ = kColours[1];
 };

@@ -220,14 +220,80 @@ std::optional<std::string> read_view_in_full(const std::string& s, int view) {
     return in_window_words(text);
 }
 
-void add_menu_buttons(UiPort& port, int16_t num) {
+namespace {
+
+void delete_track_items(UiPort& port) {
     const int count = port.track_menu_count();
     if (count > 1) {
         for (int command = cmd::first_track; command <= cmd::first_track + count - 2; ++command)
             port.delete_track_item(command);
     }
+}
+
+// The number in a line "<prefix><digits><suffix>", or nothing.
+std::optional<int> number_in(std::string_view line, std::string_view prefix,
+                             std::string_view suffix) {
+    if (line.substr(0, prefix.size()) != prefix) return std::nullopt;
+    line.remove_prefix(prefix.size());
+    std::size_t digits = 0;
+    int value = 0;
+    while (digits < line.size() && digits < 6 && line[digits] >= '0' && line[digits] <= '9')
+        value = value * 10 + (line[digits++] - '0');
+    if (digits == 0 || line.substr(digits) != suffix) return std::nullopt;
+    return value;
+}
+
+// The name of one block from its header lines (up to the blank line that ends them).
+std::string block_name(std::string_view block, int& last_track) {
+    std::optional<int> track;
+    std::optional<int> channel;
+    for (bool first = true; !block.empty(); first = false) {
+        const std::size_t end = block.find("\r\n");
+        const std::string_view line = block.substr(0, end);
+        if (line.empty()) break;
+        if (first) track = number_in(line, "Track ", ":");
+        if (!track) break;
+        if (!channel) channel = number_in(line, "Channel: ", ".");
+        if (end == std::string_view::npos) break;
+        block.remove_prefix(end + 2);
+    }
+    last_track = track ? *track : last_track + 1;
+    std::string name = format_message("Track %d", last_track);
+    if (channel) name += format_message(", channel %d", *channel);
+    return name;
+}
+
+}  // namespace
+
+void add_menu_buttons(UiPort& port, int16_t num) {
+    delete_track_items(port);
     for (int i = 0; i < num; ++i)
         port.append_track_item(format_message("Track %d", i + 1), cmd::first_track + i);
+}
+
+void set_track_items(UiPort& port, const std::vector<std::string>& names) {
+    delete_track_items(port);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        port.append_track_item(names[i], cmd::first_track + static_cast<int>(i));
+}
+
+std::vector<std::string> track_block_names(const std::string& s) {
+    std::vector<std::string> names;
+    InputFile in(s);
+    if (!in || !skip_to_track(in, 1)) return names;
+    int last_track = 0;
+    std::string block;
+    for (int c = 0; c != EOF;) {
+        c = in.get();
+        if (c != kSeparator && c != EOF) {
+            // Only the header lines count; a block's staves are not kept.
+            if (block.size() < 4096) block += static_cast<char>(c);
+            continue;
+        }
+        names.push_back(block_name(block, last_track));
+        block.clear();
+    }
+    return names;
 }
 
 }  // namespace fretloom

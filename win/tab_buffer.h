@@ -74,5 +74,14 @@ std::string in_window_words(std::string_view report);
 // Replaces the track items of the Tracks menu by `num` items "Track 1" ... (commands
 // 1000 ...), after "&All Tracks".
 void add_menu_buttons(UiPort& port, int16_t num);
+// The same with one item per name, in order.
+void set_track_items(UiPort& port, const std::vector<std::string>& names);
+
+// The names of the track blocks of the tab file `s`, one per separator, for a Tracks menu
+// whose blocks are not simply the file's tracks (channels split into blocks of their
+// own): "Track 2" or "Track 2, channel 10", from the block's own header lines. A block
+// without them (an empty track, a raw report) is named after the track that follows the
+// block before it.
+std::vector<std::string> track_block_names(const std::string& s);
 
 }  // namespace fretloom

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,13 @@ struct FileDialogRequest {
     const char* pattern;            // "*.mid"
     const char* title;              // "Load Midifile"
     const char* default_extension;  // "TAB", or "" for none
+};
+
+// What a save dialog that offers several file types gives back: the path, and which of the
+// offered types the user chose (0 the first).
+struct TypedPath {
+    std::string path;
+    std::size_t type = 0;
 };
 
 // The display fonts of the text window.
@@ -82,6 +90,9 @@ public:
     // File dialogs. The chosen path, or nothing when the user cancels.
     virtual std::optional<std::string> open_file(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> save_file(const FileDialogRequest& request) = 0;
+    // A save dialog offering `types` (each a filter and its default extension), the first
+    // one chosen when it opens; the title is the first type's.
+    virtual std::optional<TypedPath> save_file_typed(std::span<const FileDialogRequest> types) = 0;
 
     // Asks whether to save the text the user changed before the program ends.
     virtual SaveChoice ask_save_changes() = 0;

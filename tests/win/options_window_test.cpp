@@ -160,7 +160,10 @@ void OptionsWindowTest::saved_options_come_back_on_load() {
 void OptionsWindowTest::refused_load_changes_nothing() {
     Rig rig;
     const std::string file = rig.dir.path("bad.cfg");
-    write_bytes(file, std::string("FLOOMV1.8\0", 10) + std::string(26, '\x02'));
+    // (Appended, not added with +: GCC 12 warns wrongly about that under link-time
+    // optimisation.)
+    std::string record("FLOOMV1.8\0", 10);
+    write_bytes(file, record.append(26, '\x02'));
     rig.window.settings().adjust = 1;
     const RunSettings before = rig.window.settings();
     rig.port.open_answers.push_back(file);

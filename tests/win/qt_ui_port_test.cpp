@@ -37,6 +37,7 @@ private slots:
     void boxes();
     void openDialog();
     void saveDialogAddsExtension();
+    void saveDialogTellsTheChosenType();
     void waitCursorDuringConversion();
     void textKeepsItsBytes();
     void printSetupCancelled();
@@ -111,6 +112,29 @@ void QtUiPortTest::saveDialogAddsExtension() {
     QCOMPARE(title, QString("Save Tabulature"));
     QVERIFY(chosen);
     QCOMPARE(*chosen, dir.path("mysong.TAB"));
+}
+
+// The file type chosen in the dialog comes back with the path, which takes that type's
+// extension.
+void QtUiPortTest::saveDialogTellsTheChosenType() {
+    WorkDir dir;
+    MainWindow window;
+    QStringList filters;
+    when_modal(
+        [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            filters = dialog->nameFilters();
+            dialog->selectNameFilter(QStringLiteral("JSON (*.json)"));
+            emit dialog->filterSelected(QStringLiteral("JSON (*.json)"));
+            choose(dialog, dir.path("mysong"));
+        },
+        true);
+    const std::optional<TypedPath> chosen = window.qt_port().save_file_typed(kTabulatureTypes);
+    QCOMPARE(filters, QStringList({"TAB (*.tab)", "ASCII tab (*.txt)", "JSON (*.json)"}));
+    QVERIFY(chosen);
+    QCOMPARE(chosen->type, std::size_t{2});
+    QCOMPARE(chosen->path, dir.path("mysong.json"));
 }
 
 void QtUiPortTest::waitCursorDuringConversion() {

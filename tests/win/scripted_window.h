@@ -5,11 +5,16 @@
 #include <memory>
 
 #include "fake_ui_port.h"
+#include "private_settings.h"
 #include "win/main_window.h"
 
 namespace fretloom::test {
 
 struct ScriptedWindow {
+    // `settings_folder`: where the program's settings are kept; empty for a fresh one.
+    explicit ScriptedWindow(const QString& settings_folder = {}) : settings(settings_folder) {}
+
+    PrivateSettings settings;  // before the window, which reads them when it is made
     std::unique_ptr<FakeUiPort> fake;
     MainWindow window{[this](UiPort& qt) -> UiPort& {
         fake = std::make_unique<FakeUiPort>(&qt);
