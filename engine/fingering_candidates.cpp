@@ -20,7 +20,8 @@ CandidateFinder::CandidateFinder(const Tuning& tuning)
     : tuning_(tuning),
       shapes_(tuning),
       top_fret_(std::max(0, kTopFretFromNut - tuning.capo)),
-      remembered_(kRemembered) {
+      remembered_(kRemembered),
+      single_notes_(kPitches) {
     lowest_ = highest_ = tuning.sounding_open(0);
     for (int s = 0; s < tuning.strings; ++s) {
         lowest_ = std::min(lowest_, tuning.sounding_open(s));
@@ -60,7 +61,12 @@ const Candidate* CandidateFinder::find(const int16_t* pitches, int count, bool o
     // Up to 8 pitches of 7 bits, the count and the octave flag make the key.
     uint64_t key = static_cast<uint64_t>(count_) << 1 | (octaves ? 1 : 0);
     for (int i = 0; i < count_; ++i) key = key << 7 | static_cast<uint64_t>(pitches[i] & 127);
-    Remembered& slot = remembered_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kRememberedBits)];
+    // A single note, the commonest column, has a slot of its own: no hash, and the
+    // chords never push it out.
+    const bool single = count_ == 1 && !octaves && pitches[0] >= 0 && pitches[0] < kPitches;
+    Remembered& slot = single
+                           ? single_notes_[static_cast<std::size_t>(pitches[0])]
+                           : remembered_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kRememberedBits)];
     if (slot.key != key) {
         pitches_ = pitches;
         octaves_ = octaves;

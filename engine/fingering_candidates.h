@@ -95,8 +95,9 @@ private:
     std::array<int8_t, kMaxStrings> shift_{};  // octave moves of each note (-1, 0, 1)
     Candidate* out_ = nullptr;
     int found_ = 0;
-    std::vector<Remembered> remembered_;
     static constexpr int kPitches = 128;
+    std::vector<Remembered> remembered_;
+    std::vector<Remembered> single_notes_;        // per MIDI pitch
     std::array<uint32_t, kPitches> positions_{};  // positions() of every MIDI pitch
 };
 
