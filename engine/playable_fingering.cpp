@@ -215,6 +215,11 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
         }
     const uint64_t frets = lanes::word(cand.fret);
     const int8_t grip = cand.open ? 1 : 2;
+    // Where the hand goes when it moves: as little as it can, the index finger at most
+    // on the lowest fret; a barre, or a grip wider than four frets, puts it right there.
+    const bool fretted = cand.lo > 0;
+    const int lowest_hand =
+        cand.hi - cand.lo <= 3 && !cand.barre ? std::max(1, cand.hi - 3) : int{cand.lo};
     Step best{0, INT32_MAX, 0};
     // The cheapest way wins; of equal ones, the first state's.
     const auto consider = [&](int j) {
@@ -225,23 +230,17 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
             lanes::count(ringing[j] & cand.played_lanes & lanes::differ(from.ring_fret, frets));
         cost += cost::kRingingString * cut;
         // A free hand (at the start, after a rest) goes where it is needed at no cost; in
-        // a phrase's box it is at the box.
+        // a phrase's box it is at the box. Re-plucking what it holds moves nothing.
         const int was = record.after_rest ? 0 : from.hand;
-        int hand = was;
-        if (cand.lo > 0 && held < cand.fretted) {
-            // The hand moves as little as it can, and a barre puts the index finger across
-            // the lowest fret. Re-plucking what it holds moves nothing.
-            const int wanted = record.box > 0 ? record.box : was;
-            hand = cand.hi - cand.lo <= 3 && !cand.barre
-                       ? std::clamp(wanted, std::max(1, cand.hi - 3), int{cand.lo})
-                       : cand.lo;
-            // The first positions are one: an open-position hand reaches frets 1 to 5
-            // without a shift.
-            const bool at_nut = hand <= cost::kOpenPosition && was <= cost::kOpenPosition;
-            const int travel = at_nut ? 0 : std::abs(hand - was);
-            if (travel) cost += cost::kHandShift + cost::kHandShiftPerFret * travel;
-        }
-        if (hand == was) cost -= cost::kHeldNote * held;
+        const bool moves = fretted && held < cand.fretted;
+        const int wanted = record.box > 0 ? record.box : was;
+        const int hand = moves ? std::min(std::max(wanted, lowest_hand), int{cand.lo}) : was;
+        // The first positions are one: an open-position hand reaches frets 1 to 5
+        // without a shift.
+        const bool at_nut = hand <= cost::kOpenPosition && was <= cost::kOpenPosition;
+        const int travel = at_nut ? 0 : std::abs(hand - was);
+        cost += (travel != 0 ? cost::kHandShift : 0) + cost::kHandShiftPerFret * travel;
+        cost -= hand == was ? cost::kHeldNote * held : 0;
         if (hand >= cost::kUpTheNeck) cost += cost::kOpenAwayFromNut * cand.open_notes;
         const int moved =
             notes >= kChord ? moved_shape(from.shape, from.shape_played, frets, cand) : 0;
