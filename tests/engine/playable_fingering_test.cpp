@@ -76,18 +76,19 @@ TEST_P(PlayablePiece, FingersAsAGuitaristDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pieces, PlayablePiece,
-    ::testing::Values(PieceCase{"open_chords.txt", 0.98}, PieceCase{"barre_chords.txt", 0.98},
-                      PieceCase{"scale_in_position.txt", 0.98},
-                      PieceCase{"melody_up_the_neck.txt", 0.98}, PieceCase{"box_solo.txt", 0.98},
-                      PieceCase{"strum_spread.txt", 0.98}, PieceCase{"drop_d.txt", 0.98},
-                      PieceCase{"capo2.txt", 0.98}, PieceCase{"fingerstyle.txt", 0.98},
-                      // As performances play them: up the neck, strums spread, one string.
-                      PieceCase{"barre_comping.txt", 0.80}, PieceCase{"pentatonic_solo.txt", 0.80},
-                      PieceCase{"one_string_slide.txt", 0.80,
-                                "one box is taken for the whole lick, the highest"},
-                      PieceCase{"bass_under_melody.txt", 0.80},
-                      PieceCase{"power_chord_riff.txt", 0.80,
-                                "open-string power chords win over the closed shapes"}),
+    ::testing::Values(
+        PieceCase{"open_chords.txt", 0.98}, PieceCase{"barre_chords.txt", 0.98},
+        PieceCase{"scale_in_position.txt", 0.98}, PieceCase{"melody_up_the_neck.txt", 0.98},
+        PieceCase{"box_solo.txt", 0.98}, PieceCase{"strum_spread.txt", 0.98},
+        PieceCase{"drop_d.txt", 0.98}, PieceCase{"capo2.txt", 0.98},
+        PieceCase{"fingerstyle.txt", 0.98},
+        // As performances play them: up the neck, strums spread, one string.
+        PieceCase{"barre_comping.txt", 0.80}, PieceCase{"pentatonic_solo.txt", 0.80},
+        PieceCase{"one_string_slide.txt", 0.80,
+                  "the whole lick goes to the one position reaching all of it, at the 13th fret"},
+        PieceCase{"bass_under_melody.txt", 0.80},
+        PieceCase{"power_chord_riff.txt", 0.80,
+                  "open-string power chords win over the closed shapes"}),
     [](const auto& param) { return piece_test_name(param.param.file); });
 
 struct TuningCase {
