@@ -172,6 +172,53 @@ int16_t EventReader::read_note(bool from_memory) {
 }
 
 template <bool kDurations>
+[[gnu::always_inline]] inline const uint8_t* EventReader::read_note_run(const uint8_t* p,
+                                                                        const uint8_t* end,
+                                                                        uint32_t& dt,
+                                                                        uint32_t& time) {
+    // Most of a file is note-ons and note-offs, mostly under running status with short
+    // delta times. They are decoded here without the checks of the byte access: an event is
+    // taken only when the longest such event (a delta time of 4 bytes, a status byte and 2
+    // data bytes) fits in what is left, and read as read_event_head and channel_event would
+    // read it. Anything else (and a longer delta time) is left to the caller's loop.
+    constexpr std::ptrdiff_t kLongestNoteEvent = 7;
+    int status = ntype;
+    while (end - p >= kLongestNoteEvent) {
+        const uint8_t* q = p;
+        uint32_t delta = *q++;
+        if (delta > 0x7F) {
+            delta &= 0x7F;
+            int more = 0;
+            for (;;) {
+                const uint32_t c = *q++;
+                delta = (delta << 7) + (c & 0x7F);
+                if (c < 0x80) break;
+                if (++more == 3) return p;
+            }
+        }
+        int event_status = status;
+        if (*q > 0x7F) event_status = *q++;
+        if (event_status < 0x80 || event_status > 0x9F) break;
+        const int key = q[0];
+        const int velocity = q[1];
+        p = q + 2;
+        status = event_status;
+        ntype = static_cast<int16_t>(status);
+        dt += delta;
+        time += delta;
+        const int channel = status & 0x0F;
+        if (status >= 0x90 && velocity > 0) {
+            db_.add_note(dt, static_cast<int16_t>(key), static_cast<int16_t>(channel));
+            dt = 0;
+            if constexpr (kDurations) times_.note_stored(channel, key, time);
+        } else if constexpr (kDurations) {
+            times_.note_released(channel, key, time);
+        }
+    }
+    return p;
+}
+
+template <bool kDurations>
 int16_t EventReader::read_events(bool from_memory) {
     // The common case in one piece: a run of channel events whose bytes are all in memory
     // inside the chunk, decoded there one after another. They read the bytes the stream
@@ -182,7 +229,10 @@ int16_t EventReader::read_events(bool from_memory) {
         InMemory bytes{start, start + in_.readable()};
         uint32_t dt = current_dt;
         uint32_t time = track_time;
+        // Traced events take the general way, which writes their trace lines.
+        const bool note_runs = !ctx_.settings.debug;
         for (;;) {
+            if (note_runs) bytes.p = read_note_run<kDurations>(bytes.p, bytes.end, dt, time);
             const uint8_t* const event = bytes.p;
             uint32_t delta;
             int16_t status = ntype;

@@ -15,11 +15,10 @@ void MusicDb::add_track() {
         return;
     }
     current_track_ = static_cast<int>(tracks_.size()) - 1;
+    inline_atoms_ = ctx_.settings.debug ? nullptr : &tracks_.back().atoms;
 }
 
-void MusicDb::add_note(uint32_t dt, int16_t note, int16_t channel) {
-    if (note < lowest_note) lowest_note = note;
-    if (note > highest_note) highest_note = note;
+void MusicDb::add_note_outside_room(uint32_t dt, int16_t note, int16_t channel) {
     if (ctx_.settings.debug) ctx_.out.printf("CH = %d.%s", channel, "\r\n");
     track_node* track = current_track();
     if (!track) {
@@ -34,7 +33,6 @@ void MusicDb::add_note(uint32_t dt, int16_t note, int16_t channel) {
         return;
     }
     atom_track_ = current_track_;
-    atom_index_ = track->atoms.size() - 1;
 }
 
 void MusicDb::reserve_notes(std::size_t count) {
@@ -48,7 +46,7 @@ void MusicDb::reserve_notes(std::size_t count) {
 }
 
 void MusicDb::add_special(char special) {
-    if (atom_track_ >= 0) tracks_[atom_track_].atoms[atom_index_].special = special;
+    if (atom_track_ >= 0) tracks_[atom_track_].atoms.back().special = special;
 }
 
 int16_t MusicDb::empty_tracks() const {
@@ -99,6 +97,7 @@ void MusicDb::free_music_db() {
     tracks_.clear();
     tracks_.shrink_to_fit();
     current_track_ = -1;
+    inline_atoms_ = nullptr;
     atom_track_ = -1;
 }
 
