@@ -8,6 +8,16 @@ ClassicStrategy::ClassicStrategy(const NoteVect& note_vect, bool fit_fret, bool 
 }
 
 void ClassicStrategy::place(const Column& column, const atom_node* atoms, PlacedColumn& out) {
+    place_column(column, atoms, out);
+}
+
+void ClassicStrategy::place(const Column* columns, std::size_t count, const atom_node* atoms,
+                            PlacedColumn* out) {
+    for (std::size_t i = 0; i < count; ++i) place_column(columns[i], atoms, out[i]);
+}
+
+inline void ClassicStrategy::place_column(const Column& column, const atom_node* atoms,
+                                          PlacedColumn& out) {
     // Every new staff line starts the search from fret 0 again.
     if (column.line_break != LineBreak::none) board_.start_line();
     // The notes go into one column in file order: a later note on a string replaces an

@@ -78,6 +78,12 @@ public:
 
     // The next column, false after the last.
     bool next(Column& column);
+    // The next columns, up to `max` of them; how many (0 after the last).
+    std::size_t next(Column* columns, std::size_t max) {
+        std::size_t n = 0;
+        while (n < max && next(columns[n])) ++n;
+        return n;
+    }
     // After the last column.
     TrackEnd finish() { return layout_.end_track(); }
 
