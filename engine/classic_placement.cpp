@@ -24,12 +24,17 @@ inline void ClassicStrategy::place_column(const Column& column, const atom_node*
     // earlier one there, and a note that cannot be placed marks the whole column, unless
     // an open string follows; that order of effects is the documented one.
     out.cells = empty_column();
-    if (per_note_) out.notes.assign(column.count, NotePlacement{});
+    const atom_node* const notes = atoms + column.first;
+    if (!per_note_) {  // the report's own case: only the cells
+        for (uint32_t i = 0; i < column.count; ++i)
+            board_.insert_note(out.cells, notes[i].note, notes[i].special, notes[i].channel);
+        return;
+    }
+    out.notes.assign(column.count, NotePlacement{});
     for (uint32_t i = 0; i < column.count; ++i) {
-        const atom_node& a = atoms[column.first + i];
+        const atom_node& a = notes[i];
         int string = -1;
         int16_t placed = board_.insert_note(out.cells, a.note, a.special, a.channel, &string);
-        if (!per_note_) continue;
         NotePlacement& n = out.notes[i];
         n.pitch = a.note;
         if (placed) {
@@ -40,7 +45,7 @@ inline void ClassicStrategy::place_column(const Column& column, const atom_node*
             n.why = out.cells.info == kTooLow ? Unplaced::too_low : Unplaced::too_high;
         }
     }
-    if (per_note_) explain(column, atoms, out);
+    explain(column, atoms, out);
 }
 
 void ClassicStrategy::explain(const Column& column, const atom_node* atoms,

@@ -58,10 +58,18 @@ public:
             tn.info = note;
             return 0;
         }
-        // Where a key goes from each fret the hand can be at is decided once per run.
-        const Placement p = note < kTableNotes && last_fret >= 0 && last_fret <= kTopFret
-                                ? placements_of(note)[last_fret]
-                                : place(note, last_fret);
+        // Where a key goes from each fret the hand can be at is decided once per run. (The
+        // entry is read in place, not copied: a copy of the small struct went through the
+        // stack.)
+        Placement searched;
+        const Placement* found;
+        if (note < kTableNotes && last_fret >= 0 && last_fret <= kTopFret) {
+            found = &placements_of(note)[last_fret];
+        } else {
+            searched = place(note, last_fret);
+            found = &searched;
+        }
+        const Placement& p = *found;
         switch (p.outcome) {
         case Placement::too_low: tn.info = kTooLow; return 0;
         case Placement::unplaced: tn.info = kUnplaced; return 0;

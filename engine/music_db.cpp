@@ -35,6 +35,19 @@ void MusicDb::add_note_outside_room(uint32_t dt, int16_t note, int16_t channel) 
     atom_track_ = current_track_;
 }
 
+void MusicDb::add_notes(const atom_node* notes, std::size_t count) {
+    if (!inline_atoms_ || inline_atoms_->capacity() - inline_atoms_->size() < count) {
+        for (std::size_t i = 0; i < count; ++i) add_note(notes[i].dt, notes[i].note, notes[i].channel);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        lowest_note = std::min<int16_t>(lowest_note, notes[i].note);
+        highest_note = std::max<int16_t>(highest_note, notes[i].note);
+    }
+    inline_atoms_->insert(inline_atoms_->end(), notes, notes + count);
+    if (count) atom_track_ = current_track_;
+}
+
 void MusicDb::reserve_notes(std::size_t count) {
     track_node* track = current_track();
     if (!track) return;

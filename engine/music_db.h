@@ -66,6 +66,9 @@ public:
         }
         add_note_outside_room(dt, note, channel);
     }
+    // add_note for each of `count` notes (their dt, key and channel), in one go when the
+    // room is there.
+    void add_notes(const atom_node* notes, std::size_t count);
     // Room for up to `count` notes in the current track, so that storing them never copies
     // the notes already stored. A hint only: without the memory the track simply grows.
     void reserve_notes(std::size_t count);
