@@ -1,6 +1,9 @@
 #include "music_db.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 
@@ -35,6 +38,28 @@ void MusicDb::add_note_outside_room(uint32_t dt, int16_t note, int16_t channel) 
     atom_track_ = current_track_;
 }
 
+void MusicDb::prefault_room(std::size_t count) {
+#ifdef MADV_POPULATE_WRITE
+    // Fresh pages faulted in one at a time, as the notes reach them, cost more than the
+    // notes themselves; the kernel readies a block of them in one call for much less. Only
+    // reserved room is readied, a block at a time, so the memory in use stays as it was.
+    constexpr std::uintptr_t kPage = 4096;
+    constexpr std::uintptr_t kBlock = std::uintptr_t{1} << 15;
+    const std::vector<atom_node>& atoms = *inline_atoms_;
+    const auto address = [](const atom_node* a) { return reinterpret_cast<std::uintptr_t>(a); };
+    const std::uintptr_t end = address(atoms.data() + atoms.size() + count);
+    if (atoms.data() == prefaulted_room_ && end <= prefaulted_to_) return;
+    const std::uintptr_t from = address(atoms.data() + atoms.size()) & ~(kPage - 1);
+    const std::uintptr_t room_end = address(atoms.data() + atoms.capacity()) & ~(kPage - 1);
+    const std::uintptr_t to = std::min(from + kBlock, room_end);
+    if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    prefaulted_room_ = atoms.data();
+    prefaulted_to_ = to;
+#else
+    (void)count;
+#endif
+}
+
 void MusicDb::add_notes(const atom_node* notes, std::size_t count) {
     if (!inline_atoms_ || inline_atoms_->capacity() - inline_atoms_->size() < count) {
         for (std::size_t i = 0; i < count; ++i) add_note(notes[i].dt, notes[i].note, notes[i].channel);
@@ -44,6 +69,7 @@ void MusicDb::add_notes(const atom_node* notes, std::size_t count) {
         lowest_note = std::min<int16_t>(lowest_note, notes[i].note);
         highest_note = std::max<int16_t>(highest_note, notes[i].note);
     }
+    prefault_room(count);
     inline_atoms_->insert(inline_atoms_->end(), notes, notes + count);
     if (count) atom_track_ = current_track_;
 }

@@ -90,6 +90,8 @@ public:
     bool keeps_durations() const { return keep_durations_; }
 
 private:
+    // Readies the pages for the next `count` notes of the current track (and some more).
+    void prefault_room(std::size_t count);
     // add_note when the note needs a trace line, a new allocation or a track.
     void add_note_outside_room(uint32_t dt, int16_t note, int16_t channel);
 
@@ -99,6 +101,10 @@ private:
     // The current track's notes while add_note may append inline (no trace asked for).
     std::vector<atom_node>* inline_atoms_ = nullptr;
     int atom_track_ = -1;  // where the most recently stored note (its last one) lives
+    // The notes' pages are ready up to prefaulted_to_ in the room starting at
+    // prefaulted_room_ (see prefault_room).
+    const atom_node* prefaulted_room_ = nullptr;
+    std::uintptr_t prefaulted_to_ = 0;
     bool keep_durations_ = false;
 };
 
