@@ -187,10 +187,10 @@ namespace {
 }  // namespace
 
 template <bool kDurations>
-[[gnu::always_inline]] inline const uint8_t* EventReader::read_note_run(const uint8_t* p,
-                                                                        const uint8_t* end,
-                                                                        uint32_t& dt,
-                                                                        uint32_t& time) {
+[[gnu::noinline]] const uint8_t* EventReader::read_note_run(const uint8_t* p,
+                                                            const uint8_t* end,
+                                                            uint32_t& dt_in_out,
+                                                            uint32_t& time_in_out) {
     // Most of a file is note-ons and note-offs, mostly under running status with short
     // delta times. They are decoded here without the checks of the byte access: an event is
     // taken only when the longest such event (a delta time of 4 bytes, a status byte and 2
@@ -205,6 +205,10 @@ template <bool kDurations>
     atom_node batch[kBatch];
     uint32_t batched = 0;
     int status = ntype;
+    // (Out of line, with its state in locals: inside the caller's loop the compiler ran out
+    // of registers for it.)
+    uint32_t dt = dt_in_out;
+    uint32_t time = time_in_out;
     while (end - p >= kLongestNoteEvent) {
         const uint8_t* q = p;
         uint32_t delta;
@@ -243,6 +247,8 @@ template <bool kDurations>
     }
     if (batched) db_.add_notes(batch, batched);
     ntype = static_cast<int16_t>(status);
+    dt_in_out = dt;
+    time_in_out = time;
     return p;
 }
 
