@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "engine/format.h"
+#include "engine/profile.h"
 #include "engine/run.h"
 #include "long_options.h"
 
@@ -203,8 +204,7 @@ int run_tabcmd(int argc, char** argv, std::FILE* out, std::FILE* in) {
     try {
         parse_options(argc, argv, line, console);
         if (line.settings.version) {
-            std::string text = format_message("\nThis is version %s of FRETLOOM, completed %s.\n",
-                                              "1.7", "05/18/95");
+            const std::string text = version_line(profile_of(Program::tabcmd));
             if (!line.output_file->write(text.data(), text.size()) || !line.output_file->close())
                 console.end_error("Can't write tabulature output.");
             return 0;

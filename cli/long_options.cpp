@@ -41,8 +41,8 @@ std::optional<std::vector<int>> parse_number_list(std::string_view text, int low
     for (std::string_view item : split(text, ',')) {
         std::size_t dash = item.find('-');
         auto first = parse_whole(item.substr(0, dash), highest);
-        auto last = dash == std::string_view::npos ? first
-                                                   : parse_whole(item.substr(dash + 1), highest);
+        auto last =
+            dash == std::string_view::npos ? first : parse_whole(item.substr(dash + 1), highest);
         if (!first || !last || *first < lowest || *last < *first) return std::nullopt;
         for (int n = *first; n <= *last; ++n) numbers.push_back(n);
     }
@@ -59,34 +59,35 @@ struct Option {
 };
 
 std::string set_fingering(std::string_view v, RunSettings& s) {
-    if (v == "classic") s.fingering = Fingering::classic;
-    else if (v == "playable") s.fingering = Fingering::playable;
-    else return "--fingering must be classic or playable, not " + quoted(v) + ".";
+    if (v == "classic")
+        s.fingering = Fingering::classic;
+    else if (v == "playable")
+        s.fingering = Fingering::playable;
+    else
+        return "--fingering must be classic or playable, not " + quoted(v) + ".";
     return {};
 }
 
 std::string set_format(std::string_view v, RunSettings& s) {
-    if (v == "report") s.format = OutputFormat::report;
-    else if (v == "ascii") s.format = OutputFormat::ascii;
-    else if (v == "json") s.format = OutputFormat::json;
-    else return "--format must be report, ascii or json, not " + quoted(v) + ".";
+    if (v == "report")
+        s.format = OutputFormat::report;
+    else if (v == "ascii")
+        s.format = OutputFormat::ascii;
+    else if (v == "json")
+        s.format = OutputFormat::json;
+    else
+        return "--format must be report, ascii or json, not " + quoted(v) + ".";
     return {};
 }
 
 std::string set_tuning(std::string_view v, RunSettings& s) {
-    std::vector<int16_t> pitches;
-    for (std::string_view item : split(v, ',')) {
-        auto pitch = parse_pitch(item);
-        if (!pitch)
-            return quoted(item) +
-                   " in --tuning is not a pitch: give names such as E2, F#3 or Bb1, or MIDI "
-                   "numbers from 0 to 127, low to high, separated by commas.";
-        pitches.push_back(*pitch);
-    }
-    if (pitches.size() < 4 || pitches.size() > 8)
-        return "--tuning gives " + std::to_string(pitches.size()) +
+    std::string_view bad;
+    std::optional<std::vector<int16_t>> pitches = parse_pitches(v, &bad);
+    if (!pitches) return quoted(bad) + " in --tuning is not a pitch: " + kPitchListAdvice;
+    if (pitches->size() < 4 || pitches->size() > 8)
+        return "--tuning gives " + std::to_string(pitches->size()) +
                " pitches: it needs 4 to 8, one per string, low to high.";
-    s.open_strings = std::move(pitches);
+    s.open_strings = std::move(*pitches);
     return {};
 }
 
@@ -101,7 +102,8 @@ std::string set_tracks(std::string_view v, RunSettings& s) {
     auto numbers = parse_number_list(v, 1, 32767);
     if (!numbers)
         return "--tracks must list track numbers from 1 as the report counts them, such as "
-               "2,4-6, not " + quoted(v) + ".";
+               "2,4-6, not " +
+               quoted(v) + ".";
     s.tracks.assign(numbers->begin(), numbers->end());
     return {};
 }
@@ -109,10 +111,11 @@ std::string set_tracks(std::string_view v, RunSettings& s) {
 std::string set_channels(std::string_view v, RunSettings& s) {
     auto numbers = parse_number_list(v, 1, 16);
     if (!numbers)
-        return "--channels must list MIDI channels from 1 to 16, such as 1,3-4, not " +
-               quoted(v) + ".";
+        return "--channels must list MIDI channels from 1 to 16, such as 1,3-4, not " + quoted(v) +
+               ".";
     s.channels = 0;
-    for (int channel : *numbers) s.channels = static_cast<uint16_t>(s.channels | 1u << (channel - 1));
+    for (int channel : *numbers)
+        s.channels = static_cast<uint16_t>(s.channels | 1u << (channel - 1));
     return {};
 }
 
@@ -135,11 +138,15 @@ std::string set_split_channels(std::string_view, RunSettings& s) {
 }
 
 constexpr Option kOptions[] = {
-    {"fingering", true, set_fingering},   {"tuning", true, set_tuning},
-    {"capo", true, set_capo},             {"tracks", true, set_tracks},
-    {"channels", true, set_channels},     {"no-drums", false, set_no_drums},
+    {"fingering", true, set_fingering},
+    {"tuning", true, set_tuning},
+    {"capo", true, set_capo},
+    {"tracks", true, set_tracks},
+    {"channels", true, set_channels},
+    {"no-drums", false, set_no_drums},
     {"split-channels", false, set_split_channels},
-    {"format", true, set_format},         {"width", true, set_width},
+    {"format", true, set_format},
+    {"width", true, set_width},
 };
 
 }  // namespace
@@ -159,8 +166,8 @@ LongOption apply_long_option(const char* arg, RunSettings& settings) {
                                         [&](const Option& o) { return name == o.name; });
     if (option == std::end(kOptions)) return {Outcome::unknown, {}};
     if (option->takes_value && !has_value)
-        return {Outcome::bad, "--" + std::string(name) + " needs a value: --" +
-                                  std::string(name) + "=..."};
+        return {Outcome::bad,
+                "--" + std::string(name) + " needs a value: --" + std::string(name) + "=..."};
     if (!option->takes_value && has_value)
         return {Outcome::bad, "--" + std::string(name) + " takes no value."};
     std::string error = option->apply(value, settings);
@@ -173,6 +180,10 @@ std::string check_long_options(const RunSettings& s) {
         return "The report's staff has six strings, but --tuning gives " +
                std::to_string(s.open_strings.size()) +
                ": use --format=ascii or --format=json for other string counts.";
+    // The documented placement has pitches of its own (an octave above a guitar's), so
+    // open strings given at real pitch would be silently wrong there.
+    if (s.fingering == Fingering::classic && !s.open_strings.empty())
+        return "--tuning gives real guitar pitches: use it with --fingering=playable.";
     return {};
 }
 

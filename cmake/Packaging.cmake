@@ -17,31 +17,38 @@ if(TARGET tab)
   install(TARGETS tab RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
-# Manual pages, compressed the way Debian ships them when gzip is at hand (-n keeps the
-# name and time stamp out, so the package's bytes do not depend on the build time).
+# Manual pages and the changelog, compressed the way Debian ships them when gzip is at hand
+# (-n keeps the name and time stamp out, so the package's bytes do not depend on the build
+# time).
 set(FRETLOOM_MAN_PAGES tabcmd.1)
 if(TARGET tab)
   list(APPEND FRETLOOM_MAN_PAGES tab.1)
 endif()
 find_program(FRETLOOM_GZIP gzip)
-if(FRETLOOM_GZIP)
-  set(FRETLOOM_MAN_OUTPUTS)
-  foreach(page IN LISTS FRETLOOM_MAN_PAGES)
-    set(copy ${CMAKE_CURRENT_BINARY_DIR}/man/${page})
-    set(out ${copy}.gz)
-    add_custom_command(OUTPUT ${out}
-      COMMAND ${CMAKE_COMMAND} -E copy ${FRETLOOM_PACKAGING_DIR}/${page} ${copy}
-      COMMAND ${FRETLOOM_GZIP} -9 -n -f ${copy}
-      DEPENDS ${FRETLOOM_PACKAGING_DIR}/${page}
-      COMMENT "Compressing manual page ${page}"
-      VERBATIM)
-    list(APPEND FRETLOOM_MAN_OUTPUTS ${out})
-  endforeach()
-  add_custom_target(fretloom_man_pages ALL DEPENDS ${FRETLOOM_MAN_OUTPUTS})
-  install(FILES ${FRETLOOM_MAN_OUTPUTS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-else()
-  list(TRANSFORM FRETLOOM_MAN_PAGES PREPEND ${FRETLOOM_PACKAGING_DIR}/)
-  install(FILES ${FRETLOOM_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# fretloom_install_compressed(<file in packaging/> <destination>)
+set(FRETLOOM_COMPRESSED_OUTPUTS)
+function(fretloom_install_compressed name destination)
+  if(NOT FRETLOOM_GZIP)
+    install(FILES ${FRETLOOM_PACKAGING_DIR}/${name} DESTINATION ${destination})
+    return()
+  endif()
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/compressed/${name})
+  add_custom_command(OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${FRETLOOM_PACKAGING_DIR}/${name} ${copy}
+    COMMAND ${FRETLOOM_GZIP} -9 -n -f ${copy}
+    DEPENDS ${FRETLOOM_PACKAGING_DIR}/${name}
+    COMMENT "Compressing ${name}"
+    VERBATIM)
+  install(FILES ${copy}.gz DESTINATION ${destination})
+  set(FRETLOOM_COMPRESSED_OUTPUTS ${FRETLOOM_COMPRESSED_OUTPUTS} ${copy}.gz PARENT_SCOPE)
+endfunction()
+foreach(page IN LISTS FRETLOOM_MAN_PAGES)
+  fretloom_install_compressed(${page} ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+# The package's version is its own (no Debian revision), so its changelog is changelog.gz.
+fretloom_install_compressed(changelog ${CMAKE_INSTALL_DOCDIR})
+if(FRETLOOM_COMPRESSED_OUTPUTS)
+  add_custom_target(fretloom_compressed_docs ALL DEPENDS ${FRETLOOM_COMPRESSED_OUTPUTS})
 endif()
 
 # Desktop entry and icons belong to the desktop program. The PNG is drawn from the SVG:
@@ -57,6 +64,7 @@ endif()
 
 # Documentation: share/doc/fretloom, where Debian keeps a package's documents.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${FRETLOOM_PACKAGING_DIR}/copyright
+  ${PROJECT_SOURCE_DIR}/docs/tab.schema.json
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(TARGET tab AND EXISTS ${PROJECT_SOURCE_DIR}/win/resources/help.html)
   install(FILES ${PROJECT_SOURCE_DIR}/win/resources/help.html
@@ -98,8 +106,10 @@ endif()
 # The Debian package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME fretloom)
+# A project address, no person's; the .invalid domain is reserved and never delivers.
+set(FRETLOOM_CONTACT "FRETLOOM developers <fretloom@users.invalid>")
 set(CPACK_PACKAGE_VENDOR "FRETLOOM developers")
-set(CPACK_PACKAGE_CONTACT "FRETLOOM developers")
+set(CPACK_PACKAGE_CONTACT "${FRETLOOM_CONTACT}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert MIDI files into guitar tablature")
 # The long description is wrapped by hand: dpkg shows its lines as they stand.
@@ -128,7 +138,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "FRETLOOM developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${FRETLOOM_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps (package dpkg-dev) finds the library packages the programs link against:

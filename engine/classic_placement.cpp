@@ -2,9 +2,20 @@
 
 namespace fretloom {
 
-ClassicStrategy::ClassicStrategy(const NoteVect& note_vect, bool fit_fret, bool per_note)
-    : board_(note_vect, fit_fret), per_note_(per_note) {
+namespace {
+
+NoteVect raised(NoteVect v, int16_t capo) {
+    for (int16_t& n : v) n = static_cast<int16_t>(n + capo);
+    return v;
+}
+
+}  // namespace
+
+ClassicStrategy::ClassicStrategy(const NoteVect& note_vect, int16_t capo, bool fit_fret,
+                                 bool per_note)
+    : board_(raised(note_vect, capo), fit_fret), per_note_(per_note) {
     for (int s = 0; s < 6; ++s) tuning_.open[s] = note_vect[s];
+    tuning_.capo = static_cast<int8_t>(capo);
 }
 
 void ClassicStrategy::place(const Column& column, const atom_node* atoms, PlacedColumn& out) {

@@ -9,9 +9,10 @@ namespace fretloom {
 
 class ClassicStrategy final : public PlacementStrategy {
 public:
-    // `note_vect`: the open strings after the tuning and the transposition. With
-    // `per_note`, each note's string and fret (or why it is not shown) is worked out too.
-    ClassicStrategy(const NoteVect& note_vect, bool fit_fret, bool per_note);
+    // `note_vect`: the open strings after the tuning and the transposition; a capo raises
+    // them and frets are counted from it (0: as documented). With `per_note`, each note's
+    // string and fret (or why it is not shown) is worked out too.
+    ClassicStrategy(const NoteVect& note_vect, int16_t capo, bool fit_fret, bool per_note);
 
     const Tuning& tuning() const override { return tuning_; }
     void begin_track(const TrackNotes&) override { board_.start_line(); }

@@ -43,8 +43,8 @@ TAB_NODE label_column(int16_t label, char special);
 
 class Fretboard {
 public:
-    Fretboard(const NoteVect& note_vect, bool fit_fret)
-        : note_vect(note_vect), fit_fret_(fit_fret) {}
+    Fretboard(const NoteVect& open_strings, bool fit_fret)
+        : note_vect(open_strings), fit_fret_(fit_fret) {}
 
     // A new staff line: the search starts again from fret 0.
     void start_line() { last_fret = 0; }

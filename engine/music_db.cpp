@@ -99,11 +99,16 @@ namespace {
 constexpr uint32_t kDefaultUsecPerQuarter = 500000;  // 120 quarter notes a minute
 }
 
+std::size_t TempoMap::after(uint32_t tick) const {
+    auto it = std::upper_bound(changes.begin(), changes.end(), tick,
+                               [](uint32_t t, const TempoChange& c) { return t < c.tick; });
+    return static_cast<std::size_t>(it - changes.begin());
+}
+
 uint32_t TempoMap::usec_per_quarter_at(uint32_t tick) const {
     // The last change at or before the tick; of several at one tick, the last one read.
-    auto after = std::upper_bound(changes.begin(), changes.end(), tick,
-                                  [](uint32_t t, const TempoChange& c) { return t < c.tick; });
-    return after == changes.begin() ? kDefaultUsecPerQuarter : std::prev(after)->usec_per_quarter;
+    const std::size_t next = after(tick);
+    return next == 0 ? kDefaultUsecPerQuarter : changes[next - 1].usec_per_quarter;
 }
 
 double TempoMap::seconds_at(uint32_t tick, uint32_t division) const {
@@ -117,16 +122,22 @@ double TempoMap::seconds_at(uint32_t tick, uint32_t division) const {
     }
     // Ticks times microseconds per quarter, summed exactly: at most 2^32 ticks of at most
     // 2^24 microseconds each.
-    uint64_t tick_usec = 0;
-    uint32_t from = 0;
-    uint32_t usec = kDefaultUsecPerQuarter;
-    for (const TempoChange& c : changes) {
-        if (c.tick > tick) break;
-        tick_usec += uint64_t{c.tick - from} * usec;
-        from = c.tick;
-        usec = c.usec_per_quarter;
+    if (elapsed_.size() != changes.size()) {
+        elapsed_.assign(changes.size(), 0);
+        uint64_t sum = 0;
+        uint32_t from = 0;
+        uint32_t usec = kDefaultUsecPerQuarter;
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            sum += uint64_t{changes[i].tick - from} * usec;
+            elapsed_[i] = sum;
+            from = changes[i].tick;
+            usec = changes[i].usec_per_quarter;
+        }
     }
-    tick_usec += uint64_t{tick - from} * usec;
+    const std::size_t next = after(tick);
+    uint64_t tick_usec = next == 0 ? uint64_t{tick} * kDefaultUsecPerQuarter
+                                   : elapsed_[next - 1] + uint64_t{tick - changes[next - 1].tick} *
+                                                              changes[next - 1].usec_per_quarter;
     if (division == 0) return 0.0;
     return static_cast<double>(tick_usec) / (static_cast<double>(division) * 1e6);
 }

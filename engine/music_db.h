@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_context.h"
@@ -41,11 +42,21 @@ struct TempoChange {
     uint32_t usec_per_quarter;
 };
 struct TempoMap {
+    TempoMap() = default;
+    explicit TempoMap(std::vector<TempoChange> c) : changes(std::move(c)) {}
+
     std::vector<TempoChange> changes;
     // Seconds from the start at an absolute tick, for `division` ticks per quarter note.
     double seconds_at(uint32_t tick, uint32_t division) const;
     // Microseconds per quarter note in force at a tick.
     uint32_t usec_per_quarter_at(uint32_t tick) const;
+
+private:
+    // The first change after `tick` (binary search: a file may hold many changes).
+    std::size_t after(uint32_t tick) const;
+    // Ticks times microseconds from the start to each change, built at the first question
+    // (the reader appends to `changes` until then).
+    mutable std::vector<uint64_t> elapsed_;
 };
 
 class MusicDb {

@@ -52,6 +52,23 @@ std::optional<int16_t> parse_pitch(std::string_view text) {
     return in_midi_range((*octave + 1) * 12 + pitch_class);
 }
 
+std::optional<std::vector<int16_t>> parse_pitches(std::string_view text,
+                                                  std::string_view* bad_item) {
+    std::vector<int16_t> pitches;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find(',', start);
+        const std::string_view item = text.substr(start, end - start);
+        const std::optional<int16_t> pitch = parse_pitch(item);
+        if (!pitch) {
+            if (bad_item) *bad_item = item;
+            return std::nullopt;
+        }
+        pitches.push_back(*pitch);
+        if (end == std::string_view::npos) return pitches;
+        start = end + 1;
+    }
+}
+
 std::string pitch_class_name(int pitch) { return kClassNames[((pitch % 12) + 12) % 12]; }
 
 std::string pitch_name(int pitch) {

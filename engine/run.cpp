@@ -9,11 +9,14 @@
 #include "classic_placement.h"
 #include "columns.h"
 #include "event_reader.h"
+#include "format_writers.h"
 #include "fretboard.h"
 #include "midi_input.h"
 #include "music_db.h"
+#include "playable_fingering.h"
 #include "report.h"
 #include "run_context.h"
+#include "selection.h"
 #include "staff.h"
 #include "tab_writer.h"
 #include "track_printer.h"
@@ -58,10 +61,8 @@ private:
     int16_t report_phase();
     // The strategy the settings choose for placing notes.
     std::unique_ptr<PlacementStrategy> make_strategy() const;
-    // The track blocks to write, in order.
-    std::vector<TrackBlock> track_blocks() const;
-    // Every track block through placement into the writer.
-    void write_tracks(PlacementStrategy& strategy, TabWriter& writer);
+    // Every selected track block through placement into the writer.
+    void write_tracks(const Selection& selection, PlacementStrategy& strategy, TabWriter& writer);
     // The output is closed; a write that failed makes the run a failure.
     int16_t finish_output();
 
@@ -93,6 +94,15 @@ int16_t Run::run(const uint8_t* bytes, std::size_t size) {
         return finish_output();
     }
 
+    // (The command line refuses this before a run; the check here keeps every caller safe.)
+    const std::size_t strings = s.open_strings.size();
+    if (s.format == OutputFormat::report && strings != 0 && strings != 6) {
+        ctx_.end_error(
+            format_message("The report's staff has six strings, but the tuning gives %d.",
+                           static_cast<int>(strings)));
+        return 0;
+    }
+
     midi_file_header header{};
     if (bytes) source_.assign(bytes, size);  // in-memory input takes the same checks
     if (!input_.read_header(source_, midi_filename_, header)) {
@@ -107,6 +117,8 @@ int16_t Run::run(const uint8_t* bytes, std::size_t size) {
         out.printf("MIDI: division %ld.%s",
                    static_cast<long>(static_cast<int32_t>(input_.division)), eol);
     }
+    // The playable fingering keeps a string that still rings for its note.
+    db_.keep_durations(s.fingering == Fingering::playable);
     bool ok = read_tracks();
     source_.close();
     if (!ok) return 0;
@@ -154,26 +166,14 @@ bool Run::read_tracks() {
 
 std::unique_ptr<PlacementStrategy> Run::make_strategy() const {
     const RunSettings& s = ctx_.settings;
-    return std::make_unique<ClassicStrategy>(tuned_note_vect(s.tuning, s.transpose),
+    if (s.fingering == Fingering::playable)
+        return std::make_unique<PlayableStrategy>(
+            playable_tuning(s.tuning, s.open_strings, s.capo, s.transpose));
+    return std::make_unique<ClassicStrategy>(tuned_note_vect(s.tuning, s.transpose), s.capo,
                                              s.fit_fret != 0, s.format != OutputFormat::report);
 }
 
-std::vector<TrackBlock> Run::track_blocks() const {
-    std::vector<TrackBlock> blocks;
-    const auto& tracks = db_.tracks();
-    // A 16-bit signed index against the 32-bit unsigned declared count.
-    for (int16_t i = 0; static_cast<uint32_t>(static_cast<int32_t>(i)) < input_.num_tracks;
-         i = static_cast<int16_t>(i + 1)) {
-        TrackBlock b;
-        b.index = i;
-        if (i >= 0 && static_cast<std::size_t>(i) < tracks.size())
-            b.track = &tracks[static_cast<std::size_t>(i)];
-        blocks.push_back(b);
-    }
-    return blocks;
-}
-
-void Run::write_tracks(PlacementStrategy& strategy, TabWriter& writer) {
+void Run::write_tracks(const Selection& selection, PlacementStrategy& strategy, TabWriter& writer) {
     const uint32_t division = input_.division;
     // The columns go through placement and the writer in batches: a call per stage and
     // batch rather than per column, and each stage's own loop over them. (Placement never
@@ -181,7 +181,7 @@ void Run::write_tracks(PlacementStrategy& strategy, TabWriter& writer) {
     constexpr std::size_t kBatch = 64;
     std::vector<Column> columns(kBatch);
     std::vector<PlacedColumn> placed(kBatch);
-    for (const TrackBlock& block : track_blocks()) {
+    for (const TrackBlock& block : selection.blocks) {
         writer.begin_track(block);
         if (!block.track || block.track->atoms.empty()) {
             writer.end_track(TrackEnd{});
@@ -193,7 +193,7 @@ void Run::write_tracks(PlacementStrategy& strategy, TabWriter& writer) {
                               strategy.column_window(notes));
         const atom_node* atoms = block.track->atoms.data();
         while (std::size_t n = builder.next(columns.data(), kBatch)) {
-            strategy.place(columns.data(), n, atoms, placed.data());
+            strategy.place_columns(columns.data(), n, atoms, placed.data());
             writer.columns(columns.data(), n, atoms, placed.data());
         }
         writer.end_track(builder.finish());
@@ -203,16 +203,26 @@ void Run::write_tracks(PlacementStrategy& strategy, TabWriter& writer) {
 int16_t Run::report_phase() {
     const RunSettings& s = ctx_.settings;
     ReportWriter& out = ctx_.out;
+    Selection selection;
+    if (!select_tracks(ctx_, db_.tracks(), input_.num_tracks, selection)) return 0;
     std::unique_ptr<PlacementStrategy> strategy = make_strategy();
     NoteVect note_vect{};
     for (int i = 0; i < 6; ++i) note_vect[i] = strategy->tuning().sounding_open(i);
+    if (auto writer = make_format_writer(s, out, chords_)) {
+        writer->begin_file(FileInfo{midi_filename_, input_.midi_type, input_.num_tracks,
+                                    input_.division, db_.tempo_map, strategy->tuning(),
+                                    s.fingering});
+        write_tracks(selection, *strategy, *writer);
+        writer->end_file();
+        return finish_output();
+    }
     print_header(ctx_);
     if (s.doprint) {
         if (!s.raw && !print_information(ctx_, midi_filename_, input_.midi_type, input_.num_tracks,
                                          db_.empty_tracks()))
             return 0;
         TrackPrinter printer(ctx_, staff_, note_vect, s.fingering != Fingering::classic);
-        write_tracks(*strategy, printer);
+        write_tracks(selection, *strategy, printer);
         out.printf("%s", "\r\n");
     }
     if (s.show_chord) chords_.print_chords(out);

@@ -150,8 +150,10 @@ bool select_tracks(RunContext& ctx, const std::vector<track_node>& tracks, uint3
 
     Selector selector(s, out);
     for (const TrackBlock& block : chosen) {
-        if (block.track) selector.add(block.index, *block.track);
-        else out.blocks.push_back(block);
+        if (block.track)
+            selector.add(block.index, *block.track);
+        else
+            out.blocks.push_back(block);
     }
     return true;
 }

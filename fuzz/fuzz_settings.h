@@ -7,6 +7,9 @@
 //           5-7 all set: version
 //   byte 2  transpose, a signed byte folded into the program's range
 //   byte 3  tab_line_count, folded into the program's range
+//   byte 4  bit 0 playable fingering, 1-2 format (0 and 3 report, 1 ascii, 2 json),
+//           3 no drums, 4 split channels, 5 capo 2, 6 only track 2, 7 a seven-string
+//           tuning (refused by the report) with the width at its least
 #pragma once
 
 #include <array>
@@ -17,7 +20,7 @@
 
 namespace fretloom::fuzz {
 
-inline constexpr std::size_t kSettingsBytes = 4;
+inline constexpr std::size_t kSettingsBytes = 5;
 
 struct Choice {
     Program program = Program::tabcmd;
@@ -28,7 +31,7 @@ struct Choice {
 // The ranges the front ends allow: -t -40..40 and -c 10..49 on the command line, the
 // option panel's -30..30 and 1..26 in the window.
 inline Choice settings_from(const uint8_t* data, std::size_t size) {
-    uint8_t b[kSettingsBytes] = {0, 0, 0, 0};
+    uint8_t b[kSettingsBytes] = {};
     Choice c;
     c.used = size < kSettingsBytes ? size : kSettingsBytes;
     for (std::size_t i = 0; i < c.used; ++i) b[i] = data[i];
@@ -51,6 +54,18 @@ inline Choice settings_from(const uint8_t* data, std::size_t size) {
     const int transpose = static_cast<int8_t>(b[2]);
     s.transpose = static_cast<int16_t>(transpose % (window ? 31 : 41));
     s.tab_line_count = static_cast<int16_t>(window ? 1 + b[3] % 26 : 10 + b[3] % 40);
+    s.fingering = b[4] & 1 ? Fingering::playable : Fingering::classic;
+    static constexpr OutputFormat kFormats[4] = {OutputFormat::report, OutputFormat::ascii,
+                                                 OutputFormat::json, OutputFormat::report};
+    s.format = kFormats[(b[4] >> 1) & 3];
+    s.no_drums = (b[4] >> 3) & 1;
+    s.split_channels = (b[4] >> 4) & 1;
+    s.capo = (b[4] >> 5) & 1 ? 2 : 0;
+    if ((b[4] >> 6) & 1) s.tracks = {2};
+    if ((b[4] >> 7) & 1) {
+        s.open_strings = {35, 40, 45, 50, 55, 59, 64};
+        s.width = 40;
+    }
     return c;
 }
 
@@ -66,6 +81,11 @@ inline std::array<uint8_t, kSettingsBytes> settings_bytes(Program program, const
                                 (s.tuning & 3) << 3 | (s.version ? 0xE0 : 0));
     b[2] = static_cast<uint8_t>(static_cast<int8_t>(s.transpose));
     b[3] = static_cast<uint8_t>(window ? s.tab_line_count - 1 : s.tab_line_count - 10);
+    const int format = s.format == OutputFormat::ascii ? 1 : s.format == OutputFormat::json ? 2 : 0;
+    b[4] = static_cast<uint8_t>((s.fingering == Fingering::playable ? 1 : 0) | format << 1 |
+                                (s.no_drums ? 8 : 0) | (s.split_channels ? 16 : 0) |
+                                (s.capo ? 32 : 0) | (s.tracks.empty() ? 0 : 64) |
+                                (s.open_strings.empty() ? 0 : 128));
     return b;
 }
 

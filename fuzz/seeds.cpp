@@ -186,6 +186,33 @@ std::vector<Seed> seeds() {
     add("no-tracks", MidiBuilder().header(1, 0, 96).bytes(),
         with([](RunSettings& s) { s.debug = 1; }));
 
+    // The opt-in fingering, formats and selection.
+    add("song-playable", song(), with([](RunSettings& s) {
+            s.fingering = Fingering::playable;
+            s.show_chord = s.adjust = 1;
+        }));
+    add("song-playable-capo-ascii", song(), with([](RunSettings& s) {
+            s.fingering = Fingering::playable;
+            s.format = OutputFormat::ascii;
+            s.capo = 2;
+            s.show_chord = 1;
+        }));
+    add("long-track-json-split", long_track(), with([](RunSettings& s) {
+            s.format = OutputFormat::json;
+            s.split_channels = true;
+            s.no_drums = true;
+        }));
+    tab("twenty-tracks-window-track-2", song(), with([](RunSettings& s) {
+            s.tracks = {2};
+            s.fingering = Fingering::playable;
+        }));
+    add("seven-strings-ascii", long_track(), with([](RunSettings& s) {
+            s.fingering = Fingering::playable;
+            s.format = OutputFormat::ascii;
+            s.open_strings = {35, 40, 45, 50, 55, 59, 64};
+            s.width = 40;
+        }));
+
     // Broken files.
     add("empty", {});
     add("short-header", Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1});

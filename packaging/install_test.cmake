@@ -68,6 +68,7 @@ endforeach()
 set(tabcmd "${PREFIX}/${BINDIR}/tabcmd")
 require_file("${BINDIR}/tabcmd")
 require_file("${DOCDIR}/README.md")
+require_file("${DOCDIR}/tab.schema.json")
 require_file("${DOCDIR}/copyright")
 
 # --- manual pages ------------------------------------------------------------------------

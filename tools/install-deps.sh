@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build make pkg-config   # toolchain
   libgtest-dev libgmock-dev                # engine and command-line tests
+  python3 python3-jsonschema               # checks of the JSON format against its schema
   qt6-base-dev fonts-dejavu-core           # the desktop program and its fixed-pitch font
   xvfb xauth poppler-utils                 # window screenshots, printed-page checks
   dpkg-dev file desktop-file-utils groff-base   # the .deb, and checks of its desktop entry and manuals

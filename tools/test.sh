@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Builds FRETLOOM and runs the whole test suite twice: a normal build, then the engine and
-# command line again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds FRETLOOM and runs the whole test suite twice (the presets of CMakePresets.json): a
+# normal build, then everything again, the window tests included, under AddressSanitizer
+# and UndefinedBehaviorSanitizer.
+#
+# FRETLOOM_WERROR=ON (as continuous integration sets it) makes every compiler warning an
+# error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
+werror=${FRETLOOM_WERROR:-OFF}
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
-
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFRETLOOM_SANITIZE=ON -DFRETLOOM_BUILD_GUI=OFF
-cmake --build build-sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+for preset in default sanitize; do
+  cmake --preset "$preset" -DFRETLOOM_WERROR="$werror"
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+done

@@ -4,12 +4,16 @@
 #include <QTimer>
 #include <string>
 
+#include "engine/profile.h"
 #include "main_window.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);  // takes Qt's own options out of argv
     QApplication::setApplicationName(QStringLiteral("tab"));
-    QApplication::setApplicationVersion(QStringLiteral("1.8"));
+    // The program's settings live under this name (~/.config/fretloom/tab.conf).
+    QApplication::setOrganizationName(QStringLiteral("fretloom"));
+    QApplication::setApplicationVersion(
+        QString::fromLatin1(fretloom::profile_of(fretloom::Program::tab).version));
 
     fretloom::MainWindow window;
     window.show();

@@ -2,13 +2,16 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 
 #include "options_file.h"
+#include "program_settings.h"
 
 namespace fretloom {
 
@@ -34,7 +37,15 @@ const TuningControl kTuningControls[4] = {
     {panel::d_modal, "D Modal", "d_modal_button", 3},
 };
 
+const SelectionControl kSelectionControls[2] = {
+    {panel::skip_drums, "Skip drums", "skip_drums_box", &RunSettings::no_drums},
+    {panel::split_channels, "Split channels", "split_channels_box", &RunSettings::split_channels},
+};
+
 namespace {
+
+// The fingering choice's items, in the order of the Fingering values.
+constexpr const char* kFingeringItems[] = {"Classic", "Playable"};
 
 QColor to_qcolor(Colour c) {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
@@ -45,6 +56,13 @@ QLabel* heading(const char* text, const char* name, QWidget* parent) {
     auto* label = new QLabel(QString::fromLatin1(text), parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QLabel* label_for(const char* text, const char* name, QWidget* buddy, QWidget* parent) {
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setBuddy(buddy);
     return label;
 }
 
@@ -78,8 +96,16 @@ OptionPanel::OptionPanel(RunSettings& settings, UiPort& port, Colour foreground,
 
     // Ten rows of the height of one check box, two columns: the flags on the left; the
     // values and the tunings on the right; Close centred below. Rows stay empty where the
-    // right column leaves a gap, so each control keeps its place beside the flags.
-    auto* grid = new QGridLayout(this);
+    // right column leaves a gap, so each control keeps its place beside the flags. The
+    // controls keep their natural size and places at any size of the panel: they stay
+    // together in the middle of it.
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("option_panel_body"));
+    auto* outer = new QGridLayout(this);
+    outer->addWidget(body, 0, 0, Qt::AlignCenter);
+    auto* grid = new QGridLayout(body);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(2);
     grid->setHorizontalSpacing(8);
     grid->setColumnMinimumWidth(1, 16);
@@ -123,13 +149,53 @@ OptionPanel::OptionPanel(RunSettings& settings, UiPort& port, Colour foreground,
         grid->addWidget(radio, row++, 2, 1, 2, Qt::AlignLeft);
     }
 
+    // The third column: how the guitar is played, and what is tabbed.
+    grid->setColumnMinimumWidth(4, 16);
+    grid->addWidget(heading("Guitar:", "guitar_label", this), 0, 5, 1, 2);
+    fingering_ = new QComboBox(this);
+    fingering_->setObjectName(QStringLiteral("fingering_choice"));
+    for (const char* item : kFingeringItems) fingering_->addItem(QString::fromLatin1(item));
+    connect(fingering_, &QComboBox::activated, this,
+            [this](int index) { settings_.fingering = static_cast<Fingering>(index); });
+    grid->addWidget(label_for("Fingering:", "fingering_label", fingering_, this), 2, 5);
+    grid->addWidget(fingering_, 2, 6);
+    capo_ = new QSpinBox(this);
+    capo_->setObjectName(QStringLiteral("capo_box"));
+    capo_->setRange(0, kCapoMax);
+    connect(capo_, &QSpinBox::valueChanged, this,
+            [this](int fret) { settings_.capo = static_cast<int16_t>(fret); });
+    grid->addWidget(label_for("Capo:", "capo_label", capo_, this), 4, 5);
+    grid->addWidget(capo_, 4, 6, Qt::AlignLeft);
+    open_strings_ = new QLineEdit(this);
+    open_strings_->setObjectName(QStringLiteral("open_strings_box"));
+    open_strings_->setPlaceholderText(QStringLiteral("E2,A2,D3,G3,B3,E4"));
+    open_strings_->setToolTip(QStringLiteral(
+        "Six open strings, low to high, as names (C4 is MIDI 60) or MIDI numbers; empty for "
+        "the tuning chosen under Tunings"));
+    open_strings_->setMinimumWidth(
+        open_strings_->fontMetrics().horizontalAdvance(QStringLiteral("Eb2,Ab2,Db3,Gb3,Bb3,Eb4")) +
+        12);
+    grid->addWidget(label_for("Open Strings:", "open_strings_label", open_strings_, this), 6, 5, 1,
+                    2);
+    grid->addWidget(open_strings_, 7, 5, 1, 2);
+    grid->addWidget(heading("Selection:", "selection_label", this), 8, 5, 1, 2);
+    row = 9;
+    for (const SelectionControl& c : kSelectionControls) {
+        auto* box = new QCheckBox(QString::fromLatin1(c.text), this);
+        box->setObjectName(QString::fromLatin1(c.object_name));
+        box->setProperty("control", c.number);
+        connect(box, &QCheckBox::clicked, this,
+                [this, c](bool checked) { settings_.*c.setting = checked; });
+        grid->addWidget(box, row++, 5, 1, 2, Qt::AlignLeft);
+    }
+
     grid->setRowMinimumHeight(11, 12);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("close_button"));
     // No default button: Enter in a number box does not close the panel.
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &OptionPanel::close_clicked);
-    grid->addWidget(close, 12, 0, 1, 4, Qt::AlignHCenter);
+    grid->addWidget(close, 12, 0, 1, 7, Qt::AlignHCenter);
 
     apply_dialog_colours(*this, foreground, background);
 
@@ -153,6 +219,11 @@ void OptionPanel::update_checkboxes() {
         button(t.number)->setChecked(settings_.tuning == t.tuning);
     }
     tunings_->setExclusive(true);
+    for (const SelectionControl& c : kSelectionControls)
+        button(c.number)->setChecked(settings_.*c.setting);
+    fingering_->setCurrentIndex(static_cast<int>(settings_.fingering));
+    capo_->setValue(settings_.capo);
+    open_strings_->setText(QString::fromStdString(open_strings_text(settings_.open_strings)));
 }
 
 QAbstractButton* OptionPanel::button(int number) const {
@@ -166,6 +237,7 @@ QAbstractButton* OptionPanel::button(int number) const {
 QLineEdit* OptionPanel::box(int number) const {
     if (number == panel::transpose_box) return transpose_;
     if (number == panel::tab_line_count_box) return tab_line_count_;
+    if (number == panel::open_strings_box) return open_strings_;
     return nullptr;
 }
 
@@ -195,6 +267,13 @@ void OptionPanel::close_clicked() {
     const QByteArray tab_line_count = tab_line_count_->text().toLatin1();
     if (const char* message =
             close_panel_numbers(transpose.toStdString(), tab_line_count.toStdString(), settings_)) {
+        port_.error_box(message);
+        return;
+    }
+    const QByteArray open_strings = open_strings_->text().toLatin1();
+    if (std::string message = read_open_strings(open_strings.toStdString(), settings_.fingering,
+                                                settings_.open_strings);
+        !message.empty()) {
         port_.error_box(message);
         return;
     }

@@ -1,6 +1,7 @@
-// The option panel: check boxes and tuning buttons that change the run settings the
-// moment they are clicked, and two number boxes that are checked and taken on Close.
-// The panel can only be left through Close with both numbers good.
+// The option panel: check boxes, tuning buttons, the fingering choice and the capo that
+// change the run settings the moment they are used, and two number boxes and the Open
+// Strings box that are checked and taken on Close. The panel can only be left through
+// Close with all three good.
 #pragma once
 
 #include <QDialog>
@@ -12,7 +13,9 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QComboBox;
 class QLineEdit;
+class QSpinBox;
 
 namespace fretloom {
 
@@ -38,6 +41,17 @@ inline constexpr int open_g = 122;
 inline constexpr int d_modal = 123;
 inline constexpr int standard_tuning = 124;
 inline constexpr int close = 125;
+// Beyond the options file's settings.
+inline constexpr int guitar_label = 312;
+inline constexpr int fingering_label = 131;
+inline constexpr int fingering_choice = 132;
+inline constexpr int capo_label = 133;
+inline constexpr int capo_box = 134;
+inline constexpr int open_strings_label = 135;
+inline constexpr int open_strings_box = 136;
+inline constexpr int selection_label = 313;
+inline constexpr int skip_drums = 126;
+inline constexpr int split_channels = 127;
 }  // namespace panel
 
 // One check box of the panel and the setting it stands for.
@@ -63,6 +77,16 @@ struct TuningControl {
 // The tuning buttons in the panel's order.
 extern const TuningControl kTuningControls[4];
 
+// One check box of what is tabbed, and its setting.
+struct SelectionControl {
+    int number;
+    const char* text;
+    const char* object_name;
+    bool RunSettings::*setting;
+};
+
+extern const SelectionControl kSelectionControls[2];
+
 class OptionPanel : public QDialog {
     Q_OBJECT
 
@@ -83,8 +107,8 @@ public:
     bool is_checked(int number) const;
     QString box_text(int number) const;
 
-    // What the user does: click a check box or tuning button, type into a number box,
-    // press Close. Each has the effect a mouse or keyboard would.
+    // What the user does: click a check box or tuning button, type into a number box or
+    // the Open Strings box, press Close. Each has the effect a mouse or keyboard would.
     void click(int number);
     void set_box_text(int number, const QString& text);
     void press_close();
@@ -104,6 +128,9 @@ private:
     QButtonGroup* tunings_ = nullptr;
     QLineEdit* tab_line_count_ = nullptr;
     QLineEdit* transpose_ = nullptr;
+    QComboBox* fingering_ = nullptr;
+    QSpinBox* capo_ = nullptr;
+    QLineEdit* open_strings_ = nullptr;
 };
 
 // Colours of a dialog's texts and background (the main window's, as 0x00BBGGRR).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "engine/format.h"
 
@@ -27,6 +28,39 @@ int16_t lines_per_page(int page_height, int line_space) {
     if (lines < 2) lines = fit < 2 ? 2 : fit;
     return static_cast<int16_t>(lines > 32767 ? 32767 : lines);
 }
+
+namespace {
+
+constexpr int kStaffRows = 6;
+
+bool staff_row(std::string_view line) { return !line.empty() && line.front() == '|'; }
+
+// The pieces `line` is printed in: as much as fits across the page each, one empty piece
+// for an empty line.
+std::vector<std::string_view> pieces(PrintDevice& device, std::string_view line) {
+    std::vector<std::string_view> out;
+    do {
+        std::size_t n = line.empty() ? 0 : device.fitting_length(line);
+        if (!line.empty()) n = std::clamp<std::size_t>(n, 1, line.size());
+        out.push_back(line.substr(0, n));
+        line.remove_prefix(n);
+    } while (!line.empty());
+    return out;
+}
+
+// The line positions the six rows of a staff starting at `p` take; 0 when the six lines
+// from `p` are not all staff rows.
+int staff_positions(PrintDevice& device, const char* p) {
+    std::string row;
+    int positions = 0;
+    for (int i = 0; i < kStaffRows; ++i) {
+        if (!get_next_string(p, row) || !staff_row(row)) return 0;
+        positions += static_cast<int>(pieces(device, row).size());
+    }
+    return positions;
+}
+
+}  // namespace
 
 void Printing::print_setup(UiPort& port) {
     const PrintSetupResult result = port.print_setup();
@@ -85,18 +119,27 @@ void Printing::print_tabulature(UiPort& port, const TabBuffer& buffer) {
         return true;
     };
 
+    int rows_in_run = 0;  // staff rows printed one after another so far
     for (;;) {
         if (!next_position()) return fail("Couldn't output NEWFRAME.");
+        const char* line_start = cursor;
         if (!get_next_string(cursor, text_out)) break;
-        std::string_view rest = text_out;
-        for (;;) {
-            std::size_t n = rest.empty() ? 0 : device->fitting_length(rest);
-            if (!rest.empty()) n = std::clamp<std::size_t>(n, 1, rest.size());
-            if (!device->text_out(0, current_line * line_space, rest.substr(0, n)))
+        // A staff that would run off this page but fits on one starts on the next page.
+        if (!staff_row(text_out)) {
+            rows_in_run = 0;
+        } else if (rows_in_run++ % kStaffRows == 0) {
+            const int needed = staff_positions(*device, line_start);
+            if (needed > 0 && needed <= lines && current_line + needed > lines) {
+                if (!device->new_frame()) return fail("Couldn't output NEWFRAME.");
+                current_line = 0;
+            }
+        }
+        bool first = true;
+        for (std::string_view piece : pieces(*device, text_out)) {
+            if (!first && !next_position()) return fail("Couldn't output NEWFRAME.");
+            first = false;
+            if (!device->text_out(0, current_line * line_space, piece))
                 return fail("Couldn't output tabulature text.");
-            rest.remove_prefix(n);
-            if (rest.empty()) break;
-            if (!next_position()) return fail("Couldn't output NEWFRAME.");
         }
     }
     if (!device->new_frame()) return fail("Couldn't output NEWFRAME.");

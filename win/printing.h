@@ -25,7 +25,8 @@ public:
     void print_setup(UiPort& port);
     // Print Tab: the buffer's lines from the top of the first page down, the first page
     // starting one line below the top. A line wider than the page goes on over the next
-    // line positions.
+    // line positions. The six rows of a staff (lines that begin with '|') are never split
+    // between two pages when they fit on one: the staff then starts a new page.
     void print_tabulature(UiPort& port, const TabBuffer& buffer);
 
     int16_t defined_printer = 0;  // 1 once a printer was confirmed in Print Setup

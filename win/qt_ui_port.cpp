@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMessageBox>
@@ -10,11 +11,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTextBrowser>
 #include <QTextDocument>
 
 #include "engine/report.h"
-#include "main_window.h"
 
 namespace fretloom {
 
@@ -42,6 +41,11 @@ private:
     bool waiting_;
 };
 
+std::optional<std::string> path_only(std::optional<TypedPath> chosen) {
+    if (!chosen) return std::nullopt;
+    return std::move(chosen->path);
+}
+
 void restrict_print_dialog(QPrintDialog& dialog) {
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
@@ -64,6 +68,12 @@ QFont printer_font() {
     font.setFixedPitch(true);
     font.setPointSize(10);
     return font;
+}
+
+QAction* add_command_action(QMenu& menu, const QString& text, int number) {
+    QAction* action = menu.addAction(text);
+    action->setData(number);
+    return action;
 }
 
 QString text_to_window(const std::string& text) { return latin1(text); }
@@ -138,13 +148,13 @@ bool QtPrintDevice::end_doc() {
 
 // --- the port -------------------------------------------------------------------------
 
-QtUiPort::QtUiPort(MainWindow& window) : window_(window) {}
+QtUiPort::QtUiPort(const QtWindowParts& parts) : parts_(parts) {}
 
 QtUiPort::~QtUiPort() = default;
 
 QWidget* QtUiPort::owner() const {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    return &window_;
+    return &parts_.window;
 }
 
 void QtUiPort::error_box(const std::string& text) {
@@ -160,37 +170,73 @@ void QtUiPort::message_box(const std::string& title, const std::string& text) {
     box.exec();
 }
 
-std::optional<std::string> QtUiPort::file_dialog(const FileDialogRequest& request, bool save) {
-    QFileDialog dialog(owner(), QString::fromLatin1(request.title));
-    dialog.setNameFilter(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(request.filter_name),
-                                                       QString::fromLatin1(request.pattern)));
+std::optional<TypedPath> QtUiPort::file_dialog(std::span<const FileDialogRequest> types,
+                                               bool save) {
+    QFileDialog dialog(owner(), QString::fromLatin1(types.front().title));
+    QStringList filters;
+    for (const FileDialogRequest& type : types)
+        filters << QStringLiteral("%1 (%2)").arg(QString::fromLatin1(type.filter_name),
+                                                 QString::fromLatin1(type.pattern));
+    dialog.setNameFilters(filters);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (request.default_extension && *request.default_extension)
-        dialog.setDefaultSuffix(QString::fromLatin1(request.default_extension));
+    // A name typed without an extension takes the chosen type's.
+    auto use_extension = [&dialog](const FileDialogRequest& type) {
+        const bool any = type.default_extension && *type.default_extension;
+        dialog.setDefaultSuffix(any ? QString::fromLatin1(type.default_extension) : QString());
+    };
+    use_extension(types.front());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+        const qsizetype at = filters.indexOf(filter);
+        if (at >= 0) use_extension(types[static_cast<std::size_t>(at)]);
+    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QByteArray path = QFile::encodeName(dialog.selectedFiles().first());
-    return std::string(path.constData(), static_cast<std::size_t>(path.size()));
+    const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
+    return TypedPath{std::string(path.constData(), static_cast<std::size_t>(path.size())),
+                     chosen > 0 ? static_cast<std::size_t>(chosen) : 0};
+}
+
+SaveChoice QtUiPort::ask_save_changes() {
+    ArrowWhileShown arrow;
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kProgramName),
+                    QString::fromLatin1(kAskSaveChanges),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner());
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save: return SaveChoice::save;
+    case QMessageBox::Discard: return SaveChoice::discard;
+    default: return SaveChoice::cancel;
+    }
 }
 
 std::optional<std::string> QtUiPort::open_file(const FileDialogRequest& request) {
-    return file_dialog(request, false);
+    return path_only(file_dialog({&request, 1}, false));
 }
 
 std::optional<std::string> QtUiPort::save_file(const FileDialogRequest& request) {
-    return file_dialog(request, true);
+    return path_only(file_dialog({&request, 1}, true));
+}
+
+std::optional<TypedPath> QtUiPort::save_file_typed(std::span<const FileDialogRequest> types) {
+    return file_dialog(types, true);
 }
 
 void QtUiPort::set_text(const std::string& text) {
-    window_.text_window()->setPlainText(text_to_window(text));
+    parts_.text_window.setPlainText(text_to_window(text));
+    parts_.text_window.document()->setModified(false);
 }
 
 std::string QtUiPort::text() {
-    return text_from_window(window_.text_window()->document()->toRawText());
+    return text_from_window(parts_.text_window.document()->toRawText());
 }
 
+bool QtUiPort::text_edited() { return parts_.text_window.document()->isModified(); }
+
+void QtUiPort::mark_text_saved() { parts_.text_window.document()->setModified(false); }
+
 void QtUiPort::edit(EditCommand command) {
-    QPlainTextEdit* edit = window_.text_window();
+    QPlainTextEdit* edit = &parts_.text_window;
     auto post = [edit](void (QPlainTextEdit::*slot)()) {
         QMetaObject::invokeMethod(
             edit, [edit, slot] { (edit->*slot)(); }, Qt::QueuedConnection);
@@ -208,10 +254,10 @@ void QtUiPort::edit(EditCommand command) {
     }
 }
 
-void QtUiPort::set_font(DisplayFont font) { window_.text_window()->setFont(display_font(font)); }
+void QtUiPort::set_font(DisplayFont font) { parts_.text_window.setFont(display_font(font)); }
 
 void QtUiPort::set_colours(Colour foreground, Colour background) {
-    QPlainTextEdit* edit = window_.text_window();
+    QPlainTextEdit* edit = &parts_.text_window;
     QPalette palette = edit->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         palette.setColor(group, QPalette::Text, to_qcolor(foreground));
@@ -221,14 +267,12 @@ void QtUiPort::set_colours(Colour foreground, Colour background) {
     edit->viewport()->update();
 }
 
-int QtUiPort::track_menu_count() {
-    return static_cast<int>(window_.tracks_menu()->actions().size());
-}
+int QtUiPort::track_menu_count() { return static_cast<int>(parts_.tracks_menu.actions().size()); }
 
 void QtUiPort::delete_track_item(int command) {
-    for (QAction* action : window_.tracks_menu()->actions()) {
+    for (QAction* action : parts_.tracks_menu.actions()) {
         if (action->data().toInt() == command) {
-            window_.tracks_menu()->removeAction(action);
+            parts_.tracks_menu.removeAction(action);
             action->deleteLater();
             return;
         }
@@ -236,7 +280,7 @@ void QtUiPort::delete_track_item(int command) {
 }
 
 void QtUiPort::append_track_item(const std::string& text, int command) {
-    window_.add_command_action(window_.tracks_menu(), latin1(text), command);
+    add_command_action(parts_.tracks_menu, latin1(text), command);
 }
 
 void QtUiPort::set_wait_cursor(bool waiting) {
@@ -246,15 +290,21 @@ void QtUiPort::set_wait_cursor(bool waiting) {
         QGuiApplication::restoreOverrideCursor();
 }
 
+void QtUiPort::show_file_name(const std::string& path) {
+    const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
+    parts_.window.setWindowTitle(name + QStringLiteral(" \u2014 ") +
+                                 window_title());
+}
+
 void QtUiPort::show_help() {
-    QTextBrowser* help = window_.help_window();
-    help->show();
-    help->raise();
-    help->activateWindow();
+    parts_.help_window.show();
+    parts_.help_window.raise();
+    parts_.help_window.activateWindow();
 }
 
 void QtUiPort::show_about() {
-    QMessageBox::about(&window_, QStringLiteral("About %1").arg(QString::fromLatin1(kProgramName)),
+    QMessageBox::about(&parts_.window,
+                       QStringLiteral("About %1").arg(QString::fromLatin1(kProgramName)),
                        QStringLiteral("<p><b>%1 %2</b></p><p>Guitar tablature from Standard MIDI "
                                       "Files.</p>")
                            .arg(QString::fromLatin1(kProgramName),

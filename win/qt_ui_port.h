@@ -1,19 +1,33 @@
-// The UI port on Qt: message boxes, file dialogs, the main window's text window and
-// Tracks menu, the wait cursor, help, and printing through QPrinter.
+// The UI port on Qt: message boxes, file dialogs, the main window's text window, title
+// and Tracks menu, the wait cursor, help, and printing through QPrinter.
 #pragma once
 
 #include <QFont>
 #include <QPainter>
+#include <QString>
 #include <memory>
 
+#include "engine/profile.h"
 #include "ui_port.h"
 
+class QAction;
+class QMenu;
+class QPlainTextEdit;
 class QPrinter;
+class QString;
 class QWidget;
 
 namespace fretloom {
 
-class MainWindow;
+inline constexpr const char* kProgramName = "FRETLOOM";
+// "FRETLOOM for Windows v1.8": the program's name with the window profile's version.
+inline QString window_title() {
+    return QStringLiteral("FRETLOOM for Windows v") +
+           QString::fromLatin1(profile_of(Program::tab).version);
+}
+
+// A menu item that carries its command number; the menu bar runs it when it is chosen.
+QAction* add_command_action(QMenu& menu, const QString& text, int number);
 
 // The fixed-pitch font of the text window at one of its three sizes.
 QFont display_font(DisplayFont size);
@@ -43,17 +57,29 @@ private:
     bool ended_ = false;
 };
 
+// The widgets of the main window that the port works on.
+struct QtWindowParts {
+    QWidget& window;
+    QPlainTextEdit& text_window;
+    QMenu& tracks_menu;
+    QWidget& help_window;
+};
+
 class QtUiPort final : public UiPort {
 public:
-    explicit QtUiPort(MainWindow& window);
+    explicit QtUiPort(const QtWindowParts& parts);
     ~QtUiPort() override;
 
     void error_box(const std::string& text) override;
     void message_box(const std::string& title, const std::string& text) override;
     std::optional<std::string> open_file(const FileDialogRequest& request) override;
     std::optional<std::string> save_file(const FileDialogRequest& request) override;
+    std::optional<TypedPath> save_file_typed(std::span<const FileDialogRequest> types) override;
+    SaveChoice ask_save_changes() override;
     void set_text(const std::string& text) override;
     std::string text() override;
+    bool text_edited() override;
+    void mark_text_saved() override;
     void edit(EditCommand command) override;
     void set_font(DisplayFont font) override;
     void set_colours(Colour foreground, Colour background) override;
@@ -61,6 +87,7 @@ public:
     void delete_track_item(int command) override;
     void append_track_item(const std::string& text, int command) override;
     void set_wait_cursor(bool waiting) override;
+    void show_file_name(const std::string& path) override;
     void show_help() override;
     void show_about() override;
     void quit() override;
@@ -71,9 +98,9 @@ public:
 private:
     // The owner of a box: the dialog in front, else the main window.
     QWidget* owner() const;
-    std::optional<std::string> file_dialog(const FileDialogRequest& request, bool save);
+    std::optional<TypedPath> file_dialog(std::span<const FileDialogRequest> types, bool save);
 
-    MainWindow& window_;
+    QtWindowParts parts_;
     std::unique_ptr<QPrinter> setup_printer_;  // chosen in Print Setup, kept for later jobs
     std::unique_ptr<QPrinter> job_printer_;    // the default printer of the last job
 };

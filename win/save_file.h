@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/output.h"
+
 class QSaveFile;
 
 namespace fretloom {
@@ -23,8 +25,16 @@ public:
     // then untouched.
     bool write_and_commit(std::string_view bytes);
 
+    // For a run that writes the file itself: the bytes written to sink() take the target's
+    // place at commit(), if every one of them was written. Without a commit the target
+    // stays untouched.
+    OutputSink& sink();
+    bool commit();
+
 private:
+    class Sink;
     std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<Sink> sink_;
 };
 
 }  // namespace fretloom

@@ -63,6 +63,9 @@ int main(int argc, char* argv[]) {
     s.tuning = 1;
     s.transpose = -2;
     s.tab_line_count = 20;
+    s.fingering = Fingering::playable;
+    s.capo = 2;
+    s.split_channels = true;
     QTimer::singleShot(200, &window, [&] {
         grab_when_shown(out + "/screenshot-options.png", [](QWidget&) {});
         window.run_command(cmd::option_panel);
@@ -84,5 +87,6 @@ c++ -std=c++20 -fPIC -I"$repo" -I"$repo/win" $(pkg-config --cflags $qt) "$work/s
   "$build/win/libfretloom_win.a" "$build/libfretloom_engine.a" $(pkg-config --libs $qt) \
   -o "$work/shoot"
 
-(cd "$work" && xvfb-run -a -s "-screen 0 1024x768x24" ./shoot "$out")
+# The program's settings that the panel keeps go to the scratch folder, not the user's.
+(cd "$work" && XDG_CONFIG_HOME="$work" xvfb-run -a -s "-screen 0 1024x768x24" ./shoot "$out")
 ls -l "$out/screenshot-options.png" "$out/screenshot-chords.png"

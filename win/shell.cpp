@@ -1,143 +1,218 @@
 #include "shell.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <utility>
 
-#include "commands.h"
 #include "engine/format.h"
 #include "engine/run.h"
+#include "options_file.h"
 #include "save_file.h"
 
 namespace fretloom {
 
 const FileDialogRequest ofr{"MID", "*.mid", "Load Midifile", ""};
 const FileDialogRequest ofw{"TAB", "*.tab", "Save Tabulature", "TAB"};
+const FileDialogRequest kTabulatureTypes[3] = {
+    ofw,
+    {"ASCII tab", "*.txt", "Save Tabulature", "txt"},
+    {"JSON", "*.json", "Save Tabulature", "json"},
+};
 const FileDialogRequest ocr{"CFG", "*.cfg", "Load Midifile", "CFG"};
 const FileDialogRequest ocw{"CFG", "*.cfg", "Save Midifile", "CFG"};
 
+namespace {
+
+// The one call into the engine: the report of `midi_filename` into the tab file.
+int16_t convert(const RunSettings& settings, const std::string& midi_filename, Frontend& frontend,
+                const std::string& tab_file, int16_t& tracks) {
+    uint32_t num_tracks = 0;
+    const int16_t result = build_tab_file(settings, midi_filename, frontend, tab_file, &num_tracks);
+    // The header's count as the 16-bit value the message and the menu take.
+    tracks = static_cast<int16_t>(num_tracks & 0xFFFF);
+    return result;
+}
+
+}  // namespace
+
 void WindowFrontend::end_error(const char* message) {
-    port_->error_box(message ? message : "ERROR: Invalid error string.");
-}
-
-Shell::Shell(UiPort& port, std::string tab_file)
-    : port_(&port), frontend_(port), tab_file_(std::move(tab_file)) {}
-
-void Shell::set_port(UiPort& port) {
-    port_ = &port;
-    frontend_.set_port(port);
-}
-
-void Shell::command(int number) {
-    UiPort& port = *port_;
-    switch (number) {
-    case cmd::open_midifile: open_midifile(); return;
-    case cmd::print_tab: printing_.print_tabulature(port, buffer_); return;
-    case cmd::copy: port.edit(EditCommand::copy); return;
-    case cmd::paste: port.edit(EditCommand::paste); return;
-    case cmd::cut: port.edit(EditCommand::cut); return;
-    case cmd::undo: port.edit(EditCommand::undo); return;
-    case cmd::select_all: port.edit(EditCommand::select_all); return;
-    case cmd::clear_buffer: port.edit(EditCommand::clear_buffer); return;
-    case cmd::quit: quit(); return;
-    case cmd::option_panel:
-        if (options_) options_->option_panel();
-        return;
-    case cmd::save_options:
-        if (options_) options_->save_options();
-        return;
-    case cmd::load_options:
-        if (options_) options_->load_options();
-        return;
-    case cmd::display_chord:
-        if (options_) options_->display_chord();
-        return;
-    case cmd::save_tabulature: save_tabulature(); return;
-    case cmd::print_setup: printing_.print_setup(port); return;
-    case cmd::help: port.show_help(); return;
-    case cmd::all_tracks: all_tracks(); return;
-    case cmd::font_small: port.set_font(DisplayFont::small); return;
-    case cmd::font_medium: port.set_font(DisplayFont::medium); return;
-    case cmd::font_huge: port.set_font(DisplayFont::huge); return;
-    case cmd::invert: std::swap(foreground_color_, background_color_); break;
-    default:
-        if (number >= cmd::foreground_first && number < cmd::foreground_first + 5) {
-            foreground_color_ = kColours[number - cmd::foreground_first];
-        } else if (number >= cmd::background_first && number < cmd::background_first + 5) {
-            background_color_ = kColours[number - cmd::background_first];
-        } else if (number >= cmd::first_track && number < cmd::track_end) {
-            show_track(number - (cmd::first_track - 1));
-            return;
-        } else {
-            return;
-        }
+    std::string text = message ? message : "ERROR: Invalid error string.";
+    if (!reason_.empty()) {
+        if (text.empty() || text.back() != '\n') text += '\n';
+        text += reason_;
+        reason_.clear();
     }
-    port.set_colours(foreground_color_, background_color_);
+    port_.error_box(text);
 }
+
+std::string unreadable_reason(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return "It is a folder, not a file.";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return {};
+    }
+    return errno == EACCES || errno == EPERM ? "Permission denied." : std::string();
+}
+
+Shell::Shell(UiPort& port, WindowDialogs& dialogs, std::string folder)
+    : port_(port), dialogs_(dialogs), frontend_(port), tab_file_(std::move(folder)) {}
 
 void Shell::open_midifile() {
-    std::optional<std::string> path = port_->open_file(ofr);
+    std::optional<std::string> path = port_.open_file(ofr);
     if (!path) return;
     convert_and_show(*path);
 }
 
 void Shell::convert_and_show(const std::string& path) {
     midi_filename_ = path;
-    uint32_t num_tracks = 0;
+    int16_t tracks = 0;
     int16_t result = 0;
     {
-        WaitCursor wait(*port_);
-        result = build_tab_file(settings_, midi_filename_, frontend_, tab_file_, &num_tracks);
+        WaitCursor wait(port_);
+        frontend_.explain_next(unreadable_reason(midi_filename_));
+        result = convert(settings_, midi_filename_, frontend_, tab_file_.claim(), tracks);
+        frontend_.explain_next({});
     }
     if (!result) return;
-    if (read_file(*port_, buffer_, tab_file_, 1) < 1) {
+    if (read_file(port_, buffer_, tab_file_.path(), 1) < 1) {
         frontend_.end_error("Can't read temporary tab file.");
         return;
     }
-    // The header's count as the 16-bit value the message and the menu take.
-    const auto tracks = static_cast<int16_t>(num_tracks & 0xFFFF);
-    port_->error_box(format_message("%d tracks read in.", tracks));
-    add_menu_buttons(*port_, tracks);
+    shown_file_ = midi_filename_;
+    port_.show_file_name(midi_filename_);
+    port_.error_box(format_message("%d tracks read in.", tracks));
+    list_tracks(settings_, tracks);
 }
 
-void Shell::save_tabulature() {
+void Shell::list_tracks(const RunSettings& settings, int16_t tracks) {
+    // Split channels make blocks of their own: the menu lists the blocks the report holds,
+    // one per separator, as the track views count them. Otherwise a block is a track.
+    if (settings.split_channels)
+        set_track_items(port_, track_block_names(tab_file_.path()));
+    else
+        add_menu_buttons(port_, tracks);
+}
+
+bool Shell::save() {
     if (!buffer_.exists()) {
-        port_->error_box("No tabulature to write out.");
-        return;
+        port_.error_box("No tabulature to write out.");
+        return false;
     }
-    std::optional<std::string> path = port_->save_file(ofw);
-    if (!path) return;
-    WholeFileWriter file(*path);
+    std::optional<TypedPath> chosen = port_.save_file_typed(kTabulatureTypes);
+    if (!chosen) return false;
+    const OutputFormat format = kSavedFormats[std::min(chosen->type, std::size(kSavedFormats) - 1)];
+    if (format == OutputFormat::report) return save_report(chosen->path);
+    return save_converted(chosen->path, format);
+}
+
+bool Shell::save_converted(const std::string& path, OutputFormat format) {
+    WholeFileWriter file(path);
     if (!file.open()) {
-        port_->error_box("Can't open tabulature file for write.");
-        return;
+        port_.error_box("Can't open tabulature file for write.");
+        return false;
+    }
+    RunSettings settings = settings_;
+    settings.format = format;
+    {
+        WaitCursor wait(port_);
+        frontend_.explain_next(unreadable_reason(shown_file_));
+        const int16_t result =
+            build_output(Program::tab, settings, shown_file_, frontend_, file.sink());
+        frontend_.explain_next({});
+        // A run that stopped has said why; the file it began is thrown away.
+        if (!result) return false;
+    }
+    if (!file.commit()) {
+        port_.error_box("Can't write tabulature file.");
+        return false;
+    }
+    return true;
+}
+
+bool Shell::save_report(const std::string& path) {
+    WholeFileWriter file(path);
+    if (!file.open()) {
+        port_.error_box("Can't open tabulature file for write.");
+        return false;
     }
     // The buffer takes the window's text with the user's edits, so a later print prints it.
-    buffer_.assign(port_->text());
-    if (!file.write_and_commit(buffer_.text())) port_->error_box("Can't write tabulature file.");
+    buffer_.assign(port_.text());
+    // A view that a load cut short is written whole from the temporary file while it is
+    // as the load left it; once edited, the file gets the text shown and the user is told.
+    std::optional<std::string> whole;
+    if (buffer_.view_cut() && !buffer_.view_edited())
+        whole = read_view_in_full(tab_file_.path(), buffer_.view());
+    if (!file.write_and_commit(whole ? *whole : buffer_.text())) {
+        port_.error_box("Can't write tabulature file.");
+        return false;
+    }
+    port_.mark_text_saved();
+    if (buffer_.view_cut() && !whole) port_.message_box("Save Tabulature", kSavedCutView);
+    return true;
 }
 
 void Shell::all_tracks() {
     if (!buffer_.exists()) {
-        port_->error_box("Open a MIDI file first.");
+        port_.error_box("Open a MIDI file first.");
         return;
     }
-    if (read_file(*port_, buffer_, tab_file_, 0) < 1)
+    if (read_file(port_, buffer_, tab_file_.path(), 0) < 1)
         frontend_.end_error("Can't read temporary tab file.");
 }
 
 void Shell::show_track(int tnum) {
-    if (!read_file_track(*port_, buffer_, tab_file_, tnum))
-        port_->error_box("Can't read single track.");
+    if (!read_file_track(port_, buffer_, tab_file_.path(), tnum))
+        port_.error_box("Can't read single track.");
+}
+
+void Shell::load_options() { fretloom::load_options(port_, settings_); }
+
+void Shell::save_options() { fretloom::save_options(port_, settings_); }
+
+void Shell::set_foreground(int colour) {
+    foreground_color_ = kColours[colour];
+    show_colours();
+}
+
+void Shell::set_background(int colour) {
+    background_color_ = kColours[colour];
+    show_colours();
+}
+
+void Shell::invert() {
+    std::swap(foreground_color_, background_color_);
+    show_colours();
+}
+
+bool Shell::may_close() {
+    // Save Tabulature needs a report; without one there is nothing it could keep.
+    if (!buffer_.exists() || !port_.text_edited()) return true;
+    switch (port_.ask_save_changes()) {
+    // The question is about the text typed into the window: it is saved as the report.
+    case SaveChoice::save: {
+        std::optional<std::string> path = port_.save_file(ofw);
+        return path && save_report(*path);
+    }
+    case SaveChoice::discard: return true;
+    case SaveChoice::cancel: return false;
+    }
+    return false;
 }
 
 void Shell::quit() {
+    if (!may_close()) return;
     release();
-    port_->quit();
+    port_.quit();
 }
 
 void Shell::release() {
-    std::error_code ec;
-    std::filesystem::remove(tab_file_, ec);
+    tab_file_.release();
     buffer_.free();
 }
 

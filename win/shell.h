@@ -6,65 +6,100 @@
 #include <cstdint>
 #include <string>
 
+#include "commands.h"
 #include "engine/frontend.h"
 #include "engine/run_settings.h"
 #include "printing.h"
 #include "tab_buffer.h"
+#include "tab_file.h"
 #include "ui_port.h"
 
 namespace fretloom {
 
 // The file dialogs of the program.
 extern const FileDialogRequest ofr;  // Open Midifile
-extern const FileDialogRequest ofw;  // Save Tabulature
+extern const FileDialogRequest ofw;  // Save Tabulature: the report
+// The file types Save Tabulature offers: the report (ofw) first, then common ASCII tab and
+// JSON, each in the order of kSavedFormats.
+extern const FileDialogRequest kTabulatureTypes[3];
+inline constexpr OutputFormat kSavedFormats[3] = {OutputFormat::report, OutputFormat::ascii,
+                                                  OutputFormat::json};
 extern const FileDialogRequest ocr;  // Load Options
 extern const FileDialogRequest ocw;  // Save Options
 
 // The five colours of the Colors menu, in menu order (0x00BBGGRR).
 inline constexpr Colour kColours[5] = {0x00000000, 0x00FFFFFF, 0x00FFFF00, 0x00B3DEF5, 0x0000FFFF};
 
-// The commands of the Options and Chords menus, run by the dialogs that own them.
-class OptionCommands {
+// Said after saving a view that was cut short and then edited: the file holds what the
+// window shows, which is not the whole report.
+inline constexpr const char* kSavedCutView =
+    "The view was truncated before it was edited, so the file holds only the text shown, "
+    "not the whole report.\n";
+
+// The dialogs of the Options and Chords menus, which the window runs.
+class WindowDialogs {
 public:
-    virtual ~OptionCommands() = default;
+    virtual ~WindowDialogs() = default;
     virtual void option_panel() = 0;   // 504
-    virtual void save_options() = 0;   // 505
-    virtual void load_options() = 0;   // 506
     virtual void display_chord() = 0;  // 519
 };
 
 // The engine's error reporter for the window: an error box, and the run goes on.
 class WindowFrontend final : public Frontend {
 public:
-    explicit WindowFrontend(UiPort& port) : port_(&port) {}
-    void set_port(UiPort& port) { port_ = &port; }
+    explicit WindowFrontend(UiPort& port) : port_(port) {}
+    // A sentence added (on a line of its own) to the next message: why the MIDI file
+    // cannot be read. Empty adds nothing.
+    void explain_next(std::string reason) { reason_ = std::move(reason); }
     void end_error(const char* message) override;
 
 private:
-    UiPort* port_;
+    UiPort& port_;
+    std::string reason_;
 };
 
-class Shell {
+// Why the file at `path` cannot be read as a MIDI file: "Permission denied." or "It is a
+// folder, not a file."; empty for any other file.
+std::string unreadable_reason(const std::string& path);
+
+class Shell final : public CommandTarget {
 public:
-    // `tab_file` is the temporary tab file; the program uses "floomxx.tmp" in the current
-    // directory.
-    Shell(UiPort& port, std::string tab_file);
+    // `folder` is where the temporary tab file goes (the current directory at start).
+    Shell(UiPort& port, WindowDialogs& dialogs, std::string folder);
 
-    void set_port(UiPort& port);
-    UiPort& port() { return *port_; }
-    void set_option_commands(OptionCommands* commands) { options_ = commands; }
+    UiPort& port() { return port_; }
 
-    // Runs one menu command; numbers that are no command do nothing.
-    void command(int number);
+    // Runs one menu command by its number; numbers that are no command do nothing.
+    void command(int number) { run_command(*this, number); }
 
-    // Open Midifile: the open dialog, then convert_and_show().
-    void open_midifile();
+    // The commands (CommandTarget).
+    void open_midifile() override;
+    void save_tabulature() override { save(); }
+    void print_tab() override { printing_.print_tabulature(port_, buffer_); }
+    void print_setup() override { printing_.print_setup(port_); }
+    void quit() override;
+    void edit(EditCommand command) override { port_.edit(command); }
+    void all_tracks() override;
+    void show_track(int tnum) override;
+    void set_font(DisplayFont font) override { port_.set_font(font); }
+    void option_panel() override { dialogs_.option_panel(); }
+    void load_options() override;
+    void save_options() override;
+    void display_chord() override { dialogs_.display_chord(); }
+    void set_foreground(int colour) override;
+    void set_background(int colour) override;
+    void invert() override;
+    void help() override { port_.show_help(); }
+    void about() override { port_.show_about(); }
+
     // Converts `path` and shows the report; also used for a file named at start.
     void convert_and_show(const std::string& path);
-    void save_tabulature();
-    void all_tracks();
-    void show_track(int tnum);
-    void quit();
+    // Save Tabulature: the dialog offers the report and the other formats; true when a
+    // file was written.
+    bool save();
+    // Before the program ends: asks to save a changed text. False when the user chose to
+    // stay (or the save did not happen).
+    bool may_close();
     // Deletes the temporary tab file and frees the tab buffer (at the end of the program).
     void release();
 
@@ -72,19 +107,30 @@ public:
     TabBuffer& tab_buffer() { return buffer_; }
     Printing& printing() { return printing_; }
     const std::string& midi_filename() const { return midi_filename_; }
-    const std::string& tab_file() const { return tab_file_; }
+    const std::string& tab_file() const { return tab_file_.path(); }
+    bool tab_file_is_private() const { return tab_file_.is_private(); }
     Colour foreground_color() const { return foreground_color_; }
     Colour background_color() const { return background_color_; }
 
 private:
-    UiPort* port_;
+    void show_colours() { port_.set_colours(foreground_color_, background_color_); }
+    // The text window's report (with the user's edits, or the whole of a cut view) into
+    // `path`.
+    bool save_report(const std::string& path);
+    // A conversion of the open MIDI file in `format` with the current settings into `path`.
+    bool save_converted(const std::string& path, OutputFormat format);
+    // The Tracks menu after a conversion with `settings`, whose header counted `tracks`.
+    void list_tracks(const RunSettings& settings, int16_t tracks);
+
+    UiPort& port_;
+    WindowDialogs& dialogs_;
     WindowFrontend frontend_;
-    OptionCommands* options_ = nullptr;
     RunSettings settings_;
     TabBuffer buffer_;
     Printing printing_;
-    std::string tab_file_;
+    TabFile tab_file_;
     std::string midi_filename_;
+    std::string shown_file_;  // the MIDI file whose report the window shows
     Colour foreground_color_ = kColours[0];
     Colour background_color_ = kColours[1];
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,10 @@ namespace fretloom {
 inline constexpr uint32_t kLoadCap = 50000;   // characters a load takes at most
 inline constexpr uint32_t kBufferSpare = 80;  // room beyond the cap for a cut line end
 inline constexpr const char* kEmptyTrack = "Empty Track.";
+// Shown (title "Edit Buffer") when a track view is cut at the cap.
+inline constexpr const char* kTrackTruncated =
+    "Track truncated.  Only its first 50000 characters are shown; Save Tabulature writes the "
+    "whole track.\n";
 
 // One NUL-terminated text in a block of `buffer_size()` bytes. No load ever writes past
 // the block.
@@ -30,13 +35,23 @@ public:
     // be had; there is no buffer then.
     bool allocate(uint32_t size);
     // Takes `text` whole, growing the block when it does not fit (the window's text after
-    // the user typed into it).
+    // the user typed into it). A text other than the one held counts as an edit of the view.
     void assign(std::string_view text);
 
     char* data() { return output_str_.data(); }
 
+    // The view a load left here: 0 the whole report, n track n; whether the load cut it
+    // short; whether a text other than the load's was assigned since.
+    void loaded(int view, bool cut);
+    int view() const { return view_; }
+    bool view_cut() const { return cut_; }
+    bool view_edited() const { return edited_; }
+
 private:
     std::vector<char> output_str_;
+    int view_ = 0;
+    bool cut_ = false;
+    bool edited_ = false;
 };
 
 // Loads the whole report from the temporary tab file `s` into the buffer and the text
@@ -48,8 +63,25 @@ int16_t read_file(UiPort& port, TabBuffer& buffer, const std::string& s, int all
 // next one (or the end). A blank view reads "Empty Track.". 1 when the window has it.
 int16_t read_file_track(UiPort& port, TabBuffer& buffer, const std::string& s, int tnum);
 
+// The whole text of view `view` (0 the whole report, n track n) of the tab file `s`, as a
+// load without the cap would show it. Nothing when the file cannot be read.
+std::optional<std::string> read_view_in_full(const std::string& s, int view);
+
+// The text as the window shows it: the transposition advice names the option panel's
+// Transpose Steps where the report names the command line's -t flag.
+std::string in_window_words(std::string_view report);
+
 // Replaces the track items of the Tracks menu by `num` items "Track 1" ... (commands
 // 1000 ...), after "&All Tracks".
 void add_menu_buttons(UiPort& port, int16_t num);
+// The same with one item per name, in order.
+void set_track_items(UiPort& port, const std::vector<std::string>& names);
+
+// The names of the track blocks of the tab file `s`, one per separator, for a Tracks menu
+// whose blocks are not simply the file's tracks (channels split into blocks of their
+// own): "Track 2" or "Track 2, channel 10", from the block's own header lines. A block
+// without them (an empty track, a raw report) is named after the track that follows the
+// block before it.
+std::vector<std::string> track_block_names(const std::string& s);
 
 }  // namespace fretloom

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,13 @@ struct FileDialogRequest {
     const char* pattern;            // "*.mid"
     const char* title;              // "Load Midifile"
     const char* default_extension;  // "TAB", or "" for none
+};
+
+// What a save dialog that offers several file types gives back: the path, and which of the
+// offered types the user chose (0 the first).
+struct TypedPath {
+    std::string path;
+    std::size_t type = 0;
 };
 
 // The display fonts of the text window.
@@ -55,6 +63,11 @@ struct PrintSetupResult {
     int error_code = 0;  // the platform's reason when failed
 };
 
+// The question before the program ends with a changed text, and its answers.
+inline constexpr const char* kAskSaveChanges =
+    "The tabulature was changed since it was last opened or saved.\nSave it before quitting?";
+enum class SaveChoice { save, discard, cancel };
+
 // Why no job device could be had.
 enum class PrinterProblem {
     none,
@@ -77,10 +90,20 @@ public:
     // File dialogs. The chosen path, or nothing when the user cancels.
     virtual std::optional<std::string> open_file(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> save_file(const FileDialogRequest& request) = 0;
+    // A save dialog offering `types` (each a filter and its default extension), the first
+    // one chosen when it opens; the title is the first type's.
+    virtual std::optional<TypedPath> save_file_typed(std::span<const FileDialogRequest> types) = 0;
+
+    // Asks whether to save the text the user changed before the program ends.
+    virtual SaveChoice ask_save_changes() = 0;
 
     // The text window. Its text is exchanged with CR LF line ends, byte for byte.
+    // set_text() gives it a text the user has not edited yet.
     virtual void set_text(const std::string& text) = 0;
     virtual std::string text() = 0;
+    // True when the user changed the text since set_text() or mark_text_saved().
+    virtual bool text_edited() = 0;
+    virtual void mark_text_saved() = 0;
     virtual void edit(EditCommand command) = 0;
     virtual void set_font(DisplayFont font) = 0;
     virtual void set_colours(Colour foreground, Colour background) = 0;
@@ -91,6 +114,8 @@ public:
     virtual void append_track_item(const std::string& text, int command) = 0;
 
     virtual void set_wait_cursor(bool waiting) = 0;
+    // Names the MIDI file whose report is shown (a path) in the window's title.
+    virtual void show_file_name(const std::string& path) = 0;
 
     virtual void show_help() = 0;
     virtual void show_about() = 0;

@@ -2,7 +2,9 @@
 // file that cannot be created, a MIDI file that cannot be read. Each is a clear message and
 // status 255, never a success.
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -44,8 +46,13 @@ TEST(FailurePaths, StandardOutputOnAFullDevice) {
     TempDir dir;
     const std::string small = dir.write("small.mid", two_notes());
     const std::string large = dir.write("large.mid", many_notes());
-    const std::vector<std::vector<std::string>> cases = {
-        {small}, {large}, {"-l", "-s", "-h", "-a", large}, {"-d", small}, {"-v"}};
+    const std::vector<std::vector<std::string>> cases = {{small},
+                                                         {large},
+                                                         {"-l", "-s", "-h", "-a", large},
+                                                         {"-d", small},
+                                                         {"-v"},
+                                                         {"--format=ascii", small},
+                                                         {"--format=json", large}};
     for (const auto& args : cases) {
         ProcessResult r = run_tabcmd_to_file("/dev/full", args);
         EXPECT_EQ(r.status, 255) << args.front();
@@ -60,10 +67,13 @@ TEST(FailurePaths, NFileOnAFullDevice) {
     TempDir dir;
     const std::string small = dir.write("small.mid", two_notes());
     const std::string large = dir.write("large.mid", many_notes());
-    const std::vector<std::vector<std::string>> cases = {{"-n", "/dev/full", small},
-                                                         {"-n", "/dev/full", large},
-                                                         {large, "-h", "-n", "/dev/full"},
-                                                         {"-n", "/dev/full", "-v"}};
+    const std::vector<std::vector<std::string>> cases = {
+        {"-n", "/dev/full", small},
+        {"-n", "/dev/full", large},
+        {large, "-h", "-n", "/dev/full"},
+        {"-n", "/dev/full", "-v"},
+        {"--format=json", "-n", "/dev/full", small},
+        {"-n", "/dev/full", "--format=ascii", large}};
     for (const auto& args : cases) {
         ProcessResult r = run_tabcmd(args);
         EXPECT_EQ(r.status, 255) << args.back();
@@ -89,16 +99,64 @@ TEST(FailurePaths, NFileThatCannotBeCreated) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
 }
 
+// Root passes every permission check, so as root a permission case runs as nobody (as
+// continuous integration does): on a copy of tabcmd, in a directory nobody may enter, with
+// the file or directory that must refuse it handed to nobody, so that only its mode bits
+// stop it.
+class Unprivileged {
+public:
+    explicit Unprivileged(const TempDir& dir) : dir_(dir) {
+        if (geteuid() != 0) return;
+        const passwd* user = getpwnam("nobody");
+        const group* group = getgrnam("nogroup");
+        if (!user || !group) return;
+        uid_ = user->pw_uid;
+        gid_ = group->gr_gid;
+        tabcmd_ = dir.file("tabcmd");
+        std::filesystem::copy_file(TABCMD_PATH, tabcmd_);
+        chmod(tabcmd_.c_str(), 0755);
+        chmod(dir.path().c_str(), 0755);
+        usable_ = true;
+    }
+    // False when running as root without the user nobody to run as.
+    bool usable() const { return geteuid() != 0 || usable_; }
+    // Hands `path` to the user the case runs as.
+    void give(const std::string& path) const {
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(path.c_str(), uid_, gid_), 0) << path;
+        }
+    }
+    ProcessResult run_tabcmd(const std::vector<std::string>& args) const {
+        if (geteuid() != 0) return test::run_tabcmd(args);
+        std::vector<std::string> all = {"--reuid=" + std::to_string(uid_),
+                                        "--regid=" + std::to_string(gid_), "--clear-groups",
+                                        tabcmd_};
+        all.insert(all.end(), args.begin(), args.end());
+        return run_process("/usr/bin/setpriv", all, "", dir_.path());
+    }
+
+private:
+    const TempDir& dir_;
+    bool usable_ = false;
+    uid_t uid_ = 0;
+    gid_t gid_ = 0;
+    std::string tabcmd_;
+};
+
 TEST(FailurePaths, NFileInAReadOnlyDirectory) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
     TempDir dir;
+    Unprivileged as(dir);
+    if (!as.usable()) GTEST_SKIP() << "root, and no user nobody to run as";
     const std::string midi = dir.write("in.mid", two_notes());
+    chmod(midi.c_str(), 0644);
     const std::string locked = dir.file("locked");
     ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
+    as.give(locked);
     const std::string path = locked + "/out.tab";
-    ProcessResult r = run_tabcmd({"-n", path, midi});
-    EXPECT_EQ(r.status, 255);
+    ProcessResult r = as.run_tabcmd({"-n", path, midi});
+    EXPECT_EQ(r.status, 255) << r.err;
     EXPECT_EQ(r.out, "ERROR: Can't write output midi file to '" + path + "'.\n");
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // A read error is taken as the end of the file: a directory has no header to read.
@@ -129,12 +187,14 @@ TEST(FailurePaths, MidiFileThatCannotBeOpened) {
 }
 
 TEST(FailurePaths, MidiFileWithoutReadPermission) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
     TempDir dir;
+    Unprivileged as(dir);
+    if (!as.usable()) GTEST_SKIP() << "root, and no user nobody to run as";
     const std::string path = dir.write("secret.mid", two_notes());
+    as.give(path);
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    ProcessResult r = run_tabcmd({path});
-    EXPECT_EQ(r.status, 255);
+    ProcessResult r = as.run_tabcmd({path});
+    EXPECT_EQ(r.status, 255) << r.err;
     EXPECT_EQ(r.out, "ERROR: Can't open MIDI file '" + path + "'.\r\n\n");
 }
 

@@ -40,28 +40,37 @@ TEST(LongOptions, EachSetsItsSetting) {
         {{"--format=ascii"}, [](RunSettings& s) { s.format = OutputFormat::ascii; }},
         {{"--format=json"}, [](RunSettings& s) { s.format = OutputFormat::json; }},
         {{"--format=report"}, [](RunSettings&) {}},
-        {{"--tuning=D2,A2,D3,G3,B3,E4"},
-         [](RunSettings& s) { s.open_strings = {38, 45, 50, 55, 59, 64}; }},
-        // Names in either case, sharps and flats, MIDI numbers, octave -1.
-        {{"--tuning=e2,Bb1,F#3,127,0,C-1", "--format=json"},
+        {{"--fingering=playable", "--tuning=D2,A2,D3,G3,B3,E4"},
          [](RunSettings& s) {
+             s.fingering = Fingering::playable;
+             s.open_strings = {38, 45, 50, 55, 59, 64};
+         }},
+        // Names in either case, sharps and flats, MIDI numbers, octave -1.
+        {{"--fingering=playable", "--tuning=e2,Bb1,F#3,127,0,C-1", "--format=json"},
+         [](RunSettings& s) {
+             s.fingering = Fingering::playable;
              s.open_strings = {40, 34, 54, 127, 0, 0};
              s.format = OutputFormat::json;
          }},
-        {{"--format=ascii", "--tuning=E1,A1,D2,G2"},
+        {{"--format=ascii", "--fingering=playable", "--tuning=E1,A1,D2,G2"},
          [](RunSettings& s) {
+             s.fingering = Fingering::playable;
              s.format = OutputFormat::ascii;
              s.open_strings = {28, 33, 38, 43};
          }},
-        {{"--tuning=B1,E2,A2,D3,G3,B3,E4,A4", "--format=json"},
+        {{"--fingering=playable", "--tuning=B1,E2,A2,D3,G3,B3,E4,A4", "--format=json"},
          [](RunSettings& s) {
+             s.fingering = Fingering::playable;
              s.open_strings = {35, 40, 45, 50, 55, 59, 64, 69};
              s.format = OutputFormat::json;
          }},
         {{"--capo=0"}, [](RunSettings&) {}},
         {{"--capo=12"}, [](RunSettings& s) { s.capo = 12; }},
         {{"--tracks=2"}, [](RunSettings& s) { s.tracks = {2}; }},
-        {{"--tracks=2,4-6,3"}, [](RunSettings& s) { s.tracks = {2, 4, 5, 6, 3}; }},
+        {{"--tracks=2,4-6,3"},
+         [](RunSettings& s) {
+             s.tracks = {2, 4, 5, 6, 3};
+         }},
         {{"--tracks=1", "--tracks=7"}, [](RunSettings& s) { s.tracks = {7}; }},
         {{"--channels=1"}, [](RunSettings& s) { s.channels = 0x0001; }},
         {{"--channels=16,2-3"}, [](RunSettings& s) { s.channels = 0x8006; }},
@@ -137,6 +146,9 @@ TEST(LongOptions, BadValuesAreOneErrorLine) {
         {{"--format=json", "--tuning=E1,A1,D2,G2", "--format=report"},
          "The report's staff has six strings, but --tuning gives 4: use --format=ascii or "
          "--format=json for other string counts."},
+        // The documented placement has pitches of its own.
+        {{"--tuning=D2,A2,D3,G3,B3,E4"},
+         "--tuning gives real guitar pitches: use it with --fingering=playable."},
         // Checks run in command-line order with the documented ones.
         {{"-c", "5", "--capo=13"}, "Mininum TAB/line count must be >= 10."},
         {{"--capo=13", "-c", "5"}, "--capo must be a fret from 0 to 12, not '13'."},
@@ -180,8 +192,8 @@ TEST(LongOptions, HelpShowsEveryOptionWithoutPausing) {
         EXPECT_EQ(r.out, documented + cli::long_options_help());
     }
     const std::string help = cli::long_options_help();
-    for (const char* name : {"--fingering=classic|playable", "--tuning=", "--capo=N", "--tracks=",
-                             "--channels=", "--no-drums", "--split-channels",
+    for (const char* name : {"--fingering=classic|playable", "--tuning=", "--capo=N",
+                             "--tracks=", "--channels=", "--no-drums", "--split-channels",
                              "--format=report|ascii|json", "--width=N", "--help", "--version"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     std::size_t start = 0;

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0x3C, 0x40},
                   "SYSTEM EXCULSIVE: ended with 5!\n"
                   "MIDI: NOTE On: chan 0: n=60,v=64,dt=0.\nCH = 0.\n"}),
-    [](const auto& info) { return case_name(info.param.what); });
+    [](const auto& test) { return case_name(test.param.what); });
 
 TEST(Events, LongSystemExclusiveBlockIsSkippedWhole) {
     // 40000 does not fit a 16-bit signed count; the whole block is still passed over.
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"type 74", {0x00, 0xFF, 0x74, 0x02, 0x01, 0x02}, "Sequencer specific.\n"},
         EventCase{
             "sequencer specific", {0x00, 0xFF, 0x7F, 0x03, 0x00, 0x00, 0x41}, "Sequencer=0x7f.\n"}),
-    [](const auto& info) { return case_name(info.param.what); });
+    [](const auto& test) { return case_name(test.param.what); });
 
 TEST(Events, EndOfTrackStopsTheTrack) {
     RunSettings s;

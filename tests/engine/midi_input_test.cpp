@@ -96,9 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedFile{"header chunk of 8 bytes",
                     cat({{'M', 'T', 'h', 'd', 0, 0, 0, 8, 0, 0, 0, 1, 0, 96, 0, 0}, kGoodTrack}),
                     "Unknown track header '00 00 4d 54'.  Not MIDI!", kTrackFollowUp}),
-    [](const auto& info) {
+    [](const auto& test) {
         std::string name;
-        for (char c : std::string(info.param.what)) name += std::isalnum(c) ? c : '_';
+        for (char c : std::string(test.param.what)) name += std::isalnum(c) ? c : '_';
         return name;
     });
 

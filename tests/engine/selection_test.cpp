@@ -60,9 +60,9 @@ Selected select(const std::vector<track_node>& tracks, uint32_t declared, RunSet
 std::vector<track_node> band() {
     return {
         make_track("Guitar", 0, {{0, 64, 0}, {96, 67, 0}}),
-        make_track("Mixed", 4,
-                   {{10, 36, 9}, {5, 60, 2}, {0, 40, 1}, {0, 38, 9}, {7, 64, 2}, {3, 42, 9},
-                    {2, 43, 1}}),
+        make_track(
+            "Mixed", 4,
+            {{10, 36, 9}, {5, 60, 2}, {0, 40, 1}, {0, 38, 9}, {7, 64, 2}, {3, 42, 9}, {2, 43, 1}}),
         make_track("Drums", 0, {{0, 36, 9}, {48, 38, 9}}),
         make_track("Empty", 0, {}),
     };
@@ -180,7 +180,9 @@ TEST(Selection, ChannelsDrumsAndSplitting) {
           {3, -1, {}, false}}},
         {"channels 2 and 10",
          [](RunSettings& s) { s.channels = 0x0202; },
-         {{0, -1, {}, true}, {1, -1, {36, 40, 38, 42, 43}, true}, {2, -1, {36, 38}, false},
+         {{0, -1, {}, true},
+          {1, -1, {36, 40, 38, 42, 43}, true},
+          {2, -1, {36, 38}, false},
           {3, -1, {}, false}}},
         {"split",
          [](RunSettings& s) { s.split_channels = true; },
@@ -215,7 +217,8 @@ TEST(Selection, ChannelsDrumsAndSplitting) {
             EXPECT_EQ(keys, want.keys) << c.name << " " << i;
             EXPECT_EQ(got.track != &tracks[static_cast<std::size_t>(got.index)], want.copy)
                 << c.name << " " << i;
-            EXPECT_EQ(got.track->track_name, tracks[static_cast<std::size_t>(got.index)].track_name);
+            EXPECT_EQ(got.track->track_name,
+                      tracks[static_cast<std::size_t>(got.index)].track_name);
         }
     }
 }

@@ -1,14 +1,12 @@
-// A scripted UI port for tests. It answers file dialogs and Print Setup from queues the
-// test fills, records every message box, and keeps the text window, Tracks menu, fonts and
-// colours itself, or hands them to the window's own port when it stands in front of a
-// real main window:
+// A scripted UI port for tests. It answers file dialogs, Print Setup and the question
+// before quitting from queues the test fills, records every message box, and keeps the
+// text window, Tracks menu, fonts and colours itself, or hands them to the window's own
+// port when it stands in front of a real main window (scripted_window.h):
 //
-//   MainWindow window;
-//   FakeUiPort port(&window.qt_port());
-//   window.use_port(&port);
-//   port.open_answers.push_back("/tmp/x/song.mid");
-//   window.run_command(cmd::open_midifile);
-//   QCOMPARE(port.last_error(), "2 tracks read in.");
+//   ScriptedWindow w;
+//   w.port.open_answers.push_back("/tmp/x/song.mid");
+//   w.window.run_command(cmd::open_midifile);
+//   QCOMPARE(w.port.last_error(), "2 tracks read in.");
 #pragma once
 
 #include <deque>
@@ -37,7 +35,11 @@ public:
     // --- script: each dialog takes the front answer; nullopt is Cancel ---
     std::deque<std::optional<std::string>> open_answers;
     std::deque<std::optional<std::string>> save_answers;
+    // The file type chosen in the next dialog that offers several (0, the first, when none
+    // is queued); its path comes from save_answers.
+    std::deque<std::size_t> save_type_answers;
     std::deque<PrintSetupResult> setup_answers;
+    std::deque<SaveChoice> save_changes_answers;
     // Makes the device of a print job; unset means the user cancels the printer's dialog.
     std::function<std::unique_ptr<PrintDevice>(bool use_setup_printer, PrinterProblem&)> printer;
 
@@ -45,7 +47,8 @@ public:
     std::vector<Box> boxes;
     std::vector<std::string> dialog_titles;  // every file dialog shown, in order
     std::vector<FileDialogRequest> dialogs;
-    std::vector<std::string> unexpected;  // dialogs shown with no answer queued
+    std::vector<std::vector<std::string>> offered_types;  // filters of every typed save dialog
+    std::vector<std::string> unexpected;                  // dialogs shown with no answer queued
     std::vector<EditCommand> edits;
     std::vector<bool> printer_requests;  // use_setup_printer of every job
     int wait_cursor_depth = 0;
@@ -53,8 +56,11 @@ public:
     int help_shown = 0;
     int about_shown = 0;
     int quit_requests = 0;
+    int save_changes_asked = 0;
+    std::string file_name_shown;
     // Kept here when there is no window.
     std::string own_text;
+    bool own_text_edited = false;
     std::vector<std::pair<std::string, int>> own_menu{{"&All Tracks", 515}};
     DisplayFont font = DisplayFont::small;
     Colour foreground = 0x00000000, background = 0x00FFFFFF;
@@ -87,13 +93,41 @@ public:
     std::optional<std::string> save_file(const FileDialogRequest& request) override {
         return answer(save_answers, request, "save");
     }
+    std::optional<TypedPath> save_file_typed(std::span<const FileDialogRequest> types) override {
+        std::vector<std::string> filters;
+        for (const FileDialogRequest& t : types)
+            filters.push_back(std::string(t.filter_name) + " (" + t.pattern + ")");
+        offered_types.push_back(filters);
+        std::optional<std::string> path = answer(save_answers, types.front(), "save");
+        std::size_t type = 0;
+        if (!save_type_answers.empty()) {
+            type = save_type_answers.front();
+            save_type_answers.pop_front();
+        }
+        if (!path) return std::nullopt;
+        return TypedPath{*path, type};
+    }
+    SaveChoice ask_save_changes() override {
+        ++save_changes_asked;
+        if (save_changes_answers.empty()) {
+            unexpected.push_back("save changes question");
+            return SaveChoice::cancel;
+        }
+        const SaveChoice choice = save_changes_answers.front();
+        save_changes_answers.pop_front();
+        return choice;
+    }
     void set_text(const std::string& text) override {
-        if (window_)
-            window_->set_text(text);
-        else
-            own_text = text;
+        if (window_) return window_->set_text(text);
+        own_text = text;
+        own_text_edited = false;
     }
     std::string text() override { return window_ ? window_->text() : own_text; }
+    bool text_edited() override { return window_ ? window_->text_edited() : own_text_edited; }
+    void mark_text_saved() override {
+        if (window_) return window_->mark_text_saved();
+        own_text_edited = false;
+    }
     void edit(EditCommand command) override {
         edits.push_back(command);
         if (window_) window_->edit(command);
@@ -128,6 +162,10 @@ public:
     void set_wait_cursor(bool waiting) override {
         wait_cursor_depth += waiting ? 1 : -1;
         if (waiting) ++wait_cursor_shown;
+    }
+    void show_file_name(const std::string& path) override {
+        file_name_shown = path;
+        if (window_) window_->show_file_name(path);
     }
     void show_help() override {
         ++help_shown;

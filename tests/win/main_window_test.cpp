@@ -12,8 +12,9 @@
 #include <filesystem>
 
 #include "engine/run.h"
-#include "fake_ui_port.h"
+#include "scripted_window.h"
 #include "win/commands.h"
+#include "win/help_window.h"
 #include "win/main_window.h"
 #include "win_test_support.h"
 
@@ -55,17 +56,7 @@ std::vector<std::pair<QString, int>> tracks_menu_items(MainWindow& w) {
     return out;
 }
 
-// A window with the scripted port in front of it.
-struct Rig {
-    MainWindow window;
-    FakeUiPort port{&window.qt_port()};
-    Rig() { window.use_port(&port); }
-    std::string text() { return port.text(); }
-    void open(const std::string& path) {
-        port.open_answers.push_back(path);
-        window.run_command(cmd::open_midifile);
-    }
-};
+using Rig = ScriptedWindow;
 
 }  // namespace
 
@@ -92,6 +83,15 @@ private slots:
     void quitDeletesTabFile();
     void closingWindowDeletesTabFile();
     void nullErrorMessage();
+    void titleNamesTheOpenFile();
+    void folderGivenAsMidiFileSaysSo();
+    void unreadableMidiFileSaysWhy();
+    void changedTextAsksBeforeQuitting_data();
+    void changedTextAsksBeforeQuitting();
+    void unchangedTextQuitsWithoutAsking();
+    void saveNeverWritesACutReportSilently();
+    void adviceNamesThePanelsTranspose();
+    void escapeAndCtrlWCloseHelp();
 };
 
 void MainWindowTest::menuHoldsEveryCommand() {
@@ -439,6 +439,206 @@ void MainWindowTest::nullErrorMessage() {
     frontend.end_error("Can't read MIDI track.");
     QCOMPARE(port.errors(),
              (std::vector<std::string>{"ERROR: Invalid error string.", "Can't read MIDI track."}));
+}
+
+void MainWindowTest::titleNamesTheOpenFile() {
+    WorkDir dir;
+    write_bytes(dir.path("little-tune.mid"), small_song(1));
+    write_bytes(dir.path("bad.mid"), std::string("no MIDI"));
+    Rig rig;
+    rig.open(dir.path("little-tune.mid"));
+    const QString title = QString::fromUtf8("little-tune.mid \u2014 FRETLOOM for Windows v1.8");
+    QCOMPARE(rig.window.windowTitle(), title);
+    rig.open(dir.path("bad.mid"));  // the window keeps the report it shows, and its name
+    QCOMPARE(rig.window.windowTitle(), title);
+}
+
+void MainWindowTest::folderGivenAsMidiFileSaysSo() {
+    WorkDir dir;
+    std::filesystem::create_directory(dir.path("songs.mid"));
+    Rig rig;
+    rig.open(dir.path("songs.mid"));
+    QCOMPARE(rig.port.errors(), (std::vector<std::string>{"Can't read MIDI file header from '" +
+                                                              dir.path("songs.mid") +
+                                                              "'.\nIt is a folder, not a file.",
+                                                          "Can't read MIDI header."}));
+}
+
+void MainWindowTest::unreadableMidiFileSaysWhy() {
+    if (!permissions_bind()) return run_unprivileged("unreadableMidiFileSaysWhy");
+    WorkDir dir;
+    write_bytes(dir.path("locked.mid"), small_song(1));
+    QFile::setPermissions(QString::fromStdString(dir.path("locked.mid")), QFile::WriteOwner);
+    Rig rig;
+    rig.open(dir.path("locked.mid"));
+    QCOMPARE(rig.port.errors(),
+             (std::vector<std::string>{
+                 "Can't open MIDI file '" + dir.path("locked.mid") + "'.\r\nPermission denied.",
+                 "Can't read MIDI header."}));
+    // A file that is merely missing keeps the documented messages alone.
+    rig.port.boxes.clear();
+    rig.open(dir.path("missing.mid"));
+    QCOMPARE(rig.port.errors().front(),
+             "Can't open MIDI file '" + dir.path("missing.mid") + "'.\r\n");
+}
+
+void MainWindowTest::changedTextAsksBeforeQuitting_data() {
+    QTest::addColumn<bool>("by_close_button");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("save_dialog_answered");
+    QTest::addColumn<bool>("ends");
+    const int save = static_cast<int>(SaveChoice::save);
+    const int discard = static_cast<int>(SaveChoice::discard);
+    const int cancel = static_cast<int>(SaveChoice::cancel);
+    QTest::newRow("quit, save") << false << save << true << true;
+    QTest::newRow("quit, save dialog cancelled") << false << save << false << false;
+    QTest::newRow("quit, discard") << false << discard << false << true;
+    QTest::newRow("quit, cancel") << false << cancel << false << false;
+    QTest::newRow("close button, save") << true << save << true << true;
+    QTest::newRow("close button, discard") << true << discard << false << true;
+    QTest::newRow("close button, cancel") << true << cancel << false << false;
+}
+
+void MainWindowTest::changedTextAsksBeforeQuitting() {
+    QFETCH(bool, by_close_button);
+    QFETCH(int, answer);
+    QFETCH(bool, save_dialog_answered);
+    QFETCH(bool, ends);
+    WorkDir dir;
+    write_bytes(dir.path("song.mid"), small_song(1));
+    Rig rig;
+    rig.window.show();
+    rig.open(dir.path("song.mid"));
+    QTest::keyClicks(rig.window.text_window(), "my notes ");
+    const std::string typed = rig.text();
+
+    rig.port.save_changes_answers.push_back(static_cast<SaveChoice>(answer));
+    if (static_cast<SaveChoice>(answer) == SaveChoice::save)
+        rig.port.save_answers.push_back(
+            save_dialog_answered ? std::optional<std::string>(dir.path("kept.tab")) : std::nullopt);
+    if (by_close_button)
+        rig.window.close();
+    else
+        rig.window.run_command(cmd::quit);
+
+    QCOMPARE(rig.port.save_changes_asked, 1);
+    QVERIFY(rig.port.unexpected.empty());
+    if (by_close_button)
+        QCOMPARE(rig.window.isVisible(), !ends);
+    else
+        QCOMPARE(rig.port.quit_requests, ends ? 1 : 0);
+    QCOMPARE(QFileInfo::exists("floomxx.tmp"), !ends);
+    QCOMPARE(QFileInfo::exists("kept.tab"), save_dialog_answered);
+    if (save_dialog_answered) QCOMPARE(read_bytes(dir.path("kept.tab")), typed);
+    if (!ends) QCOMPARE(rig.text(), typed);  // the work is still there
+}
+
+// Nothing to lose: a view just loaded, or a changed text once saved, quits at once.
+void MainWindowTest::unchangedTextQuitsWithoutAsking() {
+    WorkDir dir;
+    write_bytes(dir.path("song.mid"), small_song(2));
+    {
+        Rig rig;
+        rig.open(dir.path("song.mid"));
+        QTest::keyClicks(rig.window.text_window(), "edit ");
+        rig.window.run_command(cmd::first_track);  // a view replaces the text
+        rig.window.run_command(cmd::quit);
+        QCOMPARE(rig.port.save_changes_asked, 0);
+        QCOMPARE(rig.port.quit_requests, 1);
+    }
+    Rig rig;
+    rig.open(dir.path("song.mid"));
+    QTest::keyClicks(rig.window.text_window(), "edit ");
+    rig.port.save_answers.push_back(dir.path("saved.tab"));
+    rig.window.run_command(cmd::save_tabulature);
+    rig.window.run_command(cmd::quit);
+    QCOMPARE(rig.port.save_changes_asked, 0);
+    QCOMPARE(rig.port.quit_requests, 1);
+}
+
+// A report past the view's 50000 characters: a view cut and left as it was is saved whole
+// from the temporary file; a cut view that was edited is saved as shown, with a message.
+void MainWindowTest::saveNeverWritesACutReportSilently() {
+    WorkDir dir;
+    std::vector<Bytes> events{meta(0, 0x03, "Long")};
+    for (int i = 0; i < 4000; ++i) events.push_back(note_on(24, static_cast<uint8_t>(50 + i % 30)));
+    events.push_back(end_of_track());
+    Bytes track;
+    for (const Bytes& e : events) track.insert(track.end(), e.begin(), e.end());
+    MidiBuilder b;
+    b.header(1, 2, 96).track(track).track(
+        cat({meta(0, 0x03, "Short"), note_on(0, 64), end_of_track()}));
+    write_bytes(dir.path("long.mid"), b.bytes());
+    Rig rig;
+    rig.open(dir.path("long.mid"));
+    const std::vector<std::string> views = views_of(read_bytes(dir.path("floomxx.tmp")));
+    QVERIFY(views[1].size() > 50000);
+    QCOMPARE(rig.port.boxes.front().text,
+             std::string("Tabulature truncated.  View tracks individually.\n"));
+    QVERIFY(rig.text().size() < views[0].size());
+
+    auto save = [&rig, &dir](const char* name) {
+        rig.port.boxes.clear();
+        rig.port.save_answers.push_back(dir.path(name));
+        rig.window.run_command(cmd::save_tabulature);
+        return read_bytes(dir.path(name));
+    };
+    QCOMPARE(save("whole.tab"), views[0]);
+    QVERIFY(rig.port.boxes.empty());
+
+    rig.port.boxes.clear();
+    rig.window.run_command(cmd::first_track);
+    QCOMPARE(rig.port.boxes.size(), std::size_t(1));
+    QCOMPARE(rig.port.boxes[0].title, std::string("Edit Buffer"));
+    QCOMPARE(rig.port.boxes[0].text, std::string(kTrackTruncated));
+    QCOMPARE(rig.text().size(), std::size_t(50000));
+    QCOMPARE(save("track.tab"), views[1]);
+    QVERIFY(rig.port.boxes.empty());
+    QCOMPARE(save("again.tab"), views[1]);  // still as the load left it
+
+    rig.window.text_window()->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(rig.window.text_window(), "mine ");
+    const std::string edited = rig.text();
+    QCOMPARE(save("edited.tab"), edited);
+    QCOMPARE(rig.port.boxes.size(), std::size_t(1));
+    QCOMPARE(rig.port.boxes[0].text, std::string(kSavedCutView));
+    QCOMPARE(save("edited-again.tab"), edited);  // the edits are never replaced
+}
+
+// The window names the option panel's value; the temporary file keeps the report's words.
+void MainWindowTest::adviceNamesThePanelsTranspose() {
+    WorkDir dir;
+    write_bytes(dir.path("song.mid"), small_song(1));
+    Rig rig;
+    rig.window.settings().adjust = 1;
+    rig.open(dir.path("song.mid"));
+    const std::string file = read_bytes(dir.path("floomxx.tmp"));
+    const std::size_t at = file.find("Suggest option: '-t -");
+    QVERIFY(at != std::string::npos);
+    const std::string steps = file.substr(at + 20, file.find('\'', at + 20) - (at + 20));
+    const std::string panel = "Suggest Option Panel value: 'Transpose Steps: " + steps + "'.";
+    for (int view : {cmd::all_tracks, cmd::first_track}) {
+        rig.window.run_command(view);
+        QVERIFY2(rig.text().find(panel) != std::string::npos, rig.text().c_str());
+        QVERIFY(rig.text().find("'-t ") == std::string::npos);
+    }
+}
+
+void MainWindowTest::escapeAndCtrlWCloseHelp() {
+    Rig rig;
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Escape, Qt::NoModifier},
+                                                              {Qt::Key_W, Qt::ControlModifier}};
+    for (auto [key, modifiers] : keys) {
+        rig.window.run_command(cmd::help);
+        QTextBrowser* help = rig.window.help_window();
+        QVERIFY(help->isVisible());
+        QTest::keyClick(help, key, modifiers);
+        QVERIFY(!help->isVisible());
+    }
+    // Other keys leave it open.
+    rig.window.run_command(cmd::help);
+    QTest::keyClick(rig.window.help_window(), Qt::Key_W);
+    QVERIFY(rig.window.help_window()->isVisible());
 }
 
 QTEST_MAIN(MainWindowTest)

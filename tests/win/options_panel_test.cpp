@@ -96,6 +96,7 @@ private slots:
     void bad_numbers();
     void only_close_leaves_the_panel();
     void takes_the_main_window_colours();
+    void keeps_its_layout_when_enlarged();
 };
 
 // Every control by name, with its text, in the panel's order.
@@ -369,7 +370,9 @@ void OptionPanelTest::numbers_taken_on_close() {
     QTest::keyClicks(t, transpose);
     n->selectAll();
     QTest::keyClicks(n, tab_line_count);
-    QCOMPARE(settings, RunSettings{.override = 1});  // nothing is taken before Close
+    RunSettings before_close;
+    before_close.override = 1;
+    QCOMPARE(settings, before_close);  // nothing is taken before Close
 
     QTest::mouseClick(control(p, "close_button"), Qt::LeftButton);
     QVERIFY(port.boxes.empty());
@@ -486,6 +489,37 @@ void OptionPanelTest::takes_the_main_window_colours() {
     QCOMPARE(p.palette().color(QPalette::WindowText), QColor(255, 255, 0));
     QCOMPARE(control(p, "show_channel_box")->palette().color(QPalette::WindowText),
              QColor(255, 255, 0));
+}
+
+// The area the panel's controls take, in the panel's coordinates.
+static QRect controls_area(QWidget& panel) {
+    QRect area;
+    QList<QWidget*> controls;
+    for (auto* w : panel.findChildren<QAbstractButton*>()) controls << w;
+    for (auto* w : panel.findChildren<QLabel*>()) controls << w;
+    for (auto* w : panel.findChildren<QLineEdit*>()) controls << w;
+    for (QWidget* w : controls) area |= QRect(w->mapTo(&panel, QPoint()), w->size());
+    return area;
+}
+
+// At twice its size the panel shows the same controls in the same order and places: the
+// picture of the area they take is the same as at the panel's own size.
+void OptionPanelTest::keeps_its_layout_when_enlarged() {
+    RunSettings settings;
+    FakeUiPort port;
+    fretloom::OptionPanel p(settings, port, 0, 0xFFFFFF);
+    p.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p));
+    const QRect before = controls_area(p);
+    const QImage small = p.grab(before).toImage();
+    const QSize twice = p.size() * 2;
+    p.resize(twice);
+    QCoreApplication::processEvents();
+    QCOMPARE(p.size(), twice);
+    const QRect after = controls_area(p);
+    QCOMPARE(after.size(), before.size());
+    QVERIFY(p.rect().contains(after));
+    QCOMPARE(p.grab(after).toImage(), small);
 }
 
 QTEST_MAIN(OptionPanelTest)

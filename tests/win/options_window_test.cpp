@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "fake_ui_port.h"
+#include "scripted_window.h"
 #include "win/chord_viewer.h"
 #include "win/commands.h"
 #include "win/main_window.h"
@@ -41,10 +41,10 @@ void when_shown(std::function<void(D&)> act, bool* seen) {
 }
 
 struct Rig {
-    WorkDir dir;
-    MainWindow window;
-    FakeUiPort port{&window.qt_port()};
-    Rig() { window.use_port(&port); }
+    WorkDir dir;  // first: the window takes the current directory when it is made
+    ScriptedWindow scripted;
+    MainWindow& window = scripted.window;
+    FakeUiPort& port = scripted.port;
     void open_song() {
         const std::string song = dir.path("song.mid");
         write_bytes(song, small_song(1));
@@ -160,7 +160,10 @@ void OptionsWindowTest::saved_options_come_back_on_load() {
 void OptionsWindowTest::refused_load_changes_nothing() {
     Rig rig;
     const std::string file = rig.dir.path("bad.cfg");
-    write_bytes(file, std::string("FLOOMV1.8\0", 10) + std::string(26, '\x02'));
+    // (Appended, not added with +: GCC 12 warns wrongly about that under link-time
+    // optimisation.)
+    std::string record("FLOOMV1.8\0", 10);
+    write_bytes(file, record.append(26, '\x02'));
     rig.window.settings().adjust = 1;
     const RunSettings before = rig.window.settings();
     rig.port.open_answers.push_back(file);

@@ -7,8 +7,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
+#include <algorithm>
 
-#include "fake_ui_port.h"
+#include "scripted_window.h"
 #include "win/commands.h"
 #include "win/main_window.h"
 #include "win/qt_ui_port.h"
@@ -80,18 +81,31 @@ void use_pdf(QPrinter& printer, const std::string& path) {
     printer.setOutputFileName(QString::fromStdString(path));
 }
 
+bool staff_row(const std::string& line) { return !line.empty() && line[0] == '|'; }
+
 // The pages the arithmetic gives `lines` lines with `per_page` positions: page 1 takes
 // per_page - 1 lines, later pages per_page; a full last page is followed by an empty one.
+// A staff (six lines beginning with '|') that would not fit on the rest of a page starts
+// the next one. `moved` counts those staves.
 std::vector<std::vector<std::string>> expected_pages(const std::vector<std::string>& lines,
-                                                     int per_page) {
+                                                     int per_page, int* moved = nullptr) {
     std::vector<std::vector<std::string>> pages(1);
     int position = 1;
-    for (const std::string& line : lines) {
+    int run = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         if (position == per_page) {
             pages.emplace_back();
             position = 0;
         }
-        pages.back().push_back(line);
+        run = staff_row(lines[i]) ? run + 1 : 0;
+        if (run % 6 == 1 && i + 6 <= lines.size() &&
+            std::all_of(lines.begin() + i, lines.begin() + i + 6, staff_row) &&
+            position + 6 > per_page) {
+            pages.emplace_back();
+            position = 0;
+            if (moved) ++*moved;
+        }
+        pages.back().push_back(lines[i]);
         ++position;
     }
     if (position == per_page) pages.emplace_back();
@@ -118,9 +132,9 @@ void PrintPdfTest::initTestCase() {
 void PrintPdfTest::convertedFilePrintsPageByPage() {
     WorkDir dir;
     write_bytes(dir.path("song.mid"), small_song(12));
-    MainWindow window;
-    FakeUiPort port(&window.qt_port());
-    window.use_port(&port);
+    ScriptedWindow scripted;
+    MainWindow& window = scripted.window;
+    FakeUiPort& port = scripted.port;
     port.open_answers.push_back(dir.path("song.mid"));
     window.run_command(cmd::open_midifile);
     window.run_command(cmd::first_track + 11);  // track 12 ends with the closing sections
@@ -137,7 +151,9 @@ void PrintPdfTest::convertedFilePrintsPageByPage() {
     QVERIFY(per_page > 10);
     const std::vector<std::string> lines = split_crlf(window.shell().tab_buffer().text());
     QVERIFY(static_cast<int>(lines.size()) > per_page);  // more than one page
-    const auto expected = expected_pages(lines, per_page);
+    int moved = 0;
+    const auto expected = expected_pages(lines, per_page, &moved);
+    QVERIFY(moved > 0);  // a staff falls across a page end and is moved
     const auto pages = pdf_pages(dir.path("tab.pdf"));
     QCOMPARE(pages.size(), expected.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -149,9 +165,9 @@ void PrintPdfTest::convertedFilePrintsPageByPage() {
 void PrintPdfTest::longLinePrintsWhole() {
     WorkDir dir;
     write_bytes(dir.path("song.mid"), small_song(1));
-    MainWindow window;
-    FakeUiPort port(&window.qt_port());
-    window.use_port(&port);
+    ScriptedWindow scripted;
+    MainWindow& window = scripted.window;
+    FakeUiPort& port = scripted.port;
     port.open_answers.push_back(dir.path("song.mid"));
     window.run_command(cmd::open_midifile);
 

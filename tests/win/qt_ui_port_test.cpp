@@ -1,5 +1,6 @@
 // The Qt side of the UI port: its message boxes and file dialogs, answered from a timer,
 // the wait cursor, and the text window's bytes.
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -36,9 +37,12 @@ private slots:
     void boxes();
     void openDialog();
     void saveDialogAddsExtension();
+    void saveDialogTellsTheChosenType();
     void waitCursorDuringConversion();
     void textKeepsItsBytes();
     void printSetupCancelled();
+    void askSaveChanges();
+    void textEditedUntilSetOrSaved();
 };
 
 void QtUiPortTest::boxes() {
@@ -110,6 +114,29 @@ void QtUiPortTest::saveDialogAddsExtension() {
     QCOMPARE(*chosen, dir.path("mysong.TAB"));
 }
 
+// The file type chosen in the dialog comes back with the path, which takes that type's
+// extension.
+void QtUiPortTest::saveDialogTellsTheChosenType() {
+    WorkDir dir;
+    MainWindow window;
+    QStringList filters;
+    when_modal(
+        [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            filters = dialog->nameFilters();
+            dialog->selectNameFilter(QStringLiteral("JSON (*.json)"));
+            emit dialog->filterSelected(QStringLiteral("JSON (*.json)"));
+            choose(dialog, dir.path("mysong"));
+        },
+        true);
+    const std::optional<TypedPath> chosen = window.qt_port().save_file_typed(kTabulatureTypes);
+    QCOMPARE(filters, QStringList({"TAB (*.tab)", "ASCII tab (*.txt)", "JSON (*.json)"}));
+    QVERIFY(chosen);
+    QCOMPARE(chosen->type, std::size_t{2});
+    QCOMPARE(chosen->path, dir.path("mysong.json"));
+}
+
 void QtUiPortTest::waitCursorDuringConversion() {
     WorkDir dir;
     write_bytes(dir.path("song.mid"), small_song(1));
@@ -145,6 +172,41 @@ void QtUiPortTest::printSetupCancelled() {
     });
     window.run_command(cmd::print_setup);
     QCOMPARE(window.shell().printing().defined_printer, int16_t(0));
+}
+
+void QtUiPortTest::askSaveChanges() {
+    MainWindow window;
+    const std::pair<QMessageBox::StandardButton, SaveChoice> answers[] = {
+        {QMessageBox::Save, SaveChoice::save},
+        {QMessageBox::Discard, SaveChoice::discard},
+        {QMessageBox::Cancel, SaveChoice::cancel}};
+    for (auto [button, choice] : answers) {
+        QString text;
+        when_modal([&text, button = button](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            text = box->text();
+            QCOMPARE(box->standardButtons(),
+                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+            box->button(button)->click();
+        });
+        QCOMPARE(window.qt_port().ask_save_changes(), choice);
+        QCOMPARE(text, QString::fromLatin1(kAskSaveChanges));
+    }
+}
+
+void QtUiPortTest::textEditedUntilSetOrSaved() {
+    MainWindow window;
+    UiPort& port = window.qt_port();
+    port.set_text("report\r\n");
+    QVERIFY(!port.text_edited());
+    QTest::keyClicks(window.text_window(), "x");
+    QVERIFY(port.text_edited());
+    port.mark_text_saved();
+    QVERIFY(!port.text_edited());
+    QTest::keyClicks(window.text_window(), "y");
+    port.set_text("another");
+    QVERIFY(!port.text_edited());
 }
 
 QTEST_MAIN(QtUiPortTest)

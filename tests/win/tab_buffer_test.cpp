@@ -37,6 +37,11 @@ private slots:
     void trackViews_data();
     void trackViews();
     void trackViewLimits();
+    void trackViewCutSaysSo_data();
+    void trackViewCutSaysSo();
+    void fullViews();
+    void adviceInWindowWords_data();
+    void adviceInWindowWords();
     void tracksMenu();
 };
 
@@ -187,6 +192,77 @@ void TabBufferTest::trackViewLimits() {
     write_bytes("floomxx.tmp", "\xFA" + repeat(500, 'z'));
     QCOMPARE(read_file_track(port, buffer, "floomxx.tmp", 1), int16_t(1));
     QCOMPARE(port.own_text, repeat(100, 'z'));
+}
+
+void TabBufferTest::trackViewCutSaysSo_data() {
+    QTest::addColumn<std::string>("block");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("at the cap") << repeat(50000, 'x') << false;
+    QTest::newRow("one over") << repeat(50001, 'x') << true;
+    // Line ends and blanks past the cap would be trimmed anyway: nothing is lost.
+    QTest::newRow("blanks past the cap") << repeat(50000, 'x') + " \r\n\t\r\n" << false;
+    QTest::newRow("text after blanks past the cap") << repeat(50000, 'x') + "\r\ny" << true;
+}
+
+void TabBufferTest::trackViewCutSaysSo() {
+    QFETCH(std::string, block);
+    QFETCH(bool, cut);
+    WorkDir dir;
+    FakeUiPort port;
+    TabBuffer buffer;
+    load(port, buffer, "\xFA" + block + "\xFA" + "next");
+    port.boxes.clear();
+    QCOMPARE(read_file_track(port, buffer, "floomxx.tmp", 1), int16_t(1));
+    QCOMPARE(port.own_text, repeat(50000, 'x'));
+    QCOMPARE(buffer.view_cut(), cut);
+    QCOMPARE(port.boxes.size(), std::size_t(cut ? 1 : 0));
+    if (cut) {
+        QCOMPARE(port.boxes[0].title, std::string("Edit Buffer"));
+        QCOMPARE(port.boxes[0].text, std::string(kTrackTruncated));
+    }
+}
+
+// What Save writes for a cut view: the view as a load without the cap would show it.
+void TabBufferTest::fullViews() {
+    WorkDir dir;
+    write_bytes("floomxx.tmp", "open\r\n\xFA" + repeat(60000, 'a') + "\r\n\xFA   \r\n\xFA" +
+                                   "last\r\nLowest note is low!  Suggest option: '-t 3'.\r\n");
+    QCOMPARE(read_view_in_full("floomxx.tmp", 0),
+             "open\r\n" + repeat(60000, 'a') +
+                 "\r\n   \r\nlast\r\nLowest note is low!  Suggest Option Panel value: "
+                 "'Transpose Steps: 3'.");
+    QCOMPARE(read_view_in_full("floomxx.tmp", 1), repeat(60000, 'a'));
+    QCOMPARE(read_view_in_full("floomxx.tmp", 2), std::string("Empty Track."));
+    QCOMPARE(read_view_in_full("floomxx.tmp", 9), std::string("Empty Track."));
+    QVERIFY(!read_view_in_full("gone.tmp", 0));
+}
+
+void TabBufferTest::adviceInWindowWords_data() {
+    QTest::addColumn<std::string>("report");
+    QTest::addColumn<std::string>("shown");
+    const std::string panel = "Suggest Option Panel value: 'Transpose Steps: ";
+    QTest::newRow("low") << std::string("Lowest note is low!  Suggest option: '-t 9'.\r\nend")
+                         << "Lowest note is low!  " + panel + "9'.\r\nend";
+    QTest::newRow("not low, negative")
+        << std::string("a\r\nLowest note isn't low.  Suggest option: '-t -12'.")
+        << "a\r\nLowest note isn't low.  " + panel + "-12'.";
+    QTest::newRow("no transpose needed") << std::string("Suggest: No transpose option necessary.")
+                                         << std::string("Suggest: No transpose option necessary.");
+    // Only the advice lines themselves: the same words elsewhere stay as they are.
+    QTest::newRow("inside another line")
+        << std::string("Lyric: Lowest note is low!  Suggest option: '-t 9'.")
+        << std::string("Lyric: Lowest note is low!  Suggest option: '-t 9'.");
+    QTest::newRow("more after it")
+        << std::string("Lowest note is low!  Suggest option: '-t 9'. really")
+        << std::string("Lowest note is low!  Suggest option: '-t 9'. really");
+    QTest::newRow("no number") << std::string("Lowest note is low!  Suggest option: '-t '.")
+                               << std::string("Lowest note is low!  Suggest option: '-t '.");
+}
+
+void TabBufferTest::adviceInWindowWords() {
+    QFETCH(std::string, report);
+    QFETCH(std::string, shown);
+    QCOMPARE(in_window_words(report), shown);
 }
 
 void TabBufferTest::tracksMenu() {

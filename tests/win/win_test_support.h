@@ -63,9 +63,14 @@ inline Bytes small_song(uint16_t tracks) {
 
 }  // namespace fretloom::test
 
+#include <pwd.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -83,7 +88,7 @@ inline void when_modal(std::function<void(QWidget*)> answer, bool retry = false)
         bool answered = false;
         QPointer<QWidget> dialog;
     };
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(qApp);  // freed with the application if never finished
     auto state = std::make_shared<State>();
     auto finish = [timer] {
         timer->stop();
@@ -112,6 +117,58 @@ inline void when_modal(std::function<void(QWidget*)> answer, bool retry = false)
         answer(modal);
     });
     timer->start(10);
+}
+
+}  // namespace fretloom::test
+
+namespace fretloom::test {
+
+// True when a folder without write permission refuses a new file here (it does not when
+// the tests run as root).
+inline bool permissions_bind() {
+    QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    QFile probe(dir.filePath(QStringLiteral("probe")));
+    const bool made = probe.open(QIODevice::WriteOnly);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return !made;
+}
+
+// For a case that needs permissions to bind when they do not: runs test function
+// `function` of this program again as the unprivileged user nobody, and fails when it
+// fails there. Skips when it cannot be run so.
+inline void run_unprivileged(const char* function) {
+    if (qEnvironmentVariableIsSet("FRETLOOM_TEST_UNPRIVILEGED"))
+        QFAIL("permissions do not bind even for an unprivileged user");
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() != 0 || setpriv.isEmpty() || !nobody)
+        QSKIP("permissions do not bind here and the case cannot be run as user nobody");
+    // A runtime directory the unprivileged run owns, as Qt wants.
+    QTemporaryDir runtime;
+    if (::chown(QFile::encodeName(runtime.path()).constData(), nobody->pw_uid, nobody->pw_gid) != 0)
+        QSKIP("cannot make a runtime directory for user nobody");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FRETLOOM_TEST_UNPRIVILEGED"), QStringLiteral("1"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("HOME"), QDir::tempPath());
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(QDir::tempPath());
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(setpriv, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                          QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                          QString::fromLatin1(function)});
+    if (!child.waitForStarted(10000)) QSKIP("setpriv could not be started");
+    QVERIFY2(child.waitForFinished(60000), "the unprivileged run did not end");
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             output.constData());
+    const QByteArray passed = QByteArray("::") + function + "()";
+    bool ran = false;
+    for (const QByteArray& line : output.split('\n'))
+        ran = ran || (line.startsWith("PASS") && line.contains(passed));
+    QVERIFY2(ran, output.constData());
 }
 
 }  // namespace fretloom::test

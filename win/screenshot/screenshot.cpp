@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "main_window.h"
@@ -28,8 +29,11 @@ public:
     }
     std::optional<std::string> open_file(const FileDialogRequest&) override { return std::nullopt; }
     std::optional<std::string> save_file(const FileDialogRequest&) override { return std::nullopt; }
+    SaveChoice ask_save_changes() override { return SaveChoice::discard; }
     void set_text(const std::string& text) override { qt_.set_text(text); }
     std::string text() override { return qt_.text(); }
+    bool text_edited() override { return qt_.text_edited(); }
+    void mark_text_saved() override { qt_.mark_text_saved(); }
     void edit(EditCommand command) override { qt_.edit(command); }
     void set_font(DisplayFont font) override { qt_.set_font(font); }
     void set_colours(Colour fg, Colour bg) override { qt_.set_colours(fg, bg); }
@@ -39,6 +43,7 @@ public:
         qt_.append_track_item(text, command);
     }
     void set_wait_cursor(bool waiting) override { qt_.set_wait_cursor(waiting); }
+    void show_file_name(const std::string& path) override { qt_.show_file_name(path); }
     void show_help() override { qt_.show_help(); }
     void show_about() override {}
     void quit() override {}
@@ -64,9 +69,11 @@ int main(int argc, char* argv[]) {
     const std::string midi = argv[2];
     const int command = argc > 3 ? std::stoi(argv[3]) : 0;
 
-    MainWindow window;
-    QuietPort port(window.qt_port());
-    window.use_port(&port);
+    std::unique_ptr<QuietPort> port;
+    MainWindow window([&port](UiPort& qt) -> UiPort& {
+        port = std::make_unique<QuietPort>(qt);
+        return *port;
+    });
     window.show();
     int status = 1;
     QTimer::singleShot(200, &window, [&] {

@@ -1,0 +1,194 @@
+#include "fingering_candidates.h"
+
+#include <algorithm>
+
+#include "fingering_costs.h"
+
+namespace fretloom {
+
+namespace {
+
+// Enough for any chord a hand can make; a cluster of many close notes on many strings
+// stops there rather than trying every assignment.
+constexpr int kMaxLeaves = 4096;
+constexpr int kMaxFingers = 4;
+
+}  // namespace
+
+CandidateFinder::CandidateFinder(const Tuning& tuning)
+    : tuning_(tuning),
+      shapes_(tuning),
+      top_fret_(std::max(0, kTopFretFromNut - tuning.capo)),
+      remembered_(kRemembered) {
+    lowest_ = highest_ = tuning.sounding_open(0);
+    for (int s = 0; s < tuning.strings; ++s) {
+        lowest_ = std::min(lowest_, tuning.sounding_open(s));
+        highest_ = std::max(highest_, static_cast<int16_t>(tuning.sounding_open(s) + top_fret_));
+    }
+}
+
+uint32_t CandidateFinder::positions(int16_t pitch) const {
+    uint32_t mask = 0;
+    for (int s = 0; s < tuning_.strings; ++s) {
+        const int fret = pitch - tuning_.sounding_open(s);
+        if (fret < 0 || fret > top_fret_) continue;
+        if (fret == 0) {
+            mask |= 3u;
+            continue;
+        }
+        for (int p = std::max(1, fret - kMaxSpan + 1); p <= fret; ++p) mask |= 1u << p;
+    }
+    return mask;
+}
+
+int16_t CandidateFinder::fold_into_range(int16_t pitch) const {
+    while (pitch < lowest_) pitch = static_cast<int16_t>(pitch + 12);
+    while (pitch > highest_) pitch = static_cast<int16_t>(pitch - 12);
+    return pitch;
+}
+
+const Candidate* CandidateFinder::find(const int16_t* pitches, int count, bool octaves,
+                                       int& found) {
+    count_ = std::min(count, static_cast<int>(tuning_.strings));
+    // Up to 8 pitches of 7 bits, the count and the octave flag make the key.
+    uint64_t key = static_cast<uint64_t>(count_) << 1 | (octaves ? 1 : 0);
+    for (int i = 0; i < count_; ++i) key = key << 7 | static_cast<uint64_t>(pitches[i] & 127);
+    Remembered& slot = remembered_[(key * 0x9E3779B97F4A7C15ull) >> 54];
+    if (slot.key != key) {
+        pitches_ = pitches;
+        octaves_ = octaves;
+        leaves_ = 0;
+        out_ = slot.candidates;
+        found_ = 0;
+        current_.fret.fill(-1);
+        current_.note_string.fill(-1);
+        current_.lo = current_.hi = -1;
+        current_.strings = 0;
+        shift_.fill(0);
+        if (count_ > 0) search(0);
+        slot.key = key;
+        slot.found = found_;
+    }
+    found = slot.found;
+    return slot.candidates;
+}
+
+void CandidateFinder::search(int note) {
+    if (note == count_) {
+        if (++leaves_ > kMaxLeaves) return;
+        bool barre = false;
+        const int32_t cost = cost_of_current(barre);
+        if (cost >= 0) keep(cost, barre);
+        return;
+    }
+    if (leaves_ > kMaxLeaves) return;
+    static constexpr int8_t kNoShift[] = {0};
+    static constexpr int8_t kShifts[] = {0, -1, 1};
+    const int8_t* shifts = octaves_ ? kShifts : kNoShift;
+    const int shift_count = octaves_ ? 3 : 1;
+    const int8_t lo = current_.lo, hi = current_.hi;
+    for (int k = 0; k < shift_count; ++k) {
+        const int pitch = pitches_[note] + 12 * shifts[k];
+        if (pitch < lowest_ || pitch > highest_) continue;
+        shift_[note] = shifts[k];
+        for (int s = 0; s < tuning_.strings; ++s) {
+            if (current_.strings & (1u << s)) continue;
+            const int fret = pitch - tuning_.sounding_open(s);
+            if (fret < 0 || fret > top_fret_) continue;
+            if (fret > 0) {
+                const int new_lo = lo < 0 ? fret : std::min<int>(lo, fret);
+                const int new_hi = std::max<int>(hi, fret);
+                if (new_hi - new_lo > kMaxSpan) continue;
+                current_.lo = static_cast<int8_t>(new_lo);
+                current_.hi = static_cast<int8_t>(new_hi);
+            }
+            current_.fret[s] = static_cast<int8_t>(fret);
+            current_.note_string[note] = static_cast<int8_t>(s);
+            current_.strings = static_cast<uint8_t>(current_.strings | (1u << s));
+            search(note + 1);
+            current_.strings = static_cast<uint8_t>(current_.strings & ~(1u << s));
+            current_.fret[s] = -1;
+            current_.note_string[note] = -1;
+            current_.lo = lo;
+            current_.hi = hi;
+        }
+    }
+    shift_[note] = 0;
+}
+
+// The cost of the fingering in `current_` on its own; -1 when a hand cannot make it.
+int32_t CandidateFinder::cost_of_current(bool& barre) const {
+    const Candidate& c = current_;
+    int32_t cost = 0;
+    int fretted = 0, at_lo = 0;
+    int first_lo = -1, last_lo = -1;  // strings of the lowest fret, for a barre
+    int top = -1, bottom = -1;        // strings played, highest and lowest
+    for (int s = 0; s < tuning_.strings; ++s) {
+        const int fret = c.fret[s];
+        if (fret < 0) continue;
+        if (top < 0) top = s;
+        bottom = s;
+        if (fret == 0) continue;
+        ++fretted;
+        cost += cost::kPerFret * fret + cost::kPerFrettedNote;
+        if (fret == c.lo) {
+            ++at_lo;
+            if (first_lo < 0) first_lo = s;
+            last_lo = s;
+        }
+    }
+    // One finger can bar the lowest fret when every string under the barre is stopped
+    // (an open or a silent string there makes it separate fingers).
+    barre = at_lo > 1;
+    for (int s = first_lo + 1; barre && s < last_lo; ++s) barre = c.fret[s] > 0;
+    const int fingers = barre ? 1 + fretted - at_lo : fretted;
+    if (fingers > kMaxFingers) return -1;
+
+    if (fretted > 0) {
+        const int span = c.hi - c.lo;
+        if (span == 4) cost += cost::kSpanOfFour;
+        if (span == 5) cost += cost::kSpanOfFive;
+    }
+    if (count_ >= kChord) {
+        const int skipped = (bottom - top + 1) - count_;
+        cost += cost::kSkippedString * skipped;
+        if (shapes_.fits(c.fret, tuning_.strings)) cost -= cost::kKnownShape;
+    }
+    for (int i = 0; i < count_; ++i) {
+        if (shift_[i] != 0) cost += cost::kOctaveMove;
+        const int pi = pitches_[i] + 12 * shift_[i];
+        for (int j = i + 1; j < count_; ++j) {
+            const int pj = pitches_[j] + 12 * shift_[j];
+            // String numbers grow downwards in pitch: the higher note must sit on the
+            // lower-numbered string.
+            if ((pi < pj) != (c.note_string[i] > c.note_string[j]) && pi != pj)
+                cost += cost::kCrossedStrings;
+        }
+    }
+    // Every cost above is at least zero before the shape's bonus; keep the total so.
+    return std::max<int32_t>(cost, 0);
+}
+
+// Inserts `current_` among the cheapest found so far; an equal cost goes after the ones
+// found before it, so the search order breaks ties.
+void CandidateFinder::keep(int32_t cost, bool barre) {
+    if (found_ == kMaxCandidates && cost >= out_[found_ - 1].cost) return;
+    int at = found_ < kMaxCandidates ? found_ : kMaxCandidates - 1;
+    while (at > 0 && out_[at - 1].cost > cost) {
+        out_[at] = out_[at - 1];
+        --at;
+    }
+    Candidate& c = out_[at];
+    c = current_;
+    c.cost = cost;
+    c.barre = barre;
+    c.fretted = 0;
+    c.open = false;
+    for (int s = 0; s < tuning_.strings; ++s) {
+        c.fretted = static_cast<int8_t>(c.fretted + (c.fret[s] > 0));
+        c.open = c.open || c.fret[s] == 0;
+    }
+    if (found_ < kMaxCandidates) ++found_;
+}
+
+}  // namespace fretloom

@@ -1,0 +1,92 @@
+// The ways one column's notes can be fingered: each note on its own string, the fretted
+// notes within one hand, each way with what it costs on its own (the cost of getting there
+// from the previous column is the playable strategy's). Only the cheapest few are kept, so
+// the search over a whole track stays linear in its notes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "hand_shapes.h"
+#include "tuning.h"
+
+namespace fretloom {
+
+inline constexpr int kMaxCandidates = 6;
+// The highest fret a note may use, counted from the nut (the capo takes frets away).
+inline constexpr int kTopFretFromNut = 21;
+// Fretted notes of one column span at most this many frets (a stretched hand).
+inline constexpr int kMaxSpan = 5;
+// Columns of this many notes or more are chords: a silent string inside one costs, and its
+// grip may be one players know or one moved along the neck. Two notes are a bass and a
+// melody note as often as a chord.
+inline constexpr int kChord = 3;
+
+struct Candidate {
+    std::array<int8_t, kMaxStrings> fret;         // per string, 0 the highest; -1 not played
+    std::array<int8_t, kMaxStrings> note_string;  // the string of each note searched for
+    int8_t lo;        // lowest fretted fret, -1 when every note is an open string
+    int8_t hi;        // highest fretted fret, -1 likewise
+    uint8_t strings;  // bit s set: string s played
+    bool barre;       // more than one note on the lowest fret: one finger lies across
+    int8_t fretted;   // notes on a fret (not open strings)
+    bool open;        // some note is an open string
+    int32_t cost;     // what the fingering costs on its own
+};
+
+class CandidateFinder {
+public:
+    explicit CandidateFinder(const Tuning& tuning);
+
+    // The cheapest fingerings (at most kMaxCandidates, cheapest first; equal costs in a
+    // fixed order) of `count` notes (count <= the tuning's strings) at `pitches`, all in
+    // the neck's range. With `octaves`, a note may also move an octave up or down, at a
+    // cost, where that is what makes the column playable. Sets `found` to how many there
+    // are; they stay valid until the next call. Columns repeat (a chord comes back, a
+    // melody returns to its notes), so recent answers are kept.
+    const Candidate* find(const int16_t* pitches, int count, bool octaves, int& found);
+
+    // The hand positions (bit p: the index finger at fret p, the hand reaching p .. p + 4)
+    // from which a pitch can be played; open strings count at positions 0 and 1.
+    uint32_t positions(int16_t pitch) const;
+    // A pitch moved by octaves into the neck's range (as near as it gets, for a neck
+    // narrower than an octave).
+    int16_t fold_into_range(int16_t pitch) const;
+
+    // The fret range a note can use (from the capo).
+    int top_fret() const { return top_fret_; }
+    int16_t lowest_pitch() const { return lowest_; }
+    int16_t highest_pitch() const { return highest_; }
+
+private:
+    struct Remembered {
+        uint64_t key = 0;  // the notes asked for; 0 nothing yet
+        int found = 0;
+        Candidate candidates[kMaxCandidates];
+    };
+    static constexpr std::size_t kRemembered = 1024;
+
+    void search(int note);
+    void keep(int32_t cost, bool barre);
+    int32_t cost_of_current(bool& barre) const;
+
+    const Tuning tuning_;
+    const HandShapes shapes_;
+    const int top_fret_;
+    int16_t lowest_ = 0;   // lowest sounding pitch of the neck
+    int16_t highest_ = 0;  // highest
+
+    // The search in progress.
+    const int16_t* pitches_ = nullptr;
+    int count_ = 0;
+    bool octaves_ = false;
+    int leaves_ = 0;  // fingerings looked at, bounded against pathological clusters
+    Candidate current_{};
+    std::array<int8_t, kMaxStrings> shift_{};  // octave moves of each note (-1, 0, 1)
+    Candidate* out_ = nullptr;
+    int found_ = 0;
+    std::vector<Remembered> remembered_;
+};
+
+}  // namespace fretloom

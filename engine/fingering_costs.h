@@ -1,0 +1,40 @@
+// What the playable fingering weighs, in one place: the costs of a column's fingering on
+// its own (fingering_candidates.cpp) and of the hand's way from one column to the next
+// (playable_fingering.cpp). Whole numbers, so equal paths tie exactly and the fixed
+// tie-breaks decide.
+#pragma once
+
+#include <cstdint>
+
+namespace fretloom::cost {
+
+// A column on its own.
+inline constexpr int32_t kPerFret = 2;          // each fret of a fretted note: low positions win
+inline constexpr int32_t kPerFrettedNote = 2;   // an open string is cheaper than any fret
+inline constexpr int32_t kSpanOfFour = 6;       // a stretch over five frets (1 to 5)
+inline constexpr int32_t kSpanOfFive = 16;      // over six frets, the widest allowed
+inline constexpr int32_t kSkippedString = 6;    // a silent string inside a chord of 3 notes or more
+inline constexpr int32_t kCrossedStrings = 12;  // a lower note on a higher string than a higher one
+inline constexpr int32_t kKnownShape = 8;       // taken off for a grip players know
+inline constexpr int32_t kOctaveMove = 40;  // a note moved by an octave to make a column playable
+inline constexpr int32_t kOutOfBox = 40;    // a note of a phrase outside the phrase's position
+
+// From one column to the next.
+inline constexpr int32_t kHandShift = 6;         // the hand leaves its position at all
+inline constexpr int32_t kHandShiftPerFret = 4;  // and for each fret it travels
+inline constexpr int32_t kOpenAwayFromNut = 6;   // an open string while the hand is up the neck
+inline constexpr int32_t kRingingString = 12;    // a note cut off by the next one on its string
+inline constexpr int32_t kHeldNote = 3;          // taken off for a fret the hand already holds
+inline constexpr int32_t kGripChange = 24;       // an open chord after a closed one, or back
+inline constexpr int32_t kShapeMoved = 8;        // taken off per note of a grip moved as a whole
+
+// The search keeps only the ways into a column that cost at most this much more than the
+// cheapest.
+inline constexpr int32_t kBeam = 40;
+
+// The hand is "up the neck" from this position (index finger's fret) on; positions up to
+// kOpenPosition are the one open position.
+inline constexpr int kUpTheNeck = 5;
+inline constexpr int kOpenPosition = 2;
+
+}  // namespace fretloom::cost

@@ -1,0 +1,404 @@
+#include "playable_fingering.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "fingering_costs.h"
+
+namespace fretloom {
+
+namespace {
+
+// Sounding pitches, lowest string first: E2 A2 D3 G3 B3 E4 and the same string changes as
+// the report's drop D, open G and D modal.
+constexpr int16_t kSoundingTunings[4][6] = {
+    {40, 45, 50, 55, 59, 64},
+    {38, 45, 50, 55, 59, 64},
+    {38, 43, 50, 55, 59, 62},
+    {38, 45, 50, 55, 57, 62},
+};
+
+// A strum spreads a chord over up to about 60 ms; notes starting that close together are
+// one column. The window never reaches a 32nd note, so fast runs stay single notes.
+constexpr uint32_t kStrumMicros = 60000;
+constexpr uint32_t kDefaultQuarterMicros = 500000;  // 120 beats a minute
+// The search reads only the columns' notes and ticks; their staff layout is the writers'.
+constexpr int16_t kLayoutWidth = 26;
+
+// From kFullChord notes on, a chord shows whether its grip is open or closed (three
+// strings may be an up strum or a power chord).
+constexpr int kFullChord = 4;
+
+// A fretted note and its string in one byte, as the search records its candidates.
+constexpr uint8_t pack(int string, int fret) { return static_cast<uint8_t>(string << 5 | fret); }
+constexpr int packed_string(uint8_t b) { return b >> 5; }
+constexpr int packed_fret(uint8_t b) { return b & 31; }
+static_assert(kTopFretFromNut < 32 && kMaxStrings <= 8);
+
+}  // namespace
+
+Tuning playable_tuning(int16_t tuning, const std::vector<int16_t>& open_low_to_high, int16_t capo,
+                       int16_t transpose) {
+    std::vector<int16_t> low_to_high = open_low_to_high;
+    if (low_to_high.empty()) {
+        const int16_t* preset = kSoundingTunings[tuning >= 0 && tuning <= 3 ? tuning : 0];
+        low_to_high.assign(preset, preset + 6);
+    }
+    if (low_to_high.size() > static_cast<std::size_t>(kMaxStrings)) low_to_high.resize(kMaxStrings);
+    Tuning t;
+    t.strings = static_cast<int8_t>(low_to_high.size());
+    for (int s = 0; s < t.strings; ++s)
+        t.open[s] = static_cast<int16_t>(low_to_high[t.strings - 1 - s] - transpose);
+    t.capo = static_cast<int8_t>(capo);
+    return t;
+}
+
+// Where the search stands after a column, for one of its candidates: the cheapest way
+// there and what the hand holds and leaves ringing at that point.
+struct PlayableStrategy::HandState {
+    int32_t cost;
+    int8_t hand;  // fret of the index finger: the hand covers hand .. hand + 3; 0 free
+    int8_t grip;  // last chord of four notes or more: 0 none yet, 1 with open strings, 2 closed
+    int8_t candidate;                            // which candidate of its column it stands for
+    std::array<int8_t, kMaxStrings> held;        // fret stopped on each string, -1 none
+    std::array<int8_t, kMaxStrings> ring_fret;   // fret last played on each string
+    std::array<uint32_t, kMaxStrings> ring_end;  // tick its note sounds until
+    std::array<int8_t, kMaxStrings> shape;       // frets of the last chord, -1 silent strings
+};
+
+struct PlayableStrategy::Step {
+    int from;      // the state it comes from
+    int32_t cost;  // the cheapest total so far
+    int8_t hand;   // the hand's position after it
+};
+
+struct PlayableStrategy::ColumnRecord {
+    uint32_t first;   // first note in the track's atoms
+    uint32_t count;   // notes of the column
+    uint32_t tick;    // absolute tick of its first note
+    uint32_t choice;  // where its candidates start in choices_
+    uint8_t candidates;
+    uint8_t kept;     // notes that went into the search
+    int8_t box;       // the phrase's hand position, -1 free
+    bool after_rest;  // silence before it: the hand may move freely
+};
+
+PlayableStrategy::PlayableStrategy(const Tuning& tuning) : tuning_(tuning), finder_(tuning) {}
+
+uint32_t PlayableStrategy::column_window(const TrackNotes& track) const {
+    if (track.division < 8) return 0;
+    uint32_t usec = track.tempo.usec_per_quarter_at(track.track.first_tick);
+    if (usec == 0) usec = kDefaultQuarterMicros;
+    const uint64_t strum = static_cast<uint64_t>(kStrumMicros) * track.division / usec;
+    const uint32_t below_32nd = track.division / 8 - 1;
+    return static_cast<uint32_t>(std::min<uint64_t>(strum, below_32nd));
+}
+
+void PlayableStrategy::begin_track(const TrackNotes& track) {
+    track_ = &track.track;
+    placed_.assign(track.track.atoms.size(), NotePlacement{});
+    choices_.clear();
+    finger_track(track);
+}
+
+namespace {
+
+// Which kept note to give up when a column cannot be played whole: the last one that
+// doubles another note's pitch, else the last that doubles its pitch class, else the last.
+int note_to_drop(const int16_t* pitches, int count) {
+    for (int exact = 1; exact >= 0; --exact)
+        for (int i = count - 1; i > 0; --i)
+            for (int j = 0; j < i; ++j)
+                if (exact ? pitches[i] == pitches[j] : pitches[i] % 12 == pitches[j] % 12) return i;
+    return count - 1;
+}
+
+// How many notes of a chord keep the previous chord's grip moved up or down the neck: the
+// same strings, every fret shifted alike (an open grip moves as a barre). 0 otherwise.
+int moved_shape(const std::array<int8_t, kMaxStrings>& shape, const Candidate& cand) {
+    int shift = 0, notes = 0;
+    for (int s = 0; s < kMaxStrings; ++s) {
+        const int was = shape[s], now = cand.fret[s];
+        if ((was < 0) != (now < 0)) return 0;
+        if (now < 0) continue;
+        if (notes++ == 0)
+            shift = now - was;
+        else if (now - was != shift)
+            return 0;
+    }
+    return shift != 0 ? notes : 0;
+}
+
+}  // namespace
+
+int PlayableStrategy::give_up_note(uint32_t first, int16_t* pitches, uint32_t* kept, int count) {
+    const int drop = note_to_drop(pitches, count);
+    placed_[first + kept[drop]].why = Unplaced::no_string;
+    for (int k = drop; k + 1 < count; ++k) {
+        pitches[k] = pitches[k + 1];
+        kept[k] = kept[k + 1];
+    }
+    return count - 1;
+}
+
+int PlayableStrategy::prepare_column(uint32_t first, uint32_t count, int16_t* pitches,
+                                     uint32_t* kept) {
+    const auto& atoms = track_->atoms;
+    const int16_t lowest = finder_.lowest_pitch(), highest = finder_.highest_pitch();
+    int n = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        NotePlacement& p = placed_[first + i];
+        const int16_t note = atoms[first + i].note;
+        const int16_t pitch = finder_.fold_into_range(note);
+        p.pitch = pitch;
+        if (pitch < lowest || pitch > highest) {
+            // A neck narrower than an octave leaves gaps no fold reaches.
+            p.why = note < lowest ? Unplaced::too_low : Unplaced::too_high;
+            continue;
+        }
+        // More notes than strings: drop one (doubles first) to make room for this one.
+        if (n == tuning_.strings) {
+            pitches[n] = pitch;
+            kept[n] = i;
+            give_up_note(first, pitches, kept, n + 1);
+            continue;
+        }
+        pitches[n] = pitch;
+        kept[n] = i;
+        ++n;
+    }
+    return n;
+}
+
+// Where a run of single notes, a phrase, is played: the lowest hand position from which
+// every note of it can be reached without moving, when the phrase cannot stay at the nut.
+// Players keep such a phrase (a solo in a box) in that position rather than dropping to
+// open strings and climbing back; a phrase that fits at the nut stays there.
+void PlayableStrategy::choose_phrase_boxes(std::vector<ColumnRecord>& columns,
+                                           uint32_t division) const {
+    const auto& atoms = track_->atoms;
+    const uint32_t pause = 2 * division;  // a rest of a half note ends a phrase
+    std::size_t start = 0;
+    while (start < columns.size()) {
+        if (columns[start].count != 1) {
+            ++start;
+            continue;
+        }
+        uint32_t common = ~0u;
+        std::size_t end = start;
+        for (; end < columns.size() && columns[end].count == 1; ++end) {
+            if (end > start && columns[end].tick - columns[end - 1].tick > pause) break;
+            common &= finder_.positions(finder_.fold_into_range(atoms[columns[end].first].note));
+        }
+        constexpr std::size_t kShortestPhrase = 4;
+        if (end - start >= kShortestPhrase && common != 0 && (common & 3u) == 0) {
+            const int8_t box = static_cast<int8_t>(__builtin_ctz(common));
+            for (std::size_t c = start; c < end; ++c) columns[c].box = box;
+        }
+        start = end;
+    }
+}
+
+// The cheapest way into one candidate of a column from the states after the column
+// before: where it comes from, what it costs in all, where the hand ends up.
+PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
+                                                   const Candidate& cand, int notes,
+                                                   const HandState* states, const uint8_t* ringing,
+                                                   int state_count) const {
+    int32_t own = cand.cost;
+    int8_t played_string[kMaxStrings], played_fret[kMaxStrings];
+    for (int k = 0; k < notes; ++k) {
+        played_string[k] = cand.note_string[k];
+        played_fret[k] = cand.fret[played_string[k]];
+        const int fret = played_fret[k];
+        if (record.box >= 0 && (fret < record.box || fret > record.box + kMaxSpan - 1))
+            own += cost::kOutOfBox;
+    }
+    const int8_t grip = cand.open ? 1 : 2;
+    Step best{0, INT32_MAX, 0};
+    for (int j = 0; j < state_count; ++j) {
+        const HandState& from = states[j];
+        int32_t cost = from.cost + own;
+        int held = 0, cut = 0;
+        for (int k = 0; k < notes; ++k) {
+            const int s = played_string[k], fret = played_fret[k];
+            held += fret > 0 && from.held[s] == fret;
+            cut += (ringing[j] >> s & 1) && from.ring_fret[s] != fret;
+        }
+        cost += cost::kRingingString * cut;
+        // A free hand (at the start, after a rest) goes where it is needed at no cost; in
+        // a phrase's box it is at the box.
+        const int was = record.after_rest ? 0 : from.hand;
+        int hand = was;
+        if (cand.lo > 0 && held < cand.fretted) {
+            // The hand moves as little as it can, and a barre puts the index finger across
+            // the lowest fret. Re-plucking what it holds moves nothing.
+            const int wanted = record.box > 0 ? record.box : was;
+            hand = cand.hi - cand.lo <= 3 && !cand.barre
+                       ? std::clamp(wanted, std::max(1, cand.hi - 3), int{cand.lo})
+                       : cand.lo;
+            // The first positions are one: an open-position hand reaches frets 1 to 5
+            // without a shift.
+            const bool at_nut = hand <= cost::kOpenPosition && was <= cost::kOpenPosition;
+            const int travel = at_nut ? 0 : std::abs(hand - was);
+            if (travel) cost += cost::kHandShift + cost::kHandShiftPerFret * travel;
+        }
+        if (hand == was) cost -= cost::kHeldNote * held;
+        if (cand.open && hand >= cost::kUpTheNeck)
+            for (int k = 0; k < notes; ++k)
+                cost += played_fret[k] == 0 ? cost::kOpenAwayFromNut : 0;
+        const int moved = notes >= kChord ? moved_shape(from.shape, cand) : 0;
+        cost -= cost::kShapeMoved * moved;
+        if (notes >= kFullChord && !moved && from.grip != 0 && from.grip != grip)
+            cost += cost::kGripChange;
+        if (cost < best.cost) best = Step{j, cost, static_cast<int8_t>(hand)};
+    }
+    return best;
+}
+
+void PlayableStrategy::finger_track(const TrackNotes& track) {
+    const auto& atoms = track.track.atoms;
+    const bool has_durations = track.track.durations.size() == atoms.size();
+    const uint32_t window = column_window(track);
+
+    std::vector<ColumnRecord> columns;
+    {
+        ColumnBuilder builder(track.track, track.division, kLayoutWidth, window);
+        Column column;
+        uint32_t silent_from = 0;  // when every note so far has ended
+        while (builder.next(column)) {
+            const bool after_rest = !columns.empty() && column.tick >= silent_from + track.division;
+            columns.push_back({column.first, column.count, column.tick, 0, 0, 0, -1, after_rest});
+            for (uint32_t i = 0; i < column.count; ++i) {
+                // Without durations a note is taken to last a quarter note.
+                const uint32_t length =
+                    has_durations ? track.track.durations[column.first + i] : track.division;
+                silent_from = std::max(silent_from, column.tick + length);
+            }
+        }
+    }
+    choose_phrase_boxes(columns, track.division);
+
+    HandState states[kMaxCandidates], next[kMaxCandidates];
+    int state_count = 1;
+    states[0] = HandState{0, 0, 0, 0, {}, {}, {}, {}};
+    states[0].held.fill(-1);
+    states[0].ring_fret.fill(-1);
+    states[0].shape.fill(-1);
+
+    int16_t pitches[kMaxStrings + 1];
+    uint32_t kept[kMaxStrings + 1];
+    for (ColumnRecord& record : columns) {
+        record.choice = static_cast<uint32_t>(choices_.size());
+        int n = prepare_column(record.first, record.count, pitches, kept);
+        int found = 0;
+        const Candidate* cands = nullptr;
+        while (n > 0) {
+            cands = finder_.find(pitches, n, false, found);
+            if (found == 0) cands = finder_.find(pitches, n, true, found);
+            if (found > 0) break;
+            n = give_up_note(record.first, pitches, kept, n);
+        }
+        record.candidates = static_cast<uint8_t>(found);
+        record.kept = static_cast<uint8_t>(n);
+        if (found == 0) continue;
+
+        // The strings each way into this column would cut off.
+        uint8_t ringing[kMaxCandidates];
+        for (int j = 0; j < state_count; ++j) {
+            ringing[j] = 0;
+            for (int s = 0; s < tuning_.strings; ++s)
+                if (states[j].ring_end[s] > record.tick + window) ringing[j] |= 1u << s;
+        }
+        int32_t lowest_cost = INT32_MAX;
+        for (int c = 0; c < found; ++c) {
+            const Step step = step_into(record, cands[c], n, states, ringing, state_count);
+            const Candidate& cand = cands[c];
+            HandState& to = next[c];
+            to = states[step.from];
+            to.cost = step.cost;
+            if (step.hand != to.hand) to.held.fill(-1);
+            to.hand = step.hand;
+            if (n >= kFullChord) to.grip = cand.open ? 1 : 2;
+            if (n >= kChord) to.shape = cand.fret;
+            for (int k = 0; k < n; ++k) {
+                const int s = cand.note_string[k];
+                const int fret = cand.fret[s];
+                to.held[s] = static_cast<int8_t>(fret > 0 ? fret : -1);
+                to.ring_fret[s] = static_cast<int8_t>(fret);
+                to.ring_end[s] =
+                    has_durations ? record.tick + track.track.durations[record.first + kept[k]] : 0;
+            }
+            lowest_cost = std::min(lowest_cost, step.cost);
+            choices_.push_back(static_cast<uint8_t>(states[step.from].candidate));
+            for (int k = 0; k < n; ++k)
+                choices_.push_back(pack(cand.note_string[k], cand.fret[cand.note_string[k]]));
+        }
+        // Ways far costlier than the cheapest hardly ever win later: drop them, so that a
+        // column is weighed against few. Only differences count: keep the totals small
+        // however long the track.
+        state_count = 0;
+        for (int c = 0; c < found; ++c) {
+            if (next[c].cost - lowest_cost > cost::kBeam) continue;
+            states[state_count] = next[c];
+            states[state_count].cost -= lowest_cost;
+            states[state_count].candidate = static_cast<int8_t>(c);
+            ++state_count;
+        }
+    }
+
+    int best = 0;
+    for (int j = 1; j < state_count; ++j)
+        if (states[j].cost < states[best].cost) best = j;
+    trace_back(columns, best);
+}
+
+// Walks the chosen path from the last column back, writing each kept note's string and
+// fret; the notes prepare_column gave up keep their reasons.
+void PlayableStrategy::trace_back(const std::vector<ColumnRecord>& columns, int best) {
+    for (auto it = columns.rbegin(); it != columns.rend(); ++it) {
+        const ColumnRecord& col = *it;
+        if (col.candidates == 0) continue;
+        const uint8_t* choice =
+            &choices_[col.choice + static_cast<uint32_t>(best) * (1u + col.kept)];
+        const uint8_t* where = choice + 1;
+        for (uint32_t i = 0; i < col.count; ++i) {
+            NotePlacement& p = placed_[col.first + i];
+            if (p.why != Unplaced::none) continue;
+            const int string = packed_string(*where);
+            const int fret = packed_fret(*where++);
+            p.string = static_cast<int8_t>(string);
+            p.fret = static_cast<int8_t>(fret);
+            p.pitch = static_cast<int16_t>(tuning_.sounding_open(string) + fret);
+        }
+        best = choice[0];
+    }
+}
+
+// The notes come from the track begin_track() fingered, which is the one being placed.
+void PlayableStrategy::place(const Column& column, const atom_node*, PlacedColumn& out) {
+    const atom_node* atoms = track_->atoms.data() + column.first;
+    TAB_NODE& cells = out.cells;
+    std::fill(std::begin(cells.frets), std::end(cells.frets), int16_t{-1});
+    cells.channel = -1;
+    cells.special = column.count ? static_cast<int16_t>(atoms[column.count - 1].special) : 32;
+    out.notes.assign(column.count, NotePlacement{});
+    bool any = false;
+    for (uint32_t i = 0; i < column.count; ++i) {
+        const uint32_t index = column.first + i;
+        NotePlacement& note = out.notes[i];
+        if (index < placed_.size()) {
+            note = placed_[index];
+        } else {
+            note.why = Unplaced::no_string;
+            note.pitch = atoms[i].note;
+        }
+        if (note.why != Unplaced::none) continue;
+        any = true;
+        cells.channel = atoms[i].channel;
+        if (note.string < 6) cells.frets[note.string] = note.fret;
+    }
+    cells.info = any ? kNotes : kUnplaced;
+}
+
+}  // namespace fretloom

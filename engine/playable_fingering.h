@@ -1,0 +1,60 @@
+// The playable fingering: strings at their real pitches, strums taken as chords, and each
+// track fingered as a whole, the way a guitarist would play it.
+//
+// begin_track() groups the track's notes into columns (a strum window wide) and finds the
+// cheapest way through all of them (a Viterbi search over each column's few cheapest
+// fingerings): the hand's span and travel, low positions and open strings, known chord
+// grips, staying in a position, notes left ringing. place() then hands out each column's
+// part of the result.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "fingering_candidates.h"
+#include "placement.h"
+
+namespace fretloom {
+
+// The open strings of the playable mode at their sounding pitches: `tuning` 0 standard
+// (E2 A2 D3 G3 B3 E4), 1 drop D, 2 open G, 3 D modal (the report's tunings an octave lower;
+// any other value standard), or `open_low_to_high` when it is not empty (4 to 8 pitches,
+// lowest string first; more than 8 keep the first 8). Then `transpose` is subtracted from
+// every string, as the report's transposition does; `capo` is kept as given.
+Tuning playable_tuning(int16_t tuning, const std::vector<int16_t>& open_low_to_high, int16_t capo,
+                       int16_t transpose);
+
+class PlayableStrategy final : public PlacementStrategy {
+public:
+    explicit PlayableStrategy(const Tuning& tuning);
+
+    const Tuning& tuning() const override { return tuning_; }
+    uint32_t column_window(const TrackNotes& track) const override;
+    void begin_track(const TrackNotes& track) override;
+    void place(const Column& column, const atom_node* atoms, PlacedColumn& out) override;
+
+private:
+    struct ColumnRecord;
+    struct HandState;
+    struct Step;
+
+    // The notes of one column as they can be played: each note's pitch after folding it
+    // into the neck's range, and which notes no string can take. Returns the notes kept.
+    int prepare_column(uint32_t first, uint32_t count, int16_t* pitches, uint32_t* kept);
+    // Takes one of `count` kept notes out of the search (no string for it); returns the
+    // notes left.
+    int give_up_note(uint32_t first, int16_t* pitches, uint32_t* kept, int count);
+    Step step_into(const ColumnRecord& record, const Candidate& cand, int notes,
+                   const HandState* states, const uint8_t* ringing, int state_count) const;
+    void choose_phrase_boxes(std::vector<ColumnRecord>& columns, uint32_t division) const;
+    void finger_track(const TrackNotes& track);
+    void trace_back(const std::vector<ColumnRecord>& columns, int best);
+
+    const Tuning tuning_;
+    CandidateFinder finder_;
+    std::vector<NotePlacement> placed_;  // per note of the current track
+    std::vector<uint8_t> choices_;       // per column: its candidates, as trace_back reads them
+    const track_node* track_ = nullptr;
+};
+
+}  // namespace fretloom

@@ -1,0 +1,216 @@
+#include "engine/playable_fingering.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/fingering_fixture.h"
+
+namespace fretloom::test {
+namespace {
+
+// Every column of a track as the strategy places it, walked the way a run does.
+std::vector<PlacedColumn> place_track(PlayableStrategy& strategy, const track_node& track,
+                                      uint32_t division, const TempoMap& tempo) {
+    const TrackNotes notes{track, division, tempo};
+    strategy.begin_track(notes);
+    ColumnBuilder builder(track, division, 26, strategy.column_window(notes));
+    std::vector<PlacedColumn> out;
+    Column column;
+    while (builder.next(column)) {
+        out.emplace_back();
+        strategy.place(column, track.atoms.data() + column.first, out.back());
+    }
+    return out;
+}
+
+// A track of the given columns of keys (all notes of a column at delta 0), a quarter
+// note of 480 ticks apart.
+track_node track_of(const std::vector<std::vector<uint8_t>>& columns) {
+    track_node track;
+    for (const auto& keys : columns)
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            track.atoms.push_back({i == 0 && !track.atoms.empty() ? 480u : 0u, keys[i], 0, ' '});
+    return track;
+}
+
+struct PieceCase {
+    const char* file;
+    double min_accuracy;  // share of notes on the player's string and fret
+};
+
+class PlayablePiece : public ::testing::TestWithParam<PieceCase> {};
+
+// Each piece is played as a guitarist plays it (nearly every note on the player's string
+// and fret), every note gets a string, each on its own, and no column asks the hand for
+// more than a stretch over six frets.
+TEST_P(PlayablePiece, FingersAsAGuitaristDoes) {
+    const PieceCase& c = GetParam();
+    const FingeringPiece piece =
+        read_fingering_piece(std::string(TEST_DATA_DIR) + "/fingering/" + c.file);
+    PlayableStrategy strategy(piece.tuning);
+    const auto columns = place_track(strategy, piece.track, piece.division, piece.tempo);
+
+    std::size_t note = 0, exact = 0;
+    std::string misses;  // as guitarists write them: string:fret
+    for (const PlacedColumn& column : columns) {
+        std::set<int> strings;
+        int lo = 99, hi = -1;
+        for (const NotePlacement& p : column.notes) {
+            ASSERT_EQ(p.why, Unplaced::none) << c.file << ": note " << note << " not placed";
+            EXPECT_TRUE(strings.insert(p.string).second) << c.file << ": note " << note;
+            if (p.fret > 0) lo = std::min<int>(lo, p.fret), hi = std::max<int>(hi, p.fret);
+            const FingeredNote& truth = piece.truth[note];
+            EXPECT_EQ(p.pitch, piece.tuning.sounding_open(truth.string) + truth.fret);
+            if (p.string == truth.string && p.fret == truth.fret)
+                ++exact;
+            else
+                misses += " note " + std::to_string(note) + ": " + std::to_string(p.string + 1) +
+                          ":" + std::to_string(p.fret) + " for " +
+                          std::to_string(truth.string + 1) + ":" + std::to_string(truth.fret) + ";";
+            ++note;
+        }
+        EXPECT_LE(hi - lo, kMaxSpan) << c.file << ": column ending at note " << note;
+    }
+    ASSERT_EQ(note, piece.truth.size());
+    const double accuracy = static_cast<double>(exact) / static_cast<double>(note);
+    RecordProperty("accuracy", std::to_string(accuracy));
+    std::printf("%s: %zu of %zu notes on the player's string and fret (%.1f %%)\n", c.file, exact,
+                note, 100.0 * accuracy);
+    EXPECT_GE(accuracy, c.min_accuracy) << c.file << misses;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, PlayablePiece,
+    ::testing::Values(PieceCase{"open_chords.txt", 0.98}, PieceCase{"barre_chords.txt", 0.98},
+                      PieceCase{"scale_in_position.txt", 0.98},
+                      PieceCase{"melody_up_the_neck.txt", 0.98}, PieceCase{"box_solo.txt", 0.98},
+                      PieceCase{"strum_spread.txt", 0.98}, PieceCase{"drop_d.txt", 0.98},
+                      PieceCase{"capo2.txt", 0.98}, PieceCase{"fingerstyle.txt", 0.98}),
+    [](const auto& param) {
+        std::string name = param.param.file;
+        name = name.substr(0, name.find('.'));
+        name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
+        return name;
+    });
+
+struct TuningCase {
+    int16_t tuning;
+    std::vector<int16_t> open_low_to_high;
+    int16_t capo, transpose;
+    std::vector<int16_t> expected_high_to_low;
+};
+
+TEST(PlayableTuning, SoundingPitchesOverridesCapoAndTransposition) {
+    const TuningCase cases[] = {
+        {0, {}, 0, 0, {64, 59, 55, 50, 45, 40}},
+        {1, {}, 0, 0, {64, 59, 55, 50, 45, 38}},
+        {2, {}, 0, 0, {62, 59, 55, 50, 43, 38}},
+        {3, {}, 0, 0, {62, 57, 55, 50, 45, 38}},
+        {7, {}, 0, 0, {64, 59, 55, 50, 45, 40}},        // unknown: standard
+        {0, {}, 3, 2, {62, 57, 53, 48, 43, 38}},        // the capo is kept apart
+        {1, {28, 33, 38, 43}, 0, 0, {43, 38, 33, 28}},  // an override wins over -g
+        {0, {35, 40, 45, 50, 55, 59, 64}, 0, -12, {76, 71, 67, 62, 57, 52, 47}},
+    };
+    for (const TuningCase& c : cases) {
+        const Tuning t = playable_tuning(c.tuning, c.open_low_to_high, c.capo, c.transpose);
+        ASSERT_EQ(t.strings, static_cast<int8_t>(c.expected_high_to_low.size()));
+        EXPECT_EQ(t.capo, c.capo);
+        for (int s = 0; s < t.strings; ++s)
+            EXPECT_EQ(t.open[s], c.expected_high_to_low[s])
+                << "tuning " << c.tuning << " string " << s;
+    }
+}
+
+TEST(PlayableWindow, AStrumOfSixtyMillisecondsNeverAThirtySecondNote) {
+    struct Case {
+        uint32_t division, usec_per_quarter, window;
+    } cases[] = {
+        {480, 500000, 57},                   // 120 a minute: 60 ms is 57.6 ticks
+        {480, 1000000, 28},                  // 60 a minute
+        {480, 300000, 59},                   // 200 a minute: a 32nd note (60 ticks) comes first
+        {96, 500000, 11},   {0, 500000, 0},  // no ticks per quarter: notes that start together
+        {4, 500000, 0},
+    };
+    const track_node track;
+    for (const Case& c : cases) {
+        TempoMap tempo;
+        tempo.changes.push_back({0, c.usec_per_quarter});
+        PlayableStrategy strategy(playable_tuning(0, {}, 0, 0));
+        EXPECT_EQ(strategy.column_window({track, c.division, tempo}), c.window)
+            << c.division << " " << c.usec_per_quarter;
+    }
+}
+
+// Notes off the neck move by octaves onto it; a column of more notes than strings gives
+// up the doubled ones, and says so; nothing is lost without a reason.
+TEST(PlayableColumns, FoldsByOctavesAndNamesWhatNoStringTakes) {
+    PlayableStrategy strategy(playable_tuning(0, {}, 0, 0));
+    const TempoMap tempo;
+    const track_node track = track_of({
+        {28},                          // E1, below the low E: E2, the open string
+        {112},                         // E8, above the 21st fret: E6... E5 on string 0
+        {40, 45, 50, 55, 59, 64, 52},  // seven notes: the doubled E3 gives way
+    });
+    const auto columns = place_track(strategy, track, 480, tempo);
+    ASSERT_EQ(columns.size(), 3u);
+
+    const NotePlacement& low = columns[0].notes[0];
+    EXPECT_EQ(low.why, Unplaced::none);
+    EXPECT_EQ(low.pitch, 40);
+    EXPECT_EQ(low.string, 5);
+    EXPECT_EQ(low.fret, 0);
+
+    const NotePlacement& high = columns[1].notes[0];
+    EXPECT_EQ(high.why, Unplaced::none);
+    EXPECT_EQ(high.pitch % 12, 112 % 12);
+    EXPECT_LE(high.pitch, 64 + 21);
+
+    const auto& chord = columns[2].notes;
+    ASSERT_EQ(chord.size(), 7u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(chord[i].why, Unplaced::none) << i;
+        EXPECT_EQ(chord[i].string, 5 - i);
+        EXPECT_EQ(chord[i].fret, 0);
+    }
+    EXPECT_EQ(chord[6].why, Unplaced::no_string);
+    EXPECT_EQ(chord[6].pitch, 52);
+    EXPECT_EQ(columns[2].cells.info, kNotes);
+}
+
+// The staff's cells of a column: its frets per string, the channel of its last placed
+// note, the special letter of its last note.
+TEST(PlayableColumns, CellsShowFretsChannelAndTheLastNotesLetter) {
+    PlayableStrategy strategy(playable_tuning(0, {}, 0, 0));
+    const TempoMap tempo;
+    track_node track;
+    track.atoms = {{0, 48, 3, 'a'}, {0, 52, 4, 'b'}, {0, 55, 5, ' '}};  // C3 E3 G3: x32 0..
+    const auto columns = place_track(strategy, track, 480, tempo);
+    ASSERT_EQ(columns.size(), 1u);
+    const TAB_NODE& cells = columns[0].cells;
+    EXPECT_EQ(cells.info, kNotes);
+    EXPECT_EQ(cells.channel, 5);
+    EXPECT_EQ(cells.special, ' ');
+    const int16_t expected[6] = {-1, -1, 0, 2, 3, -1};
+    for (int s = 0; s < 6; ++s) EXPECT_EQ(cells.frets[s], expected[s]) << s;
+}
+
+// A bass note left ringing keeps its string: the next note goes elsewhere when it can.
+TEST(PlayableColumns, ARingingStringIsNotTakenWhenAnotherCan) {
+    PlayableStrategy strategy(playable_tuning(0, {}, 0, 0));
+    const TempoMap tempo;
+    track_node track;
+    // A2 on the open A string for two beats; then D3 E3 F3 under it. E3 is A7 or D2, F3 is
+    // D3: neither may cut the A, and D3 is the open D.
+    track.atoms = {{0, 45, 0, ' '}, {240, 50, 0, ' '}, {240, 52, 0, ' '}, {240, 53, 0, ' '}};
+    track.durations = {960, 240, 240, 240};
+    const auto columns = place_track(strategy, track, 480, tempo);
+    ASSERT_EQ(columns.size(), 4u);
+    for (std::size_t i = 1; i < columns.size(); ++i) EXPECT_NE(columns[i].notes[0].string, 4) << i;
+}
+
+}  // namespace
+}  // namespace fretloom::test

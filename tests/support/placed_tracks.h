@@ -1,0 +1,92 @@
+// Tracks whose columns are placed by hand, and a writer driven over them as a run drives
+// it, so a writer's test shows the strings and frets it is given.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/output.h"
+#include "engine/tab_writer.h"
+
+namespace fretloom::test {
+
+// A tuning from open pitches low to high, as --tuning takes them.
+inline Tuning tuning_of(std::vector<int16_t> low_to_high, int8_t capo = 0) {
+    Tuning t;
+    t.strings = static_cast<int8_t>(low_to_high.size());
+    for (std::size_t i = 0; i < low_to_high.size(); ++i)
+        t.open[low_to_high.size() - 1 - i] = low_to_high[i];
+    t.capo = capo;
+    return t;
+}
+
+struct HandNote {
+    int string;  // 0 the highest; -1 not placed
+    int fret = 0;
+    Unplaced why = Unplaced::none;
+    uint8_t key = 0;  // for a note not placed (a placed one sounds its string and fret)
+    uint8_t channel = 0;
+};
+
+struct HandColumn {
+    uint32_t bar;
+    uint32_t dt;  // ticks since the previous column
+    std::vector<HandNote> notes;
+};
+
+struct HandTrack {
+    track_node track;
+    std::vector<Column> columns;
+    std::vector<PlacedColumn> placed;
+};
+
+inline HandTrack hand_track(const std::string& name, const Tuning& tuning,
+                            const std::vector<HandColumn>& columns) {
+    HandTrack h;
+    h.track.track_name = name;
+    uint32_t tick = 0;
+    for (const HandColumn& c : columns) {
+        tick += c.dt;
+        Column column;
+        column.first = static_cast<uint32_t>(h.track.atoms.size());
+        column.count = static_cast<uint32_t>(c.notes.size());
+        column.tick = tick;
+        column.bar = c.bar;
+        PlacedColumn placed;
+        for (std::size_t k = 0; k < c.notes.size(); ++k) {
+            const HandNote& n = c.notes[k];
+            NotePlacement p;
+            uint8_t key = n.key;
+            if (n.string >= 0) {
+                p.string = static_cast<int8_t>(n.string);
+                p.fret = static_cast<int8_t>(n.fret);
+                key = static_cast<uint8_t>(tuning.sounding_open(n.string) + n.fret);
+                p.pitch = key;
+            } else {
+                p.why = n.why;
+            }
+            placed.notes.push_back(p);
+            h.track.atoms.push_back({k == 0 ? c.dt : 0u, key, n.channel, ' '});
+        }
+        h.columns.push_back(column);
+        h.placed.push_back(placed);
+    }
+    return h;
+}
+
+// begin_file, every track as block index 0, 1, ... (null: a block naming no track), end_file.
+inline void drive(TabWriter& writer, const FileInfo& file,
+                  const std::vector<const HandTrack*>& tracks) {
+    writer.begin_file(file);
+    int16_t index = 0;
+    for (const HandTrack* h : tracks) {
+        writer.begin_track({index++, h ? &h->track : nullptr, -1});
+        if (h)
+            for (std::size_t i = 0; i < h->columns.size(); ++i)
+                writer.column(h->columns[i], h->track.atoms.data(), h->placed[i]);
+        writer.end_track({});
+    }
+    writer.end_file();
+}
+
+}  // namespace fretloom::test
