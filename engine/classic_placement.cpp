@@ -22,8 +22,8 @@ void ClassicStrategy::place(const Column& column, const atom_node* atoms, Placed
     place_column(column, atoms, out);
 }
 
-void ClassicStrategy::place(const Column* columns, std::size_t count, const atom_node* atoms,
-                            PlacedColumn* out) {
+void ClassicStrategy::place_columns(const Column* columns, std::size_t count,
+                                    const atom_node* atoms, PlacedColumn* out) {
     for (std::size_t i = 0; i < count; ++i) place_column(columns[i], atoms, out[i]);
 }
 

@@ -62,8 +62,8 @@ public:
     virtual void place(const Column& column, const atom_node* atoms, PlacedColumn& out) = 0;
     // Places the next `count` columns, in order: the run hands them over in batches, so
     // that a strategy's loop over columns is one call (and may inline its place()).
-    virtual void place(const Column* columns, std::size_t count, const atom_node* atoms,
-                       PlacedColumn* out) {
+    virtual void place_columns(const Column* columns, std::size_t count, const atom_node* atoms,
+                               PlacedColumn* out) {
         for (std::size_t i = 0; i < count; ++i) place(columns[i], atoms, out[i]);
     }
 };
