@@ -171,6 +171,87 @@ int16_t EventReader::read_note(bool from_memory) {
     return result;
 }
 
+namespace {
+// A delta time of at most 4 bytes at p, as read_variable_len reads it; false for a longer one.
+[[gnu::always_inline]] inline bool short_delta(const uint8_t*& p, uint32_t& delta) {
+    delta = *p++;
+    if (delta < 0x80) return true;
+    delta &= 0x7F;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t c = *p++;
+        delta = (delta << 7) + (c & 0x7F);
+        if (c < 0x80) return true;
+    }
+    return false;
+}
+}  // namespace
+
+template <bool kDurations>
+[[gnu::noinline]] const uint8_t* EventReader::read_note_run(const uint8_t* p,
+                                                            const uint8_t* end,
+                                                            uint32_t& dt_in_out,
+                                                            uint32_t& time_in_out) {
+    // Most of a file is note-ons and note-offs, mostly under running status with short
+    // delta times. They are decoded here without the checks of the byte access: an event is
+    // taken only when the longest such event (a delta time of 4 bytes, a status byte and 2
+    // data bytes) fits in what is left, and read as read_event_head and channel_event would
+    // read it. Anything else (and a longer delta time) is left to the caller's loop.
+    constexpr std::ptrdiff_t kLongestNoteEvent = 7;
+    // Whether a status byte comes and whether an event stores a note follow no pattern a
+    // processor predicts well, so both are taken without a branch: the notes are written to
+    // a small batch whether they are stored or not, and only stored ones are counted. (With
+    // durations, each note is stored at once: the note-offs pair with the stored notes.)
+    constexpr uint32_t kBatch = 256;
+    atom_node batch[kBatch];
+    uint32_t batched = 0;
+    int status = ntype;
+    // (Out of line, with its state in locals: inside the caller's loop the compiler ran out
+    // of registers for it.)
+    uint32_t dt = dt_in_out;
+    uint32_t time = time_in_out;
+    while (end - p >= kLongestNoteEvent) {
+        const uint8_t* q = p;
+        uint32_t delta;
+        if (!short_delta(q, delta)) break;
+        const int first = *q;
+        const int has_status = first >> 7;
+        const int event_status = has_status ? first : status;
+        if (event_status < 0x80 || event_status > 0x9F) break;
+        q += has_status;
+        const int key = q[0];
+        const int velocity = q[1];
+        p = q + 2;
+        status = event_status;
+        dt += delta;
+        time += delta;
+        const int channel = status & 0x0F;
+        const bool stored = (status >= 0x90) & (velocity > 0);
+        if constexpr (kDurations) {
+            if (stored) {
+                db_.add_note(dt, static_cast<int16_t>(key), static_cast<int16_t>(channel));
+                dt = 0;
+                times_.note_stored(channel, key, time);
+            } else {
+                times_.note_released(channel, key, time);
+            }
+        } else {
+            batch[batched] =
+                atom_node{dt, static_cast<uint8_t>(key), static_cast<uint8_t>(channel), ' '};
+            batched += stored;
+            dt = stored ? 0 : dt;
+            if (batched == kBatch) {
+                db_.add_notes(batch, batched);
+                batched = 0;
+            }
+        }
+    }
+    if (batched) db_.add_notes(batch, batched);
+    ntype = static_cast<int16_t>(status);
+    dt_in_out = dt;
+    time_in_out = time;
+    return p;
+}
+
 template <bool kDurations>
 int16_t EventReader::read_events(bool from_memory) {
     // The common case in one piece: a run of channel events whose bytes are all in memory
@@ -182,7 +263,10 @@ int16_t EventReader::read_events(bool from_memory) {
         InMemory bytes{start, start + in_.readable()};
         uint32_t dt = current_dt;
         uint32_t time = track_time;
+        // Traced events take the general way, which writes their trace lines.
+        const bool note_runs = !ctx_.settings.debug;
         for (;;) {
+            if (note_runs) bytes.p = read_note_run<kDurations>(bytes.p, bytes.end, dt, time);
             const uint8_t* const event = bytes.p;
             uint32_t delta;
             int16_t status = ntype;

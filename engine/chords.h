@@ -41,12 +41,21 @@ public:
     void init_chords() { found_chords.fill(0); }
     // The name of the chord the column's notes form, or three blanks.
     const char* get_chord(const TAB_NODE& tn, const NoteVect& note_vect);
+    // get_chord for each of `count` columns, into names[0 .. count).
+    void name_columns(const TAB_NODE* tab, int count, const NoteVect& note_vect,
+                      const char** names);
     void print_chords(ReportWriter& out) const;
 
     std::array<int16_t, kChordCount> found_chords{};
 
 private:
     Program program_;
+    // pitch_class_bits_[string][fret + 1] for the open strings bits_for_ (see get_chord).
+    static constexpr int kBitFrets = 101;  // -1 (not played) to 99
+    const char* name_of(const TAB_NODE& tn, const NoteVect& note_vect);
+    bool bits_ready_ = false;
+    NoteVect bits_for_{};
+    uint16_t pitch_class_bits_[6][kBitFrets]{};
 };
 
 }  // namespace fretloom

@@ -19,18 +19,33 @@ ClassicStrategy::ClassicStrategy(const NoteVect& note_vect, int16_t capo, bool f
 }
 
 void ClassicStrategy::place(const Column& column, const atom_node* atoms, PlacedColumn& out) {
+    place_column(column, atoms, out);
+}
+
+void ClassicStrategy::place_columns(const Column* columns, std::size_t count,
+                                    const atom_node* atoms, PlacedColumn* out) {
+    for (std::size_t i = 0; i < count; ++i) place_column(columns[i], atoms, out[i]);
+}
+
+inline void ClassicStrategy::place_column(const Column& column, const atom_node* atoms,
+                                          PlacedColumn& out) {
     // Every new staff line starts the search from fret 0 again.
     if (column.line_break != LineBreak::none) board_.start_line();
     // The notes go into one column in file order: a later note on a string replaces an
     // earlier one there, and a note that cannot be placed marks the whole column, unless
     // an open string follows; that order of effects is the documented one.
     out.cells = empty_column();
-    if (per_note_) out.notes.assign(column.count, NotePlacement{});
+    const atom_node* const notes = atoms + column.first;
+    if (!per_note_) {  // the report's own case: only the cells
+        for (uint32_t i = 0; i < column.count; ++i)
+            board_.insert_note(out.cells, notes[i].note, notes[i].special, notes[i].channel);
+        return;
+    }
+    out.notes.assign(column.count, NotePlacement{});
     for (uint32_t i = 0; i < column.count; ++i) {
-        const atom_node& a = atoms[column.first + i];
+        const atom_node& a = notes[i];
         int string = -1;
         int16_t placed = board_.insert_note(out.cells, a.note, a.special, a.channel, &string);
-        if (!per_note_) continue;
         NotePlacement& n = out.notes[i];
         n.pitch = a.note;
         if (placed) {
@@ -41,7 +56,7 @@ void ClassicStrategy::place(const Column& column, const atom_node* atoms, Placed
             n.why = out.cells.info == kTooLow ? Unplaced::too_low : Unplaced::too_high;
         }
     }
-    if (per_note_) explain(column, atoms, out);
+    explain(column, atoms, out);
 }
 
 void ClassicStrategy::explain(const Column& column, const atom_node* atoms,

@@ -17,8 +17,12 @@ public:
     const Tuning& tuning() const override { return tuning_; }
     void begin_track(const TrackNotes&) override { board_.start_line(); }
     void place(const Column& column, const atom_node* atoms, PlacedColumn& out) override;
+    void place_columns(const Column* columns, std::size_t count, const atom_node* atoms,
+                       PlacedColumn* out) override;
 
 private:
+    [[gnu::always_inline]] void place_column(const Column& column, const atom_node* atoms,
+                                             PlacedColumn& out);
     // What the column's final cells show of each note.
     void explain(const Column& column, const atom_node* atoms, PlacedColumn& out) const;
 

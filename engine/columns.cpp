@@ -44,29 +44,44 @@ ColumnBuilder::ColumnBuilder(const track_node& track, uint32_t division, int16_t
     layout_.start_track();
 }
 
-bool ColumnBuilder::next(Column& column) {
-    const auto& atoms = track_.atoms;
-    if (index_ >= atoms.size()) return false;
-    column.first = static_cast<uint32_t>(index_);
-    column.tick = tick_;
-    column.bar = measure_ ? tick_ / measure_ : 0;
-    column.clock_before = clock_;
-    bool bar_line = advance_measure_clock(clock_, atoms[index_].dt, measure_);
-    column.clock_after = clock_;
-    const bool after_delta = atoms[index_].dt != 0;
-    ++index_;
-    // The rest of the column: notes stored together with its first, or within the window.
-    while (index_ < atoms.size()) {
-        const uint32_t dt = atoms[index_].dt;
-        if (dt != 0 && (window_ == 0 || tick_ + dt - column.tick > window_)) break;
-        tick_ += dt;
-        if (dt != 0) bar_line |= advance_measure_clock(clock_, dt, measure_);
-        ++index_;
+std::size_t ColumnBuilder::next(Column* columns, std::size_t max) {
+    // The walk's state is copied into locals for the loop and back after it: the compiler
+    // cannot tell the columns written from the builder's own members, and would otherwise
+    // store and reload them around every field of every column.
+    const atom_node* const atoms = track_.atoms.data();
+    const std::size_t size = track_.atoms.size();
+    std::size_t index = index_;
+    uint32_t tick = tick_;
+    uint32_t clock = clock_;
+    StaffLayout layout = layout_;
+    std::size_t n = 0;
+    for (; n < max && index < size; ++n) {
+        Column& column = columns[n];
+        column.first = static_cast<uint32_t>(index);
+        column.tick = tick;
+        column.bar = measure_ ? tick / measure_ : 0;
+        column.clock_before = clock;
+        bool bar_line = advance_measure_clock(clock, atoms[index].dt, measure_);
+        column.clock_after = clock;
+        const bool after_delta = atoms[index].dt != 0;
+        ++index;
+        // The rest of the column: notes stored together with its first, or within the window.
+        while (index < size) {
+            const uint32_t dt = atoms[index].dt;
+            if (dt != 0 && (window_ == 0 || tick + dt - column.tick > window_)) break;
+            tick += dt;
+            if (dt != 0) bar_line |= advance_measure_clock(clock, dt, measure_);
+            ++index;
+        }
+        column.count = static_cast<uint32_t>(index - column.first);
+        if (index < size) tick += atoms[index].dt;
+        layout.place(column, bar_line, after_delta);
     }
-    column.count = static_cast<uint32_t>(index_ - column.first);
-    if (index_ < atoms.size()) tick_ += atoms[index_].dt;
-    layout_.place(column, bar_line, after_delta);
-    return true;
+    index_ = index;
+    tick_ = tick;
+    clock_ = clock;
+    layout_ = layout;
+    return n;
 }
 
 }  // namespace fretloom

@@ -63,7 +63,7 @@ private:
     // Moves to the next cell; true when that completed the line.
     bool advance();
 
-    const int16_t width_;
+    int16_t width_;
     int16_t cursor_ = 1;
     bool open_empty_ = true;  // the cell under the cursor holds nothing yet
 };
@@ -77,7 +77,9 @@ public:
                   uint32_t window = 0);
 
     // The next column, false after the last.
-    bool next(Column& column);
+    bool next(Column& column) { return next(&column, 1) == 1; }
+    // The next columns, up to `max` of them; how many (0 after the last).
+    std::size_t next(Column* columns, std::size_t max);
     // After the last column.
     TrackEnd finish() { return layout_.end_track(); }
 

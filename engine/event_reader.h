@@ -81,6 +81,11 @@ private:
     int16_t read_note(bool from_memory);
     template <bool kDurations>
     int16_t read_events(bool from_memory);
+    // Note events in memory from p on, up to a few bytes before `end`; returns where they
+    // stop.
+    template <bool kDurations>
+    const uint8_t* read_note_run(const uint8_t* p, const uint8_t* end, uint32_t& dt,
+                                 uint32_t& time);
     // An event of any kind, read byte by byte through the chunk's stream.
     template <bool kDurations>
     int16_t read_event_streamed();

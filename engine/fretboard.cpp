@@ -70,39 +70,9 @@ Fretboard::Placement Fretboard::place(int note, int from_fret) const {
             static_cast<int8_t>(note - note_vect[best_string])};
 }
 
-const Fretboard::Placement* Fretboard::placements_of(int note) {
-    if (!placed_[note]) {
-        for (int fret = 0; fret <= kTopFret; ++fret) placements_[note][fret] = place(note, fret);
-        placed_[note] = true;
-    }
-    return placements_[note];
-}
-
-int16_t Fretboard::insert_note(TAB_NODE& tn, int16_t note, char special, int16_t channel,
-                               int* string) {
-    const int16_t special16 = static_cast<int16_t>(static_cast<signed char>(special));
-    tn.special = special16;
-    if (note < 0) {
-        tn.info = note;
-        return 0;
-    }
-    // Where a key goes from each fret the hand can be at is decided once per run.
-    const Placement p = note < kTableNotes && last_fret >= 0 && last_fret <= kTopFret
-                            ? placements_of(note)[last_fret]
-                            : place(note, last_fret);
-    switch (p.outcome) {
-    case Placement::too_low: tn.info = kTooLow; return 0;
-    case Placement::unplaced: tn.info = kUnplaced; return 0;
-    case Placement::open_string: tn.info = kNotes; break;
-    case Placement::searched:
-        if (tn.info == kEmpty) tn.info = kNotes;
-        break;
-    }
-    tn.frets[p.string] = p.fret;
-    tn.channel = channel;
-    last_fret = p.fret;
-    if (string) *string = p.string;
-    return 1;
+void Fretboard::fill_placements(int note) {
+    for (int fret = 0; fret <= kTopFret; ++fret) placements_[note][fret] = place(note, fret);
+    placed_[note] = true;
 }
 
 }  // namespace fretloom

@@ -49,9 +49,41 @@ public:
     // A new staff line: the search starts again from fret 0.
     void start_line() { last_fret = 0; }
     // Places a key number (>= 0) in column tn, or sets a label (< 0). 1 when placed; then
-    // `string` receives the string it went to.
+    // `string` receives the string it went to. Inline: it runs for every note of a report.
     int16_t insert_note(TAB_NODE& tn, int16_t note, char special, int16_t channel,
-                        int* string = nullptr);
+                        int* string = nullptr) {
+        const int16_t special16 = static_cast<int16_t>(static_cast<signed char>(special));
+        tn.special = special16;
+        if (note < 0) {
+            tn.info = note;
+            return 0;
+        }
+        // Where a key goes from each fret the hand can be at is decided once per run. (The
+        // entry is read in place, not copied: a copy of the small struct went through the
+        // stack.)
+        Placement searched;
+        const Placement* found;
+        if (note < kTableNotes && last_fret >= 0 && last_fret <= kTopFret) {
+            found = &placements_of(note)[last_fret];
+        } else {
+            searched = place(note, last_fret);
+            found = &searched;
+        }
+        const Placement& p = *found;
+        switch (p.outcome) {
+        case Placement::too_low: tn.info = kTooLow; return 0;
+        case Placement::unplaced: tn.info = kUnplaced; return 0;
+        case Placement::open_string: tn.info = kNotes; break;
+        case Placement::searched:
+            if (tn.info == kEmpty) tn.info = kNotes;
+            break;
+        }
+        tn.frets[p.string] = p.fret;
+        tn.channel = channel;
+        last_fret = p.fret;
+        if (string) *string = p.string;
+        return 1;
+    }
 
     const NoteVect note_vect;
     int16_t last_fret = 0;
@@ -68,7 +100,11 @@ private:
 
     Placement place(int note, int from_fret) const;
     // The placements of one key from every fret, worked out when the key first occurs.
-    const Placement* placements_of(int note);
+    const Placement* placements_of(int note) {
+        if (!placed_[note]) fill_placements(note);
+        return placements_[note];
+    }
+    void fill_placements(int note);
 
     bool fit_fret_;
     Placement placements_[kTableNotes][kTopFret + 1];

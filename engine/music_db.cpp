@@ -1,6 +1,9 @@
 #include "music_db.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 
@@ -15,11 +18,10 @@ void MusicDb::add_track() {
         return;
     }
     current_track_ = static_cast<int>(tracks_.size()) - 1;
+    inline_atoms_ = ctx_.settings.debug ? nullptr : &tracks_.back().atoms;
 }
 
-void MusicDb::add_note(uint32_t dt, int16_t note, int16_t channel) {
-    if (note < lowest_note) lowest_note = note;
-    if (note > highest_note) highest_note = note;
+void MusicDb::add_note_outside_room(uint32_t dt, int16_t note, int16_t channel) {
     if (ctx_.settings.debug) ctx_.out.printf("CH = %d.%s", channel, "\r\n");
     track_node* track = current_track();
     if (!track) {
@@ -34,7 +36,42 @@ void MusicDb::add_note(uint32_t dt, int16_t note, int16_t channel) {
         return;
     }
     atom_track_ = current_track_;
-    atom_index_ = track->atoms.size() - 1;
+}
+
+void MusicDb::prefault_room(std::size_t count) {
+#ifdef MADV_POPULATE_WRITE
+    // Fresh pages faulted in one at a time, as the notes reach them, cost more than the
+    // notes themselves; the kernel readies a block of them in one call for much less. Only
+    // reserved room is readied, a block at a time, so the memory in use stays as it was.
+    constexpr std::uintptr_t kPage = 4096;
+    constexpr std::uintptr_t kBlock = std::uintptr_t{1} << 15;
+    const std::vector<atom_node>& atoms = *inline_atoms_;
+    const auto address = [](const atom_node* a) { return reinterpret_cast<std::uintptr_t>(a); };
+    const std::uintptr_t end = address(atoms.data() + atoms.size() + count);
+    if (atoms.data() == prefaulted_room_ && end <= prefaulted_to_) return;
+    const std::uintptr_t from = address(atoms.data() + atoms.size()) & ~(kPage - 1);
+    const std::uintptr_t room_end = address(atoms.data() + atoms.capacity()) & ~(kPage - 1);
+    const std::uintptr_t to = std::min(from + kBlock, room_end);
+    if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    prefaulted_room_ = atoms.data();
+    prefaulted_to_ = to;
+#else
+    (void)count;
+#endif
+}
+
+void MusicDb::add_notes(const atom_node* notes, std::size_t count) {
+    if (!inline_atoms_ || inline_atoms_->capacity() - inline_atoms_->size() < count) {
+        for (std::size_t i = 0; i < count; ++i) add_note(notes[i].dt, notes[i].note, notes[i].channel);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        lowest_note = std::min<int16_t>(lowest_note, notes[i].note);
+        highest_note = std::max<int16_t>(highest_note, notes[i].note);
+    }
+    prefault_room(count);
+    inline_atoms_->insert(inline_atoms_->end(), notes, notes + count);
+    if (count) atom_track_ = current_track_;
 }
 
 void MusicDb::reserve_notes(std::size_t count) {
@@ -48,7 +85,7 @@ void MusicDb::reserve_notes(std::size_t count) {
 }
 
 void MusicDb::add_special(char special) {
-    if (atom_track_ >= 0) tracks_[atom_track_].atoms[atom_index_].special = special;
+    if (atom_track_ >= 0) tracks_[atom_track_].atoms.back().special = special;
 }
 
 int16_t MusicDb::empty_tracks() const {
@@ -110,6 +147,7 @@ void MusicDb::free_music_db() {
     tracks_.clear();
     tracks_.shrink_to_fit();
     current_track_ = -1;
+    inline_atoms_ = nullptr;
     atom_track_ = -1;
 }
 

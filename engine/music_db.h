@@ -64,7 +64,23 @@ public:
     explicit MusicDb(RunContext& ctx) : ctx_(ctx) {}
 
     void add_track();
-    void add_note(uint32_t dt, int16_t note, int16_t channel);
+    // Stores a note in the current track. Inline for the common case (room reserved, no
+    // trace asked for): the reader calls it for most of a file's events.
+    [[gnu::always_inline]] void add_note(uint32_t dt, int16_t note, int16_t channel) {
+        if (note < lowest_note) lowest_note = note;
+        if (note > highest_note) highest_note = note;
+        if (inline_atoms_ && inline_atoms_->size() < inline_atoms_->capacity()) {
+            inline_atoms_->push_back(
+                atom_node{dt, static_cast<uint8_t>(note), static_cast<uint8_t>(channel), ' '});
+            atom_track_ = current_track_;
+            return;
+        }
+        add_note_outside_room(dt, note, channel);
+    }
+    // add_note for each of `count` notes (their dt, key and channel), in one go when the
+    // room is there. (Never inlined: its callers are tight loops, which it would crowd out
+    // of registers.)
+    [[gnu::noinline]] void add_notes(const atom_node* notes, std::size_t count);
     // Room for up to `count` notes in the current track, so that storing them never copies
     // the notes already stored. A hint only: without the memory the track simply grows.
     void reserve_notes(std::size_t count);
@@ -86,11 +102,21 @@ public:
     bool keeps_durations() const { return keep_durations_; }
 
 private:
+    // Readies the pages for the next `count` notes of the current track (and some more).
+    void prefault_room(std::size_t count);
+    // add_note when the note needs a trace line, a new allocation or a track.
+    void add_note_outside_room(uint32_t dt, int16_t note, int16_t channel);
+
     RunContext& ctx_;
     std::vector<track_node> tracks_;
     int current_track_ = -1;  // index into tracks_, -1 before the first track
-    int atom_track_ = -1;     // where the most recently stored note lives
-    std::size_t atom_index_ = 0;
+    // The current track's notes while add_note may append inline (no trace asked for).
+    std::vector<atom_node>* inline_atoms_ = nullptr;
+    int atom_track_ = -1;  // where the most recently stored note (its last one) lives
+    // The notes' pages are ready up to prefaulted_to_ in the room starting at
+    // prefaulted_room_ (see prefault_room).
+    const atom_node* prefaulted_room_ = nullptr;
+    std::uintptr_t prefaulted_to_ = 0;
     bool keep_durations_ = false;
 };
 

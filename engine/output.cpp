@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace fretloom {
@@ -30,7 +31,24 @@ std::unique_ptr<FileSink> FileSink::create_no_follow(const std::string& path) {
 
 bool FileSink::write(const char* data, std::size_t size) {
     if (!file_) return false;
-    if (size && std::fwrite(data, 1, size, file_) != size) failed_ = true;
+    // A large block goes straight to the file's descriptor, after whatever the stream still
+    // holds: stdio would copy part of it into its own small buffer and write it in two.
+    const int fd = size >= kDirectWrite ? ::fileno(file_) : -1;
+    if (fd < 0) {
+        if (size && std::fwrite(data, 1, size, file_) != size) failed_ = true;
+        return !failed_;
+    }
+    if (std::fflush(file_) != 0) failed_ = true;
+    while (size > 0 && !failed_) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed_ = true;
+            break;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
     return !failed_;
 }
 

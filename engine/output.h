@@ -39,6 +39,7 @@ public:
     bool close() override;
 
 private:
+    static constexpr std::size_t kDirectWrite = 1 << 12;  // see write()
     std::FILE* file_;
     bool owned_;
     bool failed_ = false;

@@ -3,6 +3,7 @@
 // passage at real guitar pitch.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -59,6 +60,12 @@ public:
     virtual void begin_track(const TrackNotes& track) = 0;
     // Places the next column of the track.
     virtual void place(const Column& column, const atom_node* atoms, PlacedColumn& out) = 0;
+    // Places the next `count` columns, in order: the run hands them over in batches, so
+    // that a strategy's loop over columns is one call (and may inline its place()).
+    virtual void place_columns(const Column* columns, std::size_t count, const atom_node* atoms,
+                               PlacedColumn* out) {
+        for (std::size_t i = 0; i < count; ++i) place(columns[i], atoms, out[i]);
+    }
 };
 
 }  // namespace fretloom

@@ -175,8 +175,12 @@ std::unique_ptr<PlacementStrategy> Run::make_strategy() const {
 
 void Run::write_tracks(const Selection& selection, PlacementStrategy& strategy, TabWriter& writer) {
     const uint32_t division = input_.division;
-    PlacedColumn placed;
-    Column column;
+    // The columns go through placement and the writer in batches: a call per stage and
+    // batch rather than per column, and each stage's own loop over them. (Placement never
+    // depends on what a writer does, so the output is the same as column by column.)
+    constexpr std::size_t kBatch = 64;
+    std::vector<Column> columns(kBatch);
+    std::vector<PlacedColumn> placed(kBatch);
     for (const TrackBlock& block : selection.blocks) {
         writer.begin_track(block);
         if (!block.track || block.track->atoms.empty()) {
@@ -185,14 +189,14 @@ void Run::write_tracks(const Selection& selection, PlacementStrategy& strategy, 
         }
         const TrackNotes notes{*block.track, division, db_.tempo_map};
         strategy.begin_track(notes);
-        ColumnBuilder columns(*block.track, division, ctx_.settings.tab_line_count,
+        ColumnBuilder builder(*block.track, division, ctx_.settings.tab_line_count,
                               strategy.column_window(notes));
         const atom_node* atoms = block.track->atoms.data();
-        while (columns.next(column)) {
-            strategy.place(column, atoms, placed);
-            writer.column(column, atoms, placed);
+        while (std::size_t n = builder.next(columns.data(), kBatch)) {
+            strategy.place_columns(columns.data(), n, atoms, placed.data());
+            writer.columns(columns.data(), n, atoms, placed.data());
         }
-        writer.end_track(columns.finish());
+        writer.end_track(builder.finish());
     }
 }
 

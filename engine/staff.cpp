@@ -128,10 +128,14 @@ void Staff::put_rows_of_irregular_line(const TAB_NODE* tab, int columns) {
                 return;
             }
         }
-        *p++ = '\r';
-        *p++ = '\n';
-        out.put(row, static_cast<std::size_t>(p - row));
+        put_row_end(row, p);
     }
+}
+
+void Staff::put_row_end(char* row, char* end) {
+    *end++ = '\r';
+    *end++ = '\n';
+    ctx_.out.put(row, static_cast<std::size_t>(end - row));
 }
 
 void Staff::eject(const TAB_NODE* tab, int columns, const NoteVect& note_vect) {
@@ -152,48 +156,52 @@ void Staff::eject(const TAB_NODE* tab, int columns, const NoteVect& note_vect) {
         }
     }
 
+    // The optional rows are each formatted whole, then written in one piece.
     char row[50 * 8 + 8];
     if (s.show_channel) {
-        for (int i = 0; i < columns; ++i) {
-            int ch = tab[i].channel;
-            if (ch == -1) {
-                out.put("   ", 3);
-            } else {
-                char cell[3] = {' ', "0123456789ABCDEF"[ch & 0x0F], ' '};
-                out.put(cell, 3);
-            }
+        char* p = row;
+        for (int i = 0; i < columns; ++i, p += 3) {
+            const int ch = tab[i].channel;
+            p[0] = ' ';
+            p[1] = ch == -1 ? ' ' : "0123456789ABCDEF"[ch & 0x0F];
+            p[2] = ' ';
         }
-        out.put("\r\n", 2);
+        put_row_end(row, p);
     }
 
     if (s.show_special) {
-        for (int i = 0; i < columns; ++i) {
-            char cell[3] = {' ', static_cast<char>(tab[i].special), ' '};
-            out.put(cell, 3);
+        char* p = row;
+        for (int i = 0; i < columns; ++i, p += 3) {
+            p[0] = ' ';
+            p[1] = static_cast<char>(tab[i].special);
+            p[2] = ' ';
         }
-        out.put("\r\n", 2);
+        put_row_end(row, p);
     }
 
     if (s.show_chord) {
         const char* names[50];
+        std::size_t lengths[50];
         std::size_t longest = 0;
+        chords_.name_columns(tab, columns, note_vect, names);
         for (int i = 0; i < columns; ++i) {
-            names[i] = chords_.get_chord(tab[i], note_vect);
-            longest = std::max(longest, std::strlen(names[i]));
+            lengths[i] = std::strlen(names[i]);
+            longest = std::max(longest, lengths[i]);
         }
         // Row k shows characters 3k to 3k+2 of every name, right-aligned ("%3.3s").
         for (std::size_t from = 0; from == 0 || from < longest; from += 3) {
             char* p = row;
             for (int i = 0; i < columns; ++i) {
-                std::size_t len = std::strlen(names[i]);
+                std::size_t len = lengths[i];
                 std::size_t n = len > from ? std::min<std::size_t>(len - from, 3) : 0;
                 for (std::size_t k = n; k < 3; ++k) *p++ = ' ';
-                if (n) std::memcpy(p, names[i] + from, n);
+                if (n == 3)
+                    std::memcpy(p, names[i] + from, 3);  // the common case, in one copy
+                else if (n)
+                    std::memcpy(p, names[i] + from, n);
                 p += n;
             }
-            *p++ = '\r';
-            *p++ = '\n';
-            out.put(row, static_cast<std::size_t>(p - row));
+            put_row_end(row, p);
         }
     }
 

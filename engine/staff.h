@@ -22,6 +22,8 @@ public:
 
 private:
     void put_rows_of_irregular_line(const TAB_NODE* tab, int columns);
+    // Ends the row formatted from `row` to `end` (room for two more) and writes it.
+    void put_row_end(char* row, char* end);
 
     static constexpr int kRegular = 1 << 14;
     RunContext& ctx_;

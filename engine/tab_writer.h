@@ -2,6 +2,7 @@
 // common ASCII tab and JSON are each one writer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -42,6 +43,12 @@ public:
     virtual void begin_track(const TrackBlock& block) = 0;
     virtual void column(const Column& column, const atom_node* atoms,
                         const PlacedColumn& placed) = 0;
+    // The next `count` columns, in order, as the run hands them over (see
+    // PlacementStrategy::place).
+    virtual void columns(const Column* columns, std::size_t count, const atom_node* atoms,
+                         const PlacedColumn* placed) {
+        for (std::size_t i = 0; i < count; ++i) column(columns[i], atoms, placed[i]);
+    }
     virtual void end_track(const TrackEnd& end) = 0;
     virtual void end_file() {}
 };

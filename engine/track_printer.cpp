@@ -55,6 +55,16 @@ void TrackPrinter::trace_clock(uint32_t clock_after) {
 
 void TrackPrinter::column(const Column& column, const atom_node* atoms,
                           const PlacedColumn& placed) {
+    print_column(column, atoms, placed);
+}
+
+void TrackPrinter::columns(const Column* columns, std::size_t count, const atom_node* atoms,
+                           const PlacedColumn* placed) {
+    for (std::size_t i = 0; i < count; ++i) print_column(columns[i], atoms, placed[i]);
+}
+
+inline void TrackPrinter::print_column(const Column& column, const atom_node* atoms,
+                                       const PlacedColumn& placed) {
     if (!printing_) return;
     const bool debug = ctx_.settings.debug != 0;
     const int16_t width = ctx_.settings.tab_line_count;

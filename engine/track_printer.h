@@ -20,9 +20,13 @@ public:
 
     void begin_track(const TrackBlock& block) override;
     void column(const Column& column, const atom_node* atoms, const PlacedColumn& placed) override;
+    void columns(const Column* columns, std::size_t count, const atom_node* atoms,
+                 const PlacedColumn* placed) override;
     void end_track(const TrackEnd& end) override;
 
 private:
+    [[gnu::always_inline]] void print_column(const Column& column, const atom_node* atoms,
+                                             const PlacedColumn& placed);
     void eject(int columns) { staff_.eject(line_.data(), columns, note_vect_); }
     void put(int cell, const TAB_NODE& column) {
         line_[static_cast<std::size_t>(cell)] = column;

@@ -53,7 +53,6 @@ private:
 enum class Way { memory, streamed, piped };
 
 Outcome read_file(const Bytes& file, RunSettings settings, bool durations, Way way) {
-    settings.debug = 1;
     Reader r(file, settings);
     r.db.keep_durations(durations);
     std::optional<Pipe> pipe;
@@ -95,20 +94,25 @@ Outcome read_file(const Bytes& file, RunSettings settings, bool durations, Way w
     return o;
 }
 
-// Reads `file` both ways, with and without durations and override; returns how many
-// read_note calls the in-memory way needed (standard settings, no durations).
+// Reads `file` both ways, with and without durations, override and the trace (with it,
+// every event's trace line is compared too; without it, runs of note events in memory
+// take their own tight loop); returns how many read_note calls the in-memory way needed
+// (standard settings, no durations, no trace).
 int expect_same_reading(const Bytes& file, RunSettings settings = {}) {
     int calls = 0;
-    for (int override = 0; override < 2; ++override) {
-        for (bool durations : {false, true}) {
-            SCOPED_TRACE(testing::Message()
-                         << "override " << override << " durations " << durations);
-            RunSettings s = settings;
-            s.override = static_cast<int16_t>(s.override | override);
-            Outcome memory = read_file(file, s, durations, Way::memory);
-            Outcome streamed = read_file(file, s, durations, Way::streamed);
-            EXPECT_EQ(memory.text, streamed.text);
-            if (!override && !durations) calls = memory.read_note_calls;
+    for (int debug = 0; debug < 2; ++debug) {
+        for (int override = 0; override < 2; ++override) {
+            for (bool durations : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "debug " << debug << " override " << override
+                                                << " durations " << durations);
+                RunSettings s = settings;
+                s.override = static_cast<int16_t>(s.override | override);
+                s.debug = static_cast<int16_t>(s.debug | debug);
+                Outcome memory = read_file(file, s, durations, Way::memory);
+                Outcome streamed = read_file(file, s, durations, Way::streamed);
+                EXPECT_EQ(memory.text, streamed.text);
+                if (!override && !durations && !debug) calls = memory.read_note_calls;
+            }
         }
     }
     return calls;
@@ -138,6 +142,10 @@ const EventCase kEventCases[] = {
          0xD5, 0x30, 0x01, 0x31, 0x00, 0xE5, 0x00, 0x40, 0x05, 0x7F, 0x7F})},
     {"data bytes from 0x80 up under running status",
      ev({0x00, 0x90, 0x3C, 0x40, 0x00, 0xC0, 0xC8})},
+    {"note data bytes from 0x80 up", ev({0x00, 0x90, 0xC8, 0x90, 0x01, 0x80, 0xFF, 0x80})},
+    {"note deltas of one to five bytes under running status",
+     ev({0x00, 0x91, 0x3C, 0x40, 0x81, 0x00, 0x3E, 0x40, 0xC0, 0x80, 0x00, 0x3C, 0x00,
+         0xFF, 0xFF, 0xFF, 0x7F, 0x3E, 0x00, 0x81, 0x80, 0x80, 0x80, 0x00, 0x40, 0x40})},
     {"note on of velocity 0", ev({0x00, 0x90, 0x3C, 0x40, 0x20, 0x3C, 0x00, 0x20, 0x3C, 0x00})},
     {"running status after a meta event",
      ev({0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x01, 0x01, 'x', 0x10, 0x03, 0x01, 'y'})},
@@ -206,8 +214,12 @@ TEST(DecoderAgreement, InputThatArrivesInBlocks) {
         SCOPED_TRACE(testing::Message() << "lead-in " << lead);
         Bytes file = one_track(
             cat({meta(0, 0x03, std::string(lead, 'x')), note_on(0, 60), events, end_of_track()}));
-        Outcome piped = read_file(file, {}, true, Way::piped);
-        EXPECT_EQ(piped.text, read_file(file, {}, true, Way::streamed).text);
+        for (int16_t debug : {0, 1}) {
+            RunSettings s;
+            s.debug = debug;
+            Outcome piped = read_file(file, s, true, Way::piped);
+            EXPECT_EQ(piped.text, read_file(file, s, true, Way::streamed).text) << "debug " << debug;
+        }
     }
 }
 
