@@ -133,12 +133,12 @@ void MainWindowTest::openShowsReportAndTrackViews() {
 
     // The report went into the tab file in the current directory.
     const std::string file = read_bytes(dir.path("floomxx.tmp"));
-    QVERIFY(file.find("Part 1") != std::string::npos);
+    QVERIFY(file.find("Voice 1") != std::string::npos);
     QCOMPARE(std::count(file.begin(), file.end(), kTrackSeparator), 3L);
     const std::vector<std::string> views = views_of(file);
     QCOMPARE(rig.text(), views[0]);
     QCOMPARE(rig.window.shell().tab_buffer().text(), views[0]);
-    QVERIFY(rig.window.text_window()->toPlainText().contains("Name: Part 3."));
+    QVERIFY(rig.window.text_window()->toPlainText().contains("Name: Voice 3."));
 
     using Items = std::vector<std::pair<QString, int>>;
     QCOMPARE(
@@ -148,7 +148,7 @@ void MainWindowTest::openShowsReportAndTrackViews() {
     for (int n = 1; n <= 3; ++n) {
         rig.window.find_action(999 + n)->trigger();
         QCOMPARE(rig.text(), views[static_cast<std::size_t>(n)]);
-        QVERIFY(QString::fromStdString(rig.text()).contains(QString("Name: Part %1.").arg(n)));
+        QVERIFY(QString::fromStdString(rig.text()).contains(QString("Name: Voice %1.").arg(n)));
     }
     // The last view runs on to the end of the report.
     QVERIFY(views[0].size() > 0 &&
@@ -182,8 +182,8 @@ void MainWindowTest::reopenRebuildsTracksMenu() {
     QCOMPARE(tracks_menu_items(rig.window), Items({{"&All Tracks", 515}, {"Track 1", 1000}}));
     QCOMPARE(rig.port.errors(),
              (std::vector<std::string>{"3 tracks read in.", "1 tracks read in."}));
-    QVERIFY(rig.text().find("Part 1") != std::string::npos);
-    QVERIFY(rig.text().find("Part 2") == std::string::npos);
+    QVERIFY(rig.text().find("Voice 1") != std::string::npos);
+    QVERIFY(rig.text().find("Voice 2") == std::string::npos);
 }
 
 void MainWindowTest::badFileLeavesEverythingAsItWas() {

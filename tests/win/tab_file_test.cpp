@@ -125,11 +125,11 @@ void TabFileTest::readOnlyFolderStillConverts() {
         ScriptedWindow w;
         w.open(dir.path("song.mid"));
         QCOMPARE(w.port.errors(), std::vector<std::string>{"2 tracks read in."});
-        QVERIFY(w.text().find("Name: Part 2.") != std::string::npos);
+        QVERIFY(w.text().find("Name: Voice 2.") != std::string::npos);
         tab_file = w.window.shell().tab_file();
         QVERIFY(w.window.shell().tab_file_is_private());
         w.window.run_command(cmd::first_track + 1);
-        QVERIFY(w.text().find("Name: Part 2.") != std::string::npos);
+        QVERIFY(w.text().find("Name: Voice 2.") != std::string::npos);
         w.window.run_command(cmd::quit);
     }
     QVERIFY(!QFileInfo::exists(QString::fromStdString(folder_of(tab_file))));

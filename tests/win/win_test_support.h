@@ -54,7 +54,7 @@ inline Bytes small_song(uint16_t tracks) {
     for (uint16_t t = 0; t < tracks; ++t) {
         const auto key = static_cast<uint8_t>(60 + t);
         b.track(
-            cat({meta(0, 0x03, "Part " + std::to_string(t + 1)), note_on(0, key),
+            cat({meta(0, 0x03, "Voice " + std::to_string(t + 1)), note_on(0, key),
                  note_on(48, static_cast<uint8_t>(key + 4)),
                  note_on(48, static_cast<uint8_t>(key + 7)), note_on(96, key), end_of_track()}));
     }
