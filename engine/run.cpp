@@ -226,7 +226,13 @@ int16_t Run::report_phase() {
         out.printf("%s", "\r\n");
     }
     if (s.show_chord) chords_.print_chords(out);
-    if (s.adjust) print_advice(ctx_, db_.lowest_note, db_.highest_note, note_vect);
+    if (s.adjust) {
+        // The advice is about the notes tabbed: with some left out, about those kept.
+        int16_t lowest = db_.lowest_note;
+        int16_t highest = db_.highest_note;
+        if (leaves_notes_out(s)) note_range(selection, lowest, highest);
+        print_advice(ctx_, lowest, highest, note_vect);
+    }
     return finish_output();
 }
 

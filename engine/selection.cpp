@@ -158,4 +158,21 @@ bool select_tracks(RunContext& ctx, const std::vector<track_node>& tracks, uint3
     return true;
 }
 
+bool leaves_notes_out(const RunSettings& s) {
+    return !s.tracks.empty() || s.channels != 0 || s.no_drums;
+}
+
+void note_range(const Selection& selection, int16_t& lowest, int16_t& highest) {
+    lowest = 255;
+    highest = 0;
+    for (const TrackBlock& block : selection.blocks) {
+        if (!block.track) continue;
+        for (const atom_node& atom : block.track->atoms) {
+            if (block.channel >= 0 && atom.channel != block.channel) continue;
+            lowest = std::min<int16_t>(lowest, atom.note);
+            highest = std::max<int16_t>(highest, atom.note);
+        }
+    }
+}
+
 }  // namespace fretloom

@@ -26,6 +26,13 @@ struct Selection {
 bool select_tracks(RunContext& ctx, const std::vector<track_node>& tracks, uint32_t num_tracks,
                    Selection& out);
 
+// Whether the settings leave any note out (splitting by channel keeps every note).
+bool leaves_notes_out(const RunSettings& settings);
+
+// The lowest and highest key of the blocks' notes, as the database counts them for the
+// whole file (255 and 0 when there is none).
+void note_range(const Selection& selection, int16_t& lowest, int16_t& highest);
+
 // A copy of `track` with only the notes on the channels of `channels` (bit c: channel c),
 // its texts, and each kept note at its old time: the delta times of the notes left out are
 // added to the next kept note; first_tick and durations follow.

@@ -235,3 +235,41 @@ TEST(Selection, MissingTracksStayWithFilters) {
 
 }  // namespace
 }  // namespace fretloom::test
+
+namespace fretloom::test {
+namespace {
+
+// The advice speaks of the notes tabbed: drums left out, or only one track, move the
+// lowest and highest notes; without a selection it is the whole file's, as documented.
+TEST(Selection, AdviceIsAboutTheNotesKept) {
+    const Bytes file =
+        MidiBuilder()
+            .header(1, 2, 96)
+            .track(cat({note_on(0, 64, 64, 0), note_on(96, 69, 64, 0), end_of_track()}))
+            .track(cat({note_on(0, 35, 64, 9), note_on(96, 81, 64, 9), end_of_track()}))
+            .bytes();
+    struct Case {
+        std::function<void(RunSettings&)> select;
+        const char* lowest;
+        const char* highest;
+    };
+    const Case cases[] = {
+        {[](RunSettings&) {}, "Lowest note:  B2.", "Highest note: A6."},
+        {[](RunSettings& s) { s.no_drums = true; }, "Lowest note:  E5.", "Highest note: A5."},
+        {[](RunSettings& s) { s.tracks = {2}; }, "Lowest note:  B2.", "Highest note: A6."},
+        {[](RunSettings& s) { s.tracks = {1}; }, "Lowest note:  E5.", "Highest note: A5."},
+        {[](RunSettings& s) { s.split_channels = true; }, "Lowest note:  B2.", "Highest note: A6."},
+    };
+    for (const Case& c : cases) {
+        RunSettings s;
+        s.adjust = 1;
+        s.doprint = 0;
+        c.select(s);
+        Conversion conv = convert(file, s);
+        EXPECT_NE(conv.text.find(c.lowest), std::string::npos) << conv.text;
+        EXPECT_NE(conv.text.find(c.highest), std::string::npos) << conv.text;
+    }
+}
+
+}  // namespace
+}  // namespace fretloom::test
