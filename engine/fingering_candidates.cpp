@@ -56,20 +56,22 @@ int16_t CandidateFinder::fold_into_range(int16_t pitch) const {
 }
 
 const Candidate* CandidateFinder::find(const int16_t* pitches, int count, bool octaves,
-                                       int& found) {
+                                       int& found, bool closed_power) {
     count_ = std::min(count, static_cast<int>(tuning_.strings));
-    // Up to 8 pitches of 7 bits, the count and the octave flag make the key.
-    uint64_t key = static_cast<uint64_t>(count_) << 1 | (octaves ? 1 : 0);
+    // Up to 8 pitches of 7 bits, the count and the two flags make the key.
+    uint64_t key = static_cast<uint64_t>(count_) << 2 | (octaves ? 2 : 0) | (closed_power ? 1 : 0);
     for (int i = 0; i < count_; ++i) key = key << 7 | static_cast<uint64_t>(pitches[i] & 127);
     // A single note, the commonest column, has a slot of its own: no hash, and the
     // chords never push it out.
-    const bool single = count_ == 1 && !octaves && pitches[0] >= 0 && pitches[0] < kPitches;
+    const bool single =
+        count_ == 1 && !octaves && !closed_power && pitches[0] >= 0 && pitches[0] < kPitches;
     Remembered& slot = single
                            ? single_notes_[static_cast<std::size_t>(pitches[0])]
                            : remembered_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kRememberedBits)];
     if (slot.key != key) {
         pitches_ = pitches;
         octaves_ = octaves;
+        closed_power_ = closed_power;
         leaves_ = 0;
         out_ = slot.candidates;
         found_ = 0;
@@ -111,7 +113,7 @@ void CandidateFinder::search(int note, int32_t floor) {
         for (int s = 0; s < tuning_.strings; ++s) {
             if (current_.strings & (1u << s)) continue;
             const int fret = pitch - tuning_.sounding_open(s);
-            if (fret < 0 || fret > top_fret_) continue;
+            if (fret < 0 || fret > top_fret_ || (fret == 0 && closed_power_)) continue;
             const int32_t branch_floor =
                 shifted_floor + (fret > 0 ? cost::kPerFret * fret + cost::kPerFrettedNote : 0);
             if (!worth_keeping(std::max<int32_t>(branch_floor - bonus, 0))) continue;
@@ -164,6 +166,7 @@ int32_t CandidateFinder::cost_of_current(bool& barre) const {
     for (int s = first_lo + 1; barre && s < last_lo; ++s) barre = c.fret[s] > 0;
     const int fingers = barre ? 1 + fretted - at_lo : fretted;
     if (fingers > kMaxFingers) return -1;
+    if (closed_power_ && !shapes_.power_chord(c.fret, tuning_.strings)) return -1;
 
     if (fretted > 0) {
         const int span = c.hi - c.lo;
@@ -215,6 +218,7 @@ void CandidateFinder::keep(int32_t cost, bool barre) {
     c.fretted = static_cast<int8_t>(__builtin_popcount(fretted));
     c.open_notes = static_cast<int8_t>(__builtin_popcount(c.strings & ~fretted));
     c.open = c.open_notes > 0;
+    c.power_grip = count_ >= 2 && count_ <= 3 && shapes_.power_chord(c.fret, tuning_.strings);
     c.played_lanes = lanes::of_strings(c.strings);
     c.fretted_lanes = lanes::of_strings(fretted);
     if (found_ < kMaxCandidates) ++found_;

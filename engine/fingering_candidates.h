@@ -33,6 +33,7 @@ struct Candidate {
     int8_t fretted;     // notes on a fret (not open strings)
     bool open;          // some note is an open string
     int8_t open_notes;  // notes on open strings
+    bool power_grip;    // a power chord on neighbouring strings (hand_shapes.h)
     int32_t cost;       // what the fingering costs on its own
     // The same as string lanes (string_lanes.h), for the search's transitions: the top
     // bit of the lane of each string played, and of each string stopped on a fret.
@@ -49,8 +50,10 @@ public:
     // the neck's range. With `octaves`, a note may also move an octave up or down, at a
     // cost, where that is what makes the column playable. Sets `found` to how many there
     // are; they stay valid until the next call. Columns repeat (a chord comes back, a
-    // melody returns to its notes), so recent answers are kept.
-    const Candidate* find(const int16_t* pitches, int count, bool octaves, int& found);
+    // melody returns to its notes), so recent answers are kept. With `closed_power`, only
+    // power chords without an open string count (a riff's movable grips).
+    const Candidate* find(const int16_t* pitches, int count, bool octaves, int& found,
+                          bool closed_power = false);
 
     // The hand positions (bit p: the index finger at fret p, the hand reaching p .. p + 4)
     // from which a pitch can be played; open strings count at positions 0 and 1.
@@ -63,6 +66,7 @@ public:
     int top_fret() const { return top_fret_; }
     int16_t lowest_pitch() const { return lowest_; }
     int16_t highest_pitch() const { return highest_; }
+    const HandShapes& shapes() const { return shapes_; }
 
 private:
     struct Remembered {
@@ -90,6 +94,7 @@ private:
     const int16_t* pitches_ = nullptr;
     int count_ = 0;
     bool octaves_ = false;
+    bool closed_power_ = false;
     int leaves_ = 0;  // fingerings looked at, bounded against pathological clusters
     Candidate current_{};
     std::array<int8_t, kMaxStrings> shift_{};  // octave moves of each note (-1, 0, 1)

@@ -18,6 +18,12 @@ inline constexpr int32_t kCrossedStrings = 12;  // a lower note on a higher stri
 inline constexpr int32_t kKnownShape = 8;       // taken off for a grip players know
 inline constexpr int32_t kOctaveMove = 40;  // a note moved by an octave to make a column playable
 inline constexpr int32_t kOutOfBox = 40;    // a note of a phrase outside the phrase's position
+// In a riff of closed power chords (playable_fingering.cpp): a grip other than a closed
+// power chord, the grip's position (once, per fret of its lowest note), and the root
+// going to another string.
+inline constexpr int32_t kOffTheRiffGrip = 40;
+inline constexpr int32_t kRiffPerFret = 2;
+inline constexpr int32_t kRiffRootString = 12;
 
 // From one column to the next.
 inline constexpr int32_t kHandShift = 6;         // the hand leaves its position at all

@@ -23,9 +23,11 @@ public:
     // or all part of one known shape, at least three of its strings played and none of its
     // muted ones.
     bool fits(const std::array<int8_t, kMaxStrings>& frets, int strings) const;
+    // Whether the frets are a power chord: root and fifth, perhaps the octave, on
+    // neighbouring strings, nothing else played.
+    bool power_chord(const std::array<int8_t, kMaxStrings>& frets, int strings) const;
 
 private:
-    bool power_chord(const std::array<int8_t, kMaxStrings>& frets, int strings) const;
 
     struct Shape {
         // Fret offsets from the shape's base fret, string 0 the highest; -1 muted.

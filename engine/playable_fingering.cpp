@@ -36,6 +36,11 @@ constexpr int packed_string(uint8_t b) { return b >> 5; }
 constexpr int packed_fret(uint8_t b) { return b & 31; }
 static_assert(kTopFretFromNut < 32 && kMaxStrings <= 8);
 
+// The lowest-sounding string a fingering plays (the highest numbered): a power chord's root.
+int8_t lowest_string(const Candidate& cand) {
+    return static_cast<int8_t>(31 - __builtin_clz(cand.strings | 1u));
+}
+
 }  // namespace
 
 Tuning playable_tuning(int16_t tuning, const std::vector<int16_t>& open_low_to_high, int16_t capo,
@@ -62,6 +67,7 @@ struct PlayableStrategy::HandState {
     int8_t hand;  // fret of the index finger: the hand covers hand .. hand + 3; 0 free
     int8_t grip;  // last chord of four notes or more: 0 none yet, 1 with open strings, 2 closed
     int8_t candidate;       // which candidate of its column it stands for
+    int8_t riff_root;       // string of the last power chord's root, -1 none yet
     uint64_t held;          // fret stopped on each string, -1 none
     uint64_t ring_fret;     // fret last played on each string, -1 none
     uint64_t shape;         // frets of the last chord, -1 silent strings
@@ -84,6 +90,7 @@ struct PlayableStrategy::ColumnRecord {
     uint8_t candidates;
     uint8_t kept;     // notes that went into the search
     int8_t box;       // the phrase's hand position, -1 free
+    bool closed_riff;  // part of a riff played in closed power-chord grips
     bool after_rest;  // silence before it: the hand may move freely
 };
 
@@ -201,6 +208,63 @@ void PlayableStrategy::choose_phrase_boxes(std::vector<ColumnRecord>& columns,
     }
 }
 
+// How a riff of power chords is played: in one kind of grip. When some chord of it has
+// no open grip (a B flat 5, a C5 from the A string), the player's hand holds the closed
+// root-fifth grip and moves it along the neck, plays the riff's A5 or E5 closed too and
+// its single notes (a palm-muted root) from the grip, rather than dropping to the open
+// strings between; a riff whose every chord has an open grip (an open E5 chug) is left to
+// the costs, which keep it at the nut.
+void PlayableStrategy::choose_riff_grips(std::vector<ColumnRecord>& columns, uint32_t division) {
+    enum class Chord { other, power_open, power_closed };
+    const auto chord_of = [&](const ColumnRecord& column) {
+        if (column.count < 2 || column.count > 3) return Chord::other;
+        int16_t pitches[3];
+        for (uint32_t i = 0; i < column.count; ++i) {
+            pitches[i] = finder_.fold_into_range(track_->atoms[column.first + i].note);
+            if (pitches[i] < finder_.lowest_pitch() || pitches[i] > finder_.highest_pitch())
+                return Chord::other;
+        }
+        // An open grip is among the cheapest where there is one.
+        const int count = static_cast<int>(column.count);
+        int found = 0;
+        const Candidate* cands = finder_.find(pitches, count, false, found);
+        for (int c = 0; c < found; ++c)
+            if (cands[c].power_grip && cands[c].open) return Chord::power_open;
+        finder_.find(pitches, count, false, found, true);
+        return found > 0 ? Chord::power_closed : Chord::other;
+    };
+    const uint32_t pause = 2 * division;  // as for a phrase, a rest of a half note ends it
+    std::size_t start = 0;
+    while (start < columns.size()) {
+        // A riff: power chords, single notes between them, no other chord.
+        std::size_t chords = 0, end = start;
+        bool closed = false;
+        for (; end < columns.size(); ++end) {
+            if (end > start && columns[end].tick - columns[end - 1].tick > pause) break;
+            if (columns[end].count == 1) continue;
+            const Chord chord = chord_of(columns[end]);
+            if (chord == Chord::other) break;
+            ++chords;
+            closed |= chord == Chord::power_closed;
+        }
+        constexpr std::size_t kShortestRiff = 4;
+        if (closed && chords >= kShortestRiff)
+            for (std::size_t c = start; c < end; ++c) columns[c].closed_riff = true;
+        start = std::max(end, start + 1);
+    }
+}
+
+// What a grip costs on its own in a riff of closed power chords. The hand holds one grip
+// and moves it as a whole: its position counts once, at its lowest fret, and lightly (a
+// closed grip is as easy at the 7th fret as at the 2nd); an open string, or a chord other
+// than a power chord, costs more.
+int32_t PlayableStrategy::riff_grip_cost(const Candidate& cand, int notes) {
+    if (cand.open || (notes > 1 && !cand.power_grip)) return cand.cost + cost::kOffTheRiffGrip;
+    int32_t frets = 0;
+    for (int k = 0; k < notes; ++k) frets += cand.fret[cand.note_string[k]];
+    return cand.cost - cost::kPerFret * frets + cost::kRiffPerFret * cand.lo;
+}
+
 // The cheapest way into one candidate of a column from the states after the column
 // before: where it comes from, what it costs in all, where the hand ends up.
 PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
@@ -213,6 +277,8 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
             const int fret = cand.fret[cand.note_string[k]];
             if (fret < record.box || fret > record.box + kMaxSpan - 1) own += cost::kOutOfBox;
         }
+    if (record.closed_riff) own = riff_grip_cost(cand, notes);
+    const int root = lowest_string(cand);
     const uint64_t frets = lanes::word(cand.fret);
     const int8_t grip = cand.open ? 1 : 2;
     // Where the hand goes when it moves: as little as it can, the index finger at most
@@ -247,6 +313,8 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
         cost -= cost::kShapeMoved * moved;
         if (notes >= kFullChord && !moved && from.grip != 0 && from.grip != grip)
             cost += cost::kGripChange;
+        if (cand.power_grip && record.closed_riff && from.riff_root >= 0 && from.riff_root != root)
+            cost += cost::kRiffRootString;
         if (cost < best.cost || (cost == best.cost && j < best.from))
             best = Step{j, cost, static_cast<int8_t>(hand)};
     };
@@ -276,7 +344,8 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         uint32_t silent_from = 0;  // when every note so far has ended
         while (builder.next(column)) {
             const bool after_rest = !columns.empty() && column.tick >= silent_from + track.division;
-            columns.push_back({column.first, column.count, column.tick, 0, 0, 0, -1, after_rest});
+            columns.push_back(
+                {column.first, column.count, column.tick, 0, 0, 0, -1, false, after_rest});
             for (uint32_t i = 0; i < column.count; ++i) {
                 // Without durations a note is taken to last a quarter note.
                 const uint32_t length =
@@ -286,6 +355,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         }
     }
     choose_phrase_boxes(columns, track.division);
+    choose_riff_grips(columns, track.division);
 
     // The states after the column before and after this one, swapped at each column.
     HandState buffers[2][kMaxCandidates];
@@ -293,7 +363,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
     HandState* next = buffers[1];
     int state_count = 1;
     int cheapest = 0;  // the state of cost 0
-    states[0] = HandState{0, 0, 0, 0, ~0ull, ~0ull, ~0ull, 0, {}, 0};
+    states[0] = HandState{0, 0, 0, 0, -1, ~0ull, ~0ull, ~0ull, 0, {}, 0};
 
     int16_t pitches[kMaxStrings + 1];
     uint32_t kept[kMaxStrings + 1];
@@ -303,7 +373,9 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         int found = 0;
         const Candidate* cands = nullptr;
         while (n > 0) {
-            cands = finder_.find(pitches, n, false, found);
+            // A riff's chords are its movable grips, where they can be.
+            if (record.closed_riff && n > 1) cands = finder_.find(pitches, n, false, found, true);
+            if (found == 0) cands = finder_.find(pitches, n, false, found);
             if (found == 0) cands = finder_.find(pitches, n, true, found);
             if (found > 0) break;
             n = give_up_note(record.first, pitches, kept, n);
@@ -355,6 +427,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
             if (step.hand != to.hand) to.held = ~0ull;
             to.hand = step.hand;
             if (n >= kFullChord) to.grip = cand.open ? 1 : 2;
+            if (record.closed_riff && cand.power_grip) to.riff_root = lowest_string(cand);
             const uint64_t frets = lanes::word(cand.fret);
             if (n >= kChord) {
                 to.shape = frets;
@@ -380,12 +453,13 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
     int best = 0;
     for (int j = 1; j < state_count; ++j)
         if (states[j].cost < states[best].cost) best = j;
-    trace_back(columns, best);
+    trace_back(columns, state_count > 0 ? states[best].candidate : 0);
 }
 
 // Walks the chosen path from the last column back, writing each kept note's string and
 // fret; the notes prepare_column gave up keep their reasons.
 void PlayableStrategy::trace_back(const std::vector<ColumnRecord>& columns, int best) {
+    // `best`: the last column's chosen candidate (not its state: the beam renumbers them).
     for (auto it = columns.rbegin(); it != columns.rend(); ++it) {
         const ColumnRecord& col = *it;
         if (col.candidates == 0) continue;

@@ -87,8 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
         PieceCase{"one_string_slide.txt", 0.80,
                   "the whole lick goes to the one position reaching all of it, at the 13th fret"},
         PieceCase{"bass_under_melody.txt", 0.80},
-        PieceCase{"power_chord_riff.txt", 0.80,
-                  "open-string power chords win over the closed shapes"}),
+        PieceCase{"power_chord_riff.txt", 0.80},
+        // Power chords at the nut and up the neck: each as the riff around it has them.
+        PieceCase{"palm_muted_riff.txt", 0.98}, PieceCase{"open_e_chug.txt", 0.98}),
     [](const auto& param) { return piece_test_name(param.param.file); });
 
 struct TuningCase {
