@@ -337,7 +337,12 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
     const bool has_durations = track.track.durations.size() == atoms.size();
     const uint32_t window = column_window(track);
 
+    // Both grow by every column; reserving their most (every note a column of its own,
+    // each with all its candidates) spares the copies of regrowing, and pages never
+    // written cost no memory.
     std::vector<ColumnRecord> columns;
+    columns.reserve(atoms.size());
+    choices_.reserve(std::size_t{kMaxCandidates} * 2 * atoms.size());
     {
         ColumnBuilder builder(track.track, track.division, kLayoutWidth, window);
         Column column;
