@@ -1,33 +1,19 @@
 #include "midi_input.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace fretloom {
 
 namespace {
 
-// From this size on a file is read into pages mapped in one go: faulting fresh pages in one
-// at a time costs more than reading the file.
-constexpr std::size_t kPagesFrom = std::size_t{1} << 20;
-
-void* map_pages(std::size_t size) {
-#ifdef MAP_POPULATE
-    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    return p == MAP_FAILED ? nullptr : p;
-#else
-    (void)size;
-    return nullptr;
-#endif
-}
-
-// A stream, and a file past what was expected of it, is read in blocks of this size.
+// The file is read a block at a time as the readers get to it: the block stays in the cache
+// and the file's bytes never take memory of their own.
 constexpr std::size_t kStreamBlock = std::size_t{1} << 16;
 
 }  // namespace
@@ -35,12 +21,9 @@ constexpr std::size_t kStreamBlock = std::size_t{1} << 16;
 void ByteSource::release() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    storage_.clear();
-    if (pages_) ::munmap(pages_, pages_size_);
-    pages_ = nullptr;
-    pages_size_ = 0;
     data_ = nullptr;
     size_ = pos_ = 0;
+    file_left_ = 0;
 }
 
 bool ByteSource::open(const std::string& path) {
@@ -48,54 +31,15 @@ bool ByteSource::open(const std::string& path) {
     open_ = false;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
+    if (!block_) block_ = std::make_unique_for_overwrite<uint8_t[]>(kStreamBlock + 1);
+    // A regular file's size says how much is still to come (a hint only: it may change
+    // meanwhile); anything else (a pipe, a device; a directory reads as end of file) is
+    // read until it ends.
     struct stat st {};
-    std::size_t expected = 0;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        // Not a regular file: read as the readers go (a directory reads as end of file).
-        fd_ = fd;
-        data_ = storage_.data();
-        open_ = true;
-        return true;
-    }
-    if (st.st_size > 0) expected = static_cast<std::size_t>(st.st_size);
-
-    // A large file is read straight into its pages; the byte to spare shows the end of the
-    // file. A file that grows meanwhile goes on in storage_ below.
-    std::size_t used = 0;
-    bool complete = false;
-    if (expected >= kPagesFrom && (pages_ = map_pages(expected + 1))) {
-        pages_size_ = expected + 1;
-        auto* bytes = static_cast<uint8_t*>(pages_);
-        while (used < pages_size_) {
-            ssize_t n = ::read(fd, bytes + used, pages_size_ - used);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {  // a read error ends the input like end of file
-                complete = true;
-                break;
-            }
-            used += static_cast<std::size_t>(n);
-        }
-        if (!complete) {
-            storage_.assign(bytes, bytes + used);
-            ::munmap(pages_, pages_size_);
-            pages_ = nullptr;
-            pages_size_ = 0;
-        }
-    }
-    if (!complete) {
-        storage_.reserve(expected);
-        char block[kStreamBlock];
-        for (;;) {
-            ssize_t n = ::read(fd, block, sizeof block);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;  // a read error ends the input like end of file
-            storage_.insert(storage_.end(), block, block + n);
-        }
-        used = storage_.size();
-    }
-    ::close(fd);
-    data_ = pages_ ? static_cast<const uint8_t*>(pages_) : storage_.data();
-    size_ = used;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        file_left_ = static_cast<std::size_t>(st.st_size);
+    fd_ = fd;
+    data_ = block_.get();
     open_ = true;
     return true;
 }
@@ -127,19 +71,18 @@ bool ByteSource::fill() {
     if (fd_ < 0) return false;
     // Only called with every byte in memory read; the last one stays for unget() and last().
     std::size_t kept = pos_ > 0 ? 1 : 0;
-    if (kept) storage_[0] = data_[pos_ - 1];
-    storage_.resize(kept + kStreamBlock);
+    if (kept) block_[0] = data_[pos_ - 1];
     ssize_t n;
     do {
-        n = ::read(fd_, storage_.data() + kept, kStreamBlock);
+        n = ::read(fd_, block_.get() + kept, kStreamBlock);
     } while (n < 0 && errno == EINTR);
     std::size_t got = n > 0 ? static_cast<std::size_t>(n) : 0;
-    if (got == 0) {  // end of the stream, or a read error, which ends it the same way
+    if (got == 0) {  // end of the input, or a read error, which ends it the same way
         ::close(fd_);
         fd_ = -1;
     }
-    storage_.resize(kept + got);
-    data_ = storage_.data();
+    file_left_ = file_left_ > got ? file_left_ - got : 0;
+    data_ = block_.get();
     pos_ = kept;
     size_ = kept + got;
     return got > 0;

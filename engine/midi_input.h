@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "run_context.h"
 
@@ -25,7 +25,8 @@ struct midi_trak_header {
     uint8_t head_size[4];
 };
 
-// The whole file in memory with a cursor. Every bounds check of the input lives here.
+// The input's bytes with a cursor: bytes given in memory, or a file read a block at a time.
+// Every bounds check of the input lives here.
 class ByteSource {
 public:
     ByteSource() = default;
@@ -58,21 +59,23 @@ public:
         pos_ += n;
         return n < count && fd_ >= 0 ? n + skip_stream(count - n) : n;
     }
-    // The bytes in memory not read yet (a stream may have more to come).
+    // The bytes in memory not read yet (a file may have more to come).
     std::size_t remaining() const { return size_ - pos_; }
+    // The bytes not read yet as far as is known: those in memory and, of a regular file, the
+    // rest of it by its size when opened.
+    std::size_t known_ahead() const { return remaining() + file_left_; }
     const uint8_t* cursor() const { return data_ + pos_; }  // the next remaining() bytes
     uint8_t last() const { return data_[pos_ - 1]; }        // only after a successful read
 
 private:
     void release();  // forgets the bytes and frees what holds them
-    // A stream (a device, a pipe) is read a block at a time as the readers get to it, so an
-    // endless one costs no more than what is read of it. False at its end.
+    // A file (a device, a pipe too) is read a block at a time as the readers get to it, so
+    // an endless one costs no more than what is read of it. False at its end.
     bool fill();
     std::size_t skip_stream(std::size_t count);
 
-    std::vector<uint8_t> storage_;
-    void* pages_ = nullptr;  // a large file's bytes (see open())
-    std::size_t pages_size_ = 0;
+    std::unique_ptr<uint8_t[]> block_;  // the byte before the block, then the block
+    std::size_t file_left_ = 0;         // a regular file's bytes not in memory yet
     const uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t pos_ = 0;
@@ -153,6 +156,12 @@ public:
         return left < in_file ? left : in_file;
     }
     const uint8_t* next_bytes() const { return source_->cursor(); }
+    // The chunk's bytes still to come as far as the file is known to hold them.
+    std::size_t chunk_ahead() const {
+        std::size_t left = bytes_to_read > 0 ? static_cast<std::size_t>(bytes_to_read) : 0;
+        std::size_t in_file = source_->known_ahead();
+        return left < in_file ? left : in_file;
+    }
     void consume(std::size_t count) {
         source_->skip(count);
         bytes_to_read = static_cast<int32_t>(static_cast<uint32_t>(bytes_to_read) -

@@ -146,7 +146,7 @@ bool Run::read_tracks() {
             out.printf("MIDI: Track len %ld.%s", static_cast<long>(input_.bytes_to_read), eol);
         db_.add_track();
         // The bytes really there (not the declared length) bound the chunk's notes.
-        db_.reserve_notes(input_.readable() / kSmallestNoteBytes);
+        db_.reserve_notes(input_.chunk_ahead() / kSmallestNoteBytes);
         events_.start_track();
         while (input_.bytes_to_read > 0 && !input_.premature_end) {
             if (events_.read_note()) continue;
