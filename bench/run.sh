@@ -45,7 +45,8 @@ c++ -std=c++20 -O2 -o "$tmp/midigen" "$repo/bench/midigen.cpp"
 
 # measure OUT CMD...: runs CMD once under GNU time for its peak resident set (`rss_kb`),
 # which also warms the caches, then RUNS times for the median wall time (`ms`), each with
-# its standard output in OUT, removed before each run.
+# its standard output in OUT, removed before each run. The clock is the shell's own
+# (EPOCHREALTIME, in microseconds), so that starting a clock program is not timed too.
 measure() {
   local out=$1
   shift
@@ -54,10 +55,10 @@ measure() {
   rss_kb=$(tail -n 1 "$tmp/rss")
   for ((i = 0; i < runs; i++)); do
     rm -f "$out"
-    start=$(date +%s%N)
+    start=${EPOCHREALTIME/[.,]/}
     "$@" >"$out" 2>/dev/null || true
-    end=$(date +%s%N)
-    times+=($(((end - start) / 1000)))
+    end=${EPOCHREALTIME/[.,]/}
+    times+=($((end - start)))
   done
   ms=$(printf '%s\n' "${times[@]}" | sort -n | awk '{t[NR] = $1} END {printf "%.1f", t[int((NR + 1) / 2)] / 1000}')
 }
