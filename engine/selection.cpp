@@ -25,10 +25,11 @@ uint16_t channels_used(const track_node& track) {
 std::vector<TrackBlock> declared_blocks(const std::vector<track_node>& tracks,
                                         uint32_t num_tracks) {
     std::vector<TrackBlock> blocks;
+    blocks.reserve(std::min<uint32_t>(num_tracks, 0xFFFF));  // the most the index can take
     for (int16_t i = 0; static_cast<uint32_t>(static_cast<int32_t>(i)) < num_tracks;
          i = static_cast<int16_t>(i + 1)) {
         const bool stored = i >= 0 && static_cast<std::size_t>(i) < tracks.size();
-        blocks.push_back({i, stored ? &tracks[static_cast<std::size_t>(i)] : nullptr, -1});
+        blocks.push_back({i, -1, stored ? &tracks[static_cast<std::size_t>(i)] : nullptr});
     }
     return blocks;
 }
@@ -59,14 +60,14 @@ public:
         const uint16_t kept = static_cast<uint16_t>(used & keep_);
         if (!split_ || kept == 0) {
             // The track itself unless notes are left out.
-            out_.blocks.push_back({index, kept == used ? &track : filtered(track, kept), -1});
+            out_.blocks.push_back({index, -1, kept == used ? &track : filtered(track, kept)});
             return;
         }
         for (unsigned c = 0; c < 16; ++c) {
             if (!on(kept, c)) continue;
             const auto only = static_cast<uint16_t>(1u << c);
             out_.blocks.push_back(
-                {index, used == only ? &track : filtered(track, only), static_cast<int16_t>(c)});
+                {index, static_cast<int16_t>(c), used == only ? &track : filtered(track, only)});
         }
     }
 
@@ -134,7 +135,7 @@ bool select_tracks(RunContext& ctx, const std::vector<track_node>& tracks, uint3
                 return false;
             }
             const auto index = static_cast<int16_t>(number - 1);
-            chosen.push_back({index, &tracks[static_cast<std::size_t>(index)], -1});
+            chosen.push_back({index, -1, &tracks[static_cast<std::size_t>(index)]});
         }
     }
 

@@ -17,8 +17,8 @@ namespace fretloom {
 // A track block as the writers see it, after selection.
 struct TrackBlock {
     int16_t index = 0;                  // declared track index (the report shows index + 1)
-    const track_node* track = nullptr;  // null: the index names no track in the file
     int16_t channel = -1;  // with --split-channels: the one channel (0-15) of this block
+    const track_node* track = nullptr;  // null: the index names no track in the file
 };
 
 // What every writer may show of the file as a whole.

@@ -80,7 +80,7 @@ inline void drive(TabWriter& writer, const FileInfo& file,
     writer.begin_file(file);
     int16_t index = 0;
     for (const HandTrack* h : tracks) {
-        writer.begin_track({index++, h ? &h->track : nullptr, -1});
+        writer.begin_track({index++, -1, h ? &h->track : nullptr});
         if (h)
             for (std::size_t i = 0; i < h->columns.size(); ++i)
                 writer.column(h->columns[i], h->track.atoms.data(), h->placed[i]);
