@@ -38,20 +38,24 @@ Conversion convert_from_disk(const std::string& path) {
     return c;
 }
 
+// The file at `path`, holding `bytes`, converts without a message as the bytes do in memory.
+void expect_read_whole(const std::string& path, const Bytes& bytes) {
+    Conversion from_disk = convert_from_disk(path);
+    Conversion from_memory = convert(bytes, {}, Program::tabcmd, path);
+    EXPECT_EQ(from_disk.result, 1);
+    EXPECT_TRUE(from_disk.errors.empty());
+    EXPECT_EQ(from_disk.text, from_memory.text);
+}
+
 TEST(LargeFile, EverySizeReadsWhole) {
     TempDir dir;
     for (std::size_t size : {kBlock - 1, kBlock, kBlock + 1, 2 * kBlock + 1, kMiB, 3 * kMiB + 5}) {
         SCOPED_TRACE(size);
         const Bytes bytes = file_of_size(size);
         ASSERT_EQ(bytes.size(), size);
-        const std::string path = dir.write("large.mid", bytes);
-        Conversion from_disk = convert_from_disk(path);
-        Conversion from_memory = convert(bytes, {}, Program::tabcmd, path);
-        EXPECT_EQ(from_disk.result, 1);
-        EXPECT_TRUE(from_disk.errors.empty());
-        EXPECT_EQ(from_disk.text, from_memory.text);
+        expect_read_whole(dir.write("large.mid", bytes), bytes);
         // The last note is there: the open top string in the second column (the C is fret 3 on the A string).
-        EXPECT_NE(from_memory.text.find("\r\n|------0---|\r\n"), std::string::npos);
+        EXPECT_NE(convert(bytes).text.find("\r\n|------0---|\r\n"), std::string::npos);
     }
 }
 
@@ -77,13 +81,8 @@ TEST(LargeFile, EventsAcrossBlockEnds) {
     const Bytes tail = end_of_track();
     events.insert(events.end(), tail.begin(), tail.end());
     const Bytes bytes = MidiBuilder().header(0, 1, 96).track(events).bytes();
-    const std::string path = dir.write("notes.mid", bytes);
-    Conversion from_disk = convert_from_disk(path);
-    Conversion from_memory = convert(bytes, {}, Program::tabcmd, path);
-    EXPECT_EQ(from_disk.result, 1);
-    EXPECT_TRUE(from_disk.errors.empty());
-    EXPECT_EQ(from_disk.text, from_memory.text);
-    EXPECT_GT(from_memory.text.size(), 100000u);
+    expect_read_whole(dir.write("notes.mid", bytes), bytes);
+    EXPECT_GT(convert(bytes).text.size(), 100000u);
 }
 
 TEST(LargeFile, TabcmdReadsALargeFile) {
