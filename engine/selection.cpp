@@ -150,6 +150,7 @@ bool select_tracks(RunContext& ctx, const std::vector<track_node>& tracks, uint3
     }
 
     Selector selector(s, out);
+    out.blocks.reserve(chosen.size());
     for (const TrackBlock& block : chosen) {
         if (block.track)
             selector.add(block.index, *block.track);
