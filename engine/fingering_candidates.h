@@ -77,6 +77,7 @@ private:
     static constexpr int kRememberedBits = 12;
     static constexpr std::size_t kRemembered = std::size_t{1} << kRememberedBits;
 
+    Remembered& chord_slot(uint64_t key);
     uint32_t reaching_positions(int16_t pitch) const;
     void search(int note, int32_t floor);
     void keep(int32_t cost, bool barre);
@@ -101,7 +102,8 @@ private:
     Candidate* out_ = nullptr;
     int found_ = 0;
     static constexpr int kPitches = 128;
-    std::vector<Remembered> remembered_;
+    std::vector<Remembered> remembered_;          // two ways a hash (chord_slot)
+    std::vector<uint8_t> recent_;                 // per pair of remembered_: the way used last
     std::vector<Remembered> single_notes_;        // per MIDI pitch
     std::array<uint32_t, kPitches> positions_{};  // positions() of every MIDI pitch
 };

@@ -23,8 +23,6 @@ constexpr int16_t kSoundingTunings[4][6] = {
 // one column. The window never reaches a 32nd note, so fast runs stay single notes.
 constexpr uint32_t kStrumMicros = 60000;
 constexpr uint32_t kDefaultQuarterMicros = 500000;  // 120 beats a minute
-// The search reads only the columns' notes and ticks; their staff layout is the writers'.
-constexpr int16_t kLayoutWidth = 26;
 
 // From kFullChord notes on, a chord shows whether its grip is open or closed (three
 // strings may be an up strum or a power chord).
@@ -344,18 +342,27 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
     columns.reserve(atoms.size());
     choices_.reserve(std::size_t{kMaxCandidates} * 2 * atoms.size());
     {
-        ColumnBuilder builder(track.track, track.division, kLayoutWidth, window);
-        Column column;
-        uint32_t silent_from = 0;  // when every note so far has ended
-        while (builder.next(column)) {
-            const bool after_rest = !columns.empty() && column.tick >= silent_from + track.division;
-            columns.push_back(
-                {column.first, column.count, column.tick, 0, 0, 0, -1, false, after_rest});
-            for (uint32_t i = 0; i < column.count; ++i) {
+        // The columns as ColumnBuilder groups them (notes within the window of a column's
+        // first), without the staff's layout, which the search does not read.
+        const std::size_t size = atoms.size();
+        uint32_t tick = track.track.first_tick;  // of atoms[index]
+        uint32_t silent_from = 0;                // when every note so far has ended
+        for (std::size_t index = 0; index < size;) {
+            const uint32_t first = static_cast<uint32_t>(index), start = tick;
+            for (++index; index < size; ++index) {
+                const uint32_t dt = atoms[index].dt;
+                if (dt != 0 && (window == 0 || tick + dt - start > window)) break;
+                tick += dt;
+            }
+            if (index < size) tick += atoms[index].dt;
+            const uint32_t count = static_cast<uint32_t>(index) - first;
+            const bool after_rest = !columns.empty() && start >= silent_from + track.division;
+            columns.push_back({first, count, start, 0, 0, 0, -1, false, after_rest});
+            for (uint32_t i = 0; i < count; ++i) {
                 // Without durations a note is taken to last a quarter note.
                 const uint32_t length =
-                    has_durations ? track.track.durations[column.first + i] : track.division;
-                silent_from = std::max(silent_from, column.tick + length);
+                    has_durations ? track.track.durations[first + i] : track.division;
+                silent_from = std::max(silent_from, start + length);
             }
         }
     }
