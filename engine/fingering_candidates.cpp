@@ -231,6 +231,10 @@ void CandidateFinder::keep(int32_t cost, bool barre) {
     c.power_grip = count_ >= 2 && count_ <= 3 && shapes_.power_chord(c.fret, tuning_.strings);
     c.played_lanes = lanes::of_strings(c.strings);
     c.fretted_lanes = lanes::of_strings(fretted);
+    c.fret_lanes = lanes::word(c.fret);
+    c.lowest_hand = static_cast<int8_t>(
+        c.hi - c.lo <= 3 && !c.barre ? std::max(1, c.hi - 3) : int{c.lo});
+    c.lowest_string = static_cast<int8_t>(31 - __builtin_clz(c.strings | 1u));
     if (found_ < kMaxCandidates) ++found_;
 }
 

@@ -39,6 +39,12 @@ struct Candidate {
     // bit of the lane of each string played, and of each string stopped on a fret.
     uint64_t played_lanes;
     uint64_t fretted_lanes;
+    uint64_t fret_lanes;  // `fret` as string lanes
+    // Worked out once here rather than at every way into it: the lowest position of the
+    // index finger for it (no lower than fret hi - 3; a barre or a stretch puts it on lo),
+    // and its lowest-sounding string (a power chord's root).
+    int8_t lowest_hand;
+    int8_t lowest_string;
 };
 
 class CandidateFinder {

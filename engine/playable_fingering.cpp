@@ -34,11 +34,6 @@ constexpr int packed_string(uint8_t b) { return b >> 5; }
 constexpr int packed_fret(uint8_t b) { return b & 31; }
 static_assert(kTopFretFromNut < 32 && kMaxStrings <= 8);
 
-// The lowest-sounding string a fingering plays (the highest numbered): a power chord's root.
-int8_t lowest_string(const Candidate& cand) {
-    return static_cast<int8_t>(31 - __builtin_clz(cand.strings | 1u));
-}
-
 }  // namespace
 
 Tuning playable_tuning(int16_t tuning, const std::vector<int16_t>& open_low_to_high, int16_t capo,
@@ -276,14 +271,13 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
             if (fret < record.box || fret > record.box + kMaxSpan - 1) own += cost::kOutOfBox;
         }
     if (record.closed_riff) own = riff_grip_cost(cand, notes);
-    const int root = lowest_string(cand);
-    const uint64_t frets = lanes::word(cand.fret);
+    const int root = cand.lowest_string;
+    const uint64_t frets = cand.fret_lanes;
     const int8_t grip = cand.open ? 1 : 2;
     // Where the hand goes when it moves: as little as it can, the index finger at most
     // on the lowest fret; a barre, or a grip wider than four frets, puts it right there.
     const bool fretted = cand.lo > 0;
-    const int lowest_hand =
-        cand.hi - cand.lo <= 3 && !cand.barre ? std::max(1, cand.hi - 3) : int{cand.lo};
+    const int lowest_hand = cand.lowest_hand;
     Step best{0, INT32_MAX, 0};
     // The cheapest way wins; of equal ones, the first state's.
     const auto consider = [&](int j) {
@@ -439,8 +433,8 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
             if (step.hand != to.hand) to.held = ~0ull;
             to.hand = step.hand;
             if (n >= kFullChord) to.grip = cand.open ? 1 : 2;
-            if (record.closed_riff && cand.power_grip) to.riff_root = lowest_string(cand);
-            const uint64_t frets = lanes::word(cand.fret);
+            if (record.closed_riff && cand.power_grip) to.riff_root = cand.lowest_string;
+            const uint64_t frets = cand.fret_lanes;
             if (n >= kChord) {
                 to.shape = frets;
                 to.shape_played = cand.played_lanes;
