@@ -263,7 +263,7 @@ int32_t PlayableStrategy::riff_grip_cost(const Candidate& cand, int notes) {
 PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
                                                    const Candidate& cand, int notes,
                                                    const HandState* states, const uint64_t* ringing,
-                                                   int state_count, int cheapest) const {
+                                                   int state_count) const {
     int32_t own = cand.cost;
     if (record.box >= 0)
         for (int k = 0; k < notes; ++k) {
@@ -279,7 +279,6 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
     const bool fretted = cand.lo > 0;
     const int lowest_hand = cand.lowest_hand;
     Step best{0, INT32_MAX, 0};
-    // The cheapest way wins; of equal ones, the first state's.
     const auto consider = [&](int j) {
         const HandState& from = states[j];
         int32_t cost = from.cost + own;
@@ -307,20 +306,11 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
             cost += cost::kGripChange;
         if (cand.power_grip && record.closed_riff && from.riff_root >= 0 && from.riff_root != root)
             cost += cost::kRiffRootString;
-        if (cost < best.cost || (cost == best.cost && j < best.from))
-            best = Step{j, cost, static_cast<int8_t>(hand)};
+        if (cost < best.cost) best = Step{j, cost, static_cast<int8_t>(hand)};
     };
-    // The cheapest state first; then a state is weighed only when even every bonus a way
-    // can earn (notes held, a grip moved) could bring it to the best so far.
-    consider(cheapest);
-    const int32_t discount =
-        cost::kHeldNote * cand.fretted + (notes >= kChord ? cost::kShapeMoved * notes : 0);
-    for (int j = 0; j < state_count; ++j) {
-        if (j == cheapest) continue;
-        const int32_t at_least = states[j].cost + own - discount;
-        if (at_least > best.cost || (at_least == best.cost && j > best.from)) continue;
-        consider(j);
-    }
+    // Every state, in order (of equal ways the first wins): the states are few, and
+    // weighing each costs less than a guess at which to skip.
+    for (int j = 0; j < state_count; ++j) consider(j);
     return best;
 }
 
@@ -368,7 +358,6 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
     HandState* states = buffers[0];
     HandState* next = buffers[1];
     int state_count = 1;
-    int cheapest = 0;  // the state of cost 0
     states[0] = HandState{0, 0, 0, 0, -1, ~0ull, ~0ull, ~0ull, 0, {}, 0};
 
     int16_t pitches[kMaxStrings + 1];
@@ -404,7 +393,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         Step steps[kMaxCandidates];
         int32_t lowest_cost = INT32_MAX;
         for (int c = 0; c < found; ++c) {
-            steps[c] = step_into(record, cands[c], n, states, ringing, state_count, cheapest);
+            steps[c] = step_into(record, cands[c], n, states, ringing, state_count);
             lowest_cost = std::min(lowest_cost, steps[c].cost);
         }
         // Each candidate's record: the candidate before it on its cheapest way, then where
@@ -420,17 +409,17 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         // Ways far costlier than the cheapest hardly ever win later: drop them, so that a
         // column is weighed against few. Only differences count: keep the totals small
         // however long the track.
-        int next_count = 0, next_cheapest = -1;
+        int next_count = 0;
         for (int c = 0; c < found; ++c) {
             const Step& step = steps[c];
             if (step.cost - lowest_cost > cost::kBeam) continue;
             const Candidate& cand = cands[c];
+            const HandState& from = states[step.from];
             HandState& to = next[next_count++];
-            to = states[step.from];
+            to = from;
             to.cost = step.cost - lowest_cost;
-            if (to.cost == 0 && next_cheapest < 0) next_cheapest = next_count - 1;
             to.candidate = static_cast<int8_t>(c);
-            if (step.hand != to.hand) to.held = ~0ull;
+            if (step.hand != from.hand) to.held = ~0ull;
             to.hand = step.hand;
             if (n >= kFullChord) to.grip = cand.open ? 1 : 2;
             if (record.closed_riff && cand.power_grip) to.riff_root = cand.lowest_string;
@@ -453,7 +442,6 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         }
         std::swap(states, next);
         state_count = next_count;
-        cheapest = next_cheapest;
     }
 
     int best = 0;
