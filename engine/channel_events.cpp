@@ -24,7 +24,9 @@ void NoteTimes::note_stored(int channel, int key, uint32_t tick) {
     }
     const auto index = static_cast<int32_t>(track->durations.size());
     track->durations.push_back(tick);  // the start, until the note is released
-    next_held_.resize(track->durations.size(), kNone);
+    // One more link a note; a track that goes on in the previous one catches up first.
+    // (push_back, not resize: resize is a call of its own for every note.)
+    while (next_held_.size() < track->durations.size()) next_held_.push_back(kNone);
     std::size_t s = slot(channel, key);
     if (newest_[s] == kNone)
         oldest_[s] = index;

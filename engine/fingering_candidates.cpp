@@ -21,6 +21,7 @@ CandidateFinder::CandidateFinder(const Tuning& tuning)
       shapes_(tuning),
       top_fret_(std::max(0, kTopFretFromNut - tuning.capo)),
       remembered_(kRemembered),
+      recent_(kRemembered / 2),
       single_notes_(kPitches) {
     lowest_ = highest_ = tuning.sounding_open(0);
     for (int s = 0; s < tuning.strings; ++s) {
@@ -65,9 +66,7 @@ const Candidate* CandidateFinder::find(const int16_t* pitches, int count, bool o
     // chords never push it out.
     const bool single =
         count_ == 1 && !octaves && !closed_power && pitches[0] >= 0 && pitches[0] < kPitches;
-    Remembered& slot = single
-                           ? single_notes_[static_cast<std::size_t>(pitches[0])]
-                           : remembered_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kRememberedBits)];
+    Remembered& slot = single ? single_notes_[static_cast<std::size_t>(pitches[0])] : chord_slot(key);
     if (slot.key != key) {
         pitches_ = pitches;
         octaves_ = octaves;
@@ -86,6 +85,17 @@ const Candidate* CandidateFinder::find(const int16_t* pitches, int count, bool o
     }
     found = slot.found;
     return slot.candidates;
+}
+
+// Two slots a hash: two chords that share one take turns there rather than pushing each
+// other out at every change (the search for a chord costs as much as thousands of
+// lookups). A new chord takes the slot used less recently.
+CandidateFinder::Remembered& CandidateFinder::chord_slot(uint64_t key) {
+    const std::size_t set = (key * 0x9E3779B97F4A7C15ull) >> (64 - kRememberedBits + 1);
+    Remembered* pair = &remembered_[2 * set];
+    int way = pair[0].key == key ? 0 : pair[1].key == key ? 1 : 1 - recent_[set];
+    recent_[set] = static_cast<uint8_t>(way);
+    return pair[way];
 }
 
 // `floor`: what the notes placed so far cost at least, whatever the others do; a branch
@@ -221,6 +231,10 @@ void CandidateFinder::keep(int32_t cost, bool barre) {
     c.power_grip = count_ >= 2 && count_ <= 3 && shapes_.power_chord(c.fret, tuning_.strings);
     c.played_lanes = lanes::of_strings(c.strings);
     c.fretted_lanes = lanes::of_strings(fretted);
+    c.fret_lanes = lanes::word(c.fret);
+    c.lowest_hand = static_cast<int8_t>(
+        c.hi - c.lo <= 3 && !c.barre ? std::max(1, c.hi - 3) : int{c.lo});
+    c.lowest_string = static_cast<int8_t>(31 - __builtin_clz(c.strings | 1u));
     if (found_ < kMaxCandidates) ++found_;
 }
 

@@ -39,6 +39,12 @@ struct Candidate {
     // bit of the lane of each string played, and of each string stopped on a fret.
     uint64_t played_lanes;
     uint64_t fretted_lanes;
+    uint64_t fret_lanes;  // `fret` as string lanes
+    // Worked out once here rather than at every way into it: the lowest position of the
+    // index finger for it (no lower than fret hi - 3; a barre or a stretch puts it on lo),
+    // and its lowest-sounding string (a power chord's root).
+    int8_t lowest_hand;
+    int8_t lowest_string;
 };
 
 class CandidateFinder {
@@ -77,6 +83,7 @@ private:
     static constexpr int kRememberedBits = 12;
     static constexpr std::size_t kRemembered = std::size_t{1} << kRememberedBits;
 
+    Remembered& chord_slot(uint64_t key);
     uint32_t reaching_positions(int16_t pitch) const;
     void search(int note, int32_t floor);
     void keep(int32_t cost, bool barre);
@@ -101,7 +108,8 @@ private:
     Candidate* out_ = nullptr;
     int found_ = 0;
     static constexpr int kPitches = 128;
-    std::vector<Remembered> remembered_;
+    std::vector<Remembered> remembered_;          // two ways a hash (chord_slot)
+    std::vector<uint8_t> recent_;                 // per pair of remembered_: the way used last
     std::vector<Remembered> single_notes_;        // per MIDI pitch
     std::array<uint32_t, kPitches> positions_{};  // positions() of every MIDI pitch
 };

@@ -23,8 +23,6 @@ constexpr int16_t kSoundingTunings[4][6] = {
 // one column. The window never reaches a 32nd note, so fast runs stay single notes.
 constexpr uint32_t kStrumMicros = 60000;
 constexpr uint32_t kDefaultQuarterMicros = 500000;  // 120 beats a minute
-// The search reads only the columns' notes and ticks; their staff layout is the writers'.
-constexpr int16_t kLayoutWidth = 26;
 
 // From kFullChord notes on, a chord shows whether its grip is open or closed (three
 // strings may be an up strum or a power chord).
@@ -35,11 +33,6 @@ constexpr uint8_t pack(int string, int fret) { return static_cast<uint8_t>(strin
 constexpr int packed_string(uint8_t b) { return b >> 5; }
 constexpr int packed_fret(uint8_t b) { return b & 31; }
 static_assert(kTopFretFromNut < 32 && kMaxStrings <= 8);
-
-// The lowest-sounding string a fingering plays (the highest numbered): a power chord's root.
-int8_t lowest_string(const Candidate& cand) {
-    return static_cast<int8_t>(31 - __builtin_clz(cand.strings | 1u));
-}
 
 }  // namespace
 
@@ -270,7 +263,7 @@ int32_t PlayableStrategy::riff_grip_cost(const Candidate& cand, int notes) {
 PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
                                                    const Candidate& cand, int notes,
                                                    const HandState* states, const uint64_t* ringing,
-                                                   int state_count, int cheapest) const {
+                                                   int state_count) const {
     int32_t own = cand.cost;
     if (record.box >= 0)
         for (int k = 0; k < notes; ++k) {
@@ -278,16 +271,14 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
             if (fret < record.box || fret > record.box + kMaxSpan - 1) own += cost::kOutOfBox;
         }
     if (record.closed_riff) own = riff_grip_cost(cand, notes);
-    const int root = lowest_string(cand);
-    const uint64_t frets = lanes::word(cand.fret);
+    const int root = cand.lowest_string;
+    const uint64_t frets = cand.fret_lanes;
     const int8_t grip = cand.open ? 1 : 2;
     // Where the hand goes when it moves: as little as it can, the index finger at most
     // on the lowest fret; a barre, or a grip wider than four frets, puts it right there.
     const bool fretted = cand.lo > 0;
-    const int lowest_hand =
-        cand.hi - cand.lo <= 3 && !cand.barre ? std::max(1, cand.hi - 3) : int{cand.lo};
+    const int lowest_hand = cand.lowest_hand;
     Step best{0, INT32_MAX, 0};
-    // The cheapest way wins; of equal ones, the first state's.
     const auto consider = [&](int j) {
         const HandState& from = states[j];
         int32_t cost = from.cost + own;
@@ -315,20 +306,11 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
             cost += cost::kGripChange;
         if (cand.power_grip && record.closed_riff && from.riff_root >= 0 && from.riff_root != root)
             cost += cost::kRiffRootString;
-        if (cost < best.cost || (cost == best.cost && j < best.from))
-            best = Step{j, cost, static_cast<int8_t>(hand)};
+        if (cost < best.cost) best = Step{j, cost, static_cast<int8_t>(hand)};
     };
-    // The cheapest state first; then a state is weighed only when even every bonus a way
-    // can earn (notes held, a grip moved) could bring it to the best so far.
-    consider(cheapest);
-    const int32_t discount =
-        cost::kHeldNote * cand.fretted + (notes >= kChord ? cost::kShapeMoved * notes : 0);
-    for (int j = 0; j < state_count; ++j) {
-        if (j == cheapest) continue;
-        const int32_t at_least = states[j].cost + own - discount;
-        if (at_least > best.cost || (at_least == best.cost && j > best.from)) continue;
-        consider(j);
-    }
+    // Every state, in order (of equal ways the first wins): the states are few, and
+    // weighing each costs less than a guess at which to skip.
+    for (int j = 0; j < state_count; ++j) consider(j);
     return best;
 }
 
@@ -344,18 +326,27 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
     columns.reserve(atoms.size());
     choices_.reserve(std::size_t{kMaxCandidates} * 2 * atoms.size());
     {
-        ColumnBuilder builder(track.track, track.division, kLayoutWidth, window);
-        Column column;
-        uint32_t silent_from = 0;  // when every note so far has ended
-        while (builder.next(column)) {
-            const bool after_rest = !columns.empty() && column.tick >= silent_from + track.division;
-            columns.push_back(
-                {column.first, column.count, column.tick, 0, 0, 0, -1, false, after_rest});
-            for (uint32_t i = 0; i < column.count; ++i) {
+        // The columns as ColumnBuilder groups them (notes within the window of a column's
+        // first), without the staff's layout, which the search does not read.
+        const std::size_t size = atoms.size();
+        uint32_t tick = track.track.first_tick;  // of atoms[index]
+        uint32_t silent_from = 0;                // when every note so far has ended
+        for (std::size_t index = 0; index < size;) {
+            const uint32_t first = static_cast<uint32_t>(index), start = tick;
+            for (++index; index < size; ++index) {
+                const uint32_t dt = atoms[index].dt;
+                if (dt != 0 && (window == 0 || tick + dt - start > window)) break;
+                tick += dt;
+            }
+            if (index < size) tick += atoms[index].dt;
+            const uint32_t count = static_cast<uint32_t>(index) - first;
+            const bool after_rest = !columns.empty() && start >= silent_from + track.division;
+            columns.push_back({first, count, start, 0, 0, 0, -1, false, after_rest});
+            for (uint32_t i = 0; i < count; ++i) {
                 // Without durations a note is taken to last a quarter note.
                 const uint32_t length =
-                    has_durations ? track.track.durations[column.first + i] : track.division;
-                silent_from = std::max(silent_from, column.tick + length);
+                    has_durations ? track.track.durations[first + i] : track.division;
+                silent_from = std::max(silent_from, start + length);
             }
         }
     }
@@ -367,7 +358,6 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
     HandState* states = buffers[0];
     HandState* next = buffers[1];
     int state_count = 1;
-    int cheapest = 0;  // the state of cost 0
     states[0] = HandState{0, 0, 0, 0, -1, ~0ull, ~0ull, ~0ull, 0, {}, 0};
 
     int16_t pitches[kMaxStrings + 1];
@@ -403,7 +393,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         Step steps[kMaxCandidates];
         int32_t lowest_cost = INT32_MAX;
         for (int c = 0; c < found; ++c) {
-            steps[c] = step_into(record, cands[c], n, states, ringing, state_count, cheapest);
+            steps[c] = step_into(record, cands[c], n, states, ringing, state_count);
             lowest_cost = std::min(lowest_cost, steps[c].cost);
         }
         // Each candidate's record: the candidate before it on its cheapest way, then where
@@ -419,21 +409,21 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         // Ways far costlier than the cheapest hardly ever win later: drop them, so that a
         // column is weighed against few. Only differences count: keep the totals small
         // however long the track.
-        int next_count = 0, next_cheapest = -1;
+        int next_count = 0;
         for (int c = 0; c < found; ++c) {
             const Step& step = steps[c];
             if (step.cost - lowest_cost > cost::kBeam) continue;
             const Candidate& cand = cands[c];
+            const HandState& from = states[step.from];
             HandState& to = next[next_count++];
-            to = states[step.from];
+            to = from;
             to.cost = step.cost - lowest_cost;
-            if (to.cost == 0 && next_cheapest < 0) next_cheapest = next_count - 1;
             to.candidate = static_cast<int8_t>(c);
-            if (step.hand != to.hand) to.held = ~0ull;
+            if (step.hand != from.hand) to.held = ~0ull;
             to.hand = step.hand;
             if (n >= kFullChord) to.grip = cand.open ? 1 : 2;
-            if (record.closed_riff && cand.power_grip) to.riff_root = lowest_string(cand);
-            const uint64_t frets = lanes::word(cand.fret);
+            if (record.closed_riff && cand.power_grip) to.riff_root = cand.lowest_string;
+            const uint64_t frets = cand.fret_lanes;
             if (n >= kChord) {
                 to.shape = frets;
                 to.shape_played = cand.played_lanes;
@@ -452,7 +442,6 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         }
         std::swap(states, next);
         state_count = next_count;
-        cheapest = next_cheapest;
     }
 
     int best = 0;

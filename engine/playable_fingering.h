@@ -45,8 +45,7 @@ private:
     // notes left.
     int give_up_note(uint32_t first, int16_t* pitches, uint32_t* kept, int count);
     Step step_into(const ColumnRecord& record, const Candidate& cand, int notes,
-                   const HandState* states, const uint64_t* ringing, int state_count,
-                   int cheapest) const;
+                   const HandState* states, const uint64_t* ringing, int state_count) const;
     void choose_phrase_boxes(std::vector<ColumnRecord>& columns, uint32_t division) const;
     void choose_riff_grips(std::vector<ColumnRecord>& columns, uint32_t division);
     static int32_t riff_grip_cost(const Candidate& cand, int notes);
