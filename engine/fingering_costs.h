@@ -29,6 +29,9 @@ inline constexpr int32_t kRiffRootString = 12;
 inline constexpr int32_t kHandShift = 6;         // the hand leaves its position at all
 inline constexpr int32_t kHandShiftPerFret = 4;  // and for each fret it travels
 inline constexpr int32_t kOpenAwayFromNut = 6;   // an open string while the hand is up the neck
+// A single note on an open treble string while the hand, up the neck, could fret it in
+// place: a lead line or a melody in position stays fretted. Dearer than any fretted note.
+inline constexpr int32_t kOpenInReach = 48;
 inline constexpr int32_t kRingingString = 12;    // a note cut off by the next one on its string
 inline constexpr int32_t kHeldNote = 3;          // taken off for a fret the hand already holds
 inline constexpr int32_t kGripChange = 24;       // an open chord after a closed one, or back

@@ -29,6 +29,9 @@ constexpr int16_t kLayoutWidth = 26;
 // From kFullChord notes on, a chord shows whether its grip is open or closed (three
 // strings may be an up strum or a power chord).
 constexpr int kFullChord = 4;
+// The strings a melody is played on: an open one among them, while the hand is up the
+// neck and could fret the note where it is, breaks the line.
+constexpr int kTrebleStrings = 3;
 
 // A fretted note and its string in one byte, as the search records its candidates.
 constexpr uint8_t pack(int string, int fret) { return static_cast<uint8_t>(string << 5 | fret); }
@@ -280,6 +283,10 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
     if (record.closed_riff) own = riff_grip_cost(cand, notes);
     const int root = lowest_string(cand);
     const uint64_t frets = lanes::word(cand.fret);
+    // A melody note on an open treble string, where the hand could fret it.
+    const bool open_melody = notes == 1 && cand.open && cand.note_string[0] < kTrebleStrings;
+    const uint32_t fretted_from =
+        open_melody ? finder_.positions(tuning_.sounding_open(cand.note_string[0])) : 0;
     const int8_t grip = cand.open ? 1 : 2;
     // Where the hand goes when it moves: as little as it can, the index finger at most
     // on the lowest fret; a barre, or a grip wider than four frets, puts it right there.
@@ -299,7 +306,10 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
         // a phrase's box it is at the box. Re-plucking what it holds moves nothing.
         const int was = record.after_rest ? 0 : from.hand;
         const bool moves = fretted && held < cand.fretted;
-        const int wanted = record.box > 0 ? record.box : was;
+        // A free hand takes a position up the neck with the index on the lowest fret (a
+        // riff's grip goes where the riff's costs put it).
+        const bool to_position = was == 0 && cand.lo >= cost::kUpTheNeck && !record.closed_riff;
+        const int wanted = record.box > 0 ? record.box : to_position ? int{cand.lo} : was;
         const int hand = moves ? std::min(std::max(wanted, lowest_hand), int{cand.lo}) : was;
         // The first positions are one: an open-position hand reaches frets 1 to 5
         // without a shift.
@@ -308,6 +318,7 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
         cost += (travel != 0 ? cost::kHandShift : 0) + cost::kHandShiftPerFret * travel;
         cost -= hand == was ? cost::kHeldNote * held : 0;
         if (hand >= cost::kUpTheNeck) cost += cost::kOpenAwayFromNut * cand.open_notes;
+        if (was > cost::kOpenPosition && (fretted_from >> was & 1)) cost += cost::kOpenInReach;
         const int moved =
             notes >= kChord ? moved_shape(from.shape, from.shape_played, frets, cand) : 0;
         cost -= cost::kShapeMoved * moved;

@@ -67,8 +67,8 @@ TEST_P(PlayablePiece, FingersAsAGuitaristDoes) {
     ASSERT_EQ(note, piece.truth.size());
     const double accuracy = static_cast<double>(exact) / static_cast<double>(note);
     RecordProperty("accuracy", std::to_string(accuracy));
-    std::printf("%s: %zu of %zu notes on the player's string and fret (%.1f %%)\n", c.file, exact,
-                note, 100.0 * accuracy);
+    std::printf("%s: %zu of %zu notes on the player's string and fret (%.1f %%)%s\n", c.file,
+                exact, note, 100.0 * accuracy, misses.c_str());
     if (c.known_gap && accuracy < c.min_accuracy)
         GTEST_SKIP() << c.file << ": " << c.known_gap << misses;
     EXPECT_GE(accuracy, c.min_accuracy) << c.file << misses;
