@@ -24,6 +24,7 @@ inline constexpr int32_t kOutOfBox = 40;    // a note of a phrase outside the ph
 inline constexpr int32_t kOffTheRiffGrip = 40;
 inline constexpr int32_t kRiffPerFret = 2;
 inline constexpr int32_t kRiffRootString = 12;
+inline constexpr int32_t kRootStepOffString = 24;  // and more when the root moves but a step
 
 // From one column to the next.
 inline constexpr int32_t kHandShift = 6;         // the hand leaves its position at all

@@ -32,6 +32,8 @@ constexpr int kFullChord = 4;
 // The strings a melody is played on: an open one among them, while the hand is up the
 // neck and could fret the note where it is, breaks the line.
 constexpr int kTrebleStrings = 3;
+// Semitones a riff's root moves at most to count as a step along the string.
+constexpr int kRootStep = 2;
 
 // A fretted note and its string in one byte, as the search records its candidates.
 constexpr uint8_t pack(int string, int fret) { return static_cast<uint8_t>(string << 5 | fret); }
@@ -282,6 +284,8 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
         }
     if (record.closed_riff) own = riff_grip_cost(cand, notes);
     const int root = lowest_string(cand);
+    const bool riff_chord = cand.power_grip && record.closed_riff;
+    const int root_pitch = tuning_.sounding_open(root) + cand.fret[root];
     const uint64_t frets = lanes::word(cand.fret);
     // A melody note on an open treble string, where the hand could fret it.
     const bool open_melody = notes == 1 && cand.open && cand.note_string[0] < kTrebleStrings;
@@ -319,13 +323,21 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
         cost -= hand == was ? cost::kHeldNote * held : 0;
         if (hand >= cost::kUpTheNeck) cost += cost::kOpenAwayFromNut * cand.open_notes;
         if (was > cost::kOpenPosition && (fretted_from >> was & 1)) cost += cost::kOpenInReach;
-        const int moved =
-            notes >= kChord ? moved_shape(from.shape, from.shape_played, frets, cand) : 0;
+        // A riff's power chords move as one grip already (its root's string costs).
+        const int moved = notes >= kChord && !riff_chord
+                              ? moved_shape(from.shape, from.shape_played, frets, cand)
+                              : 0;
         cost -= cost::kShapeMoved * moved;
         if (notes >= kFullChord && !moved && from.grip != 0 && from.grip != grip)
             cost += cost::kGripChange;
-        if (cand.power_grip && record.closed_riff && from.riff_root >= 0 && from.riff_root != root)
+        if (riff_chord && from.riff_root >= 0 && from.riff_root != root) {
             cost += cost::kRiffRootString;
+            // A root a step from the last one slides along its string.
+            const int last_root =
+                tuning_.sounding_open(from.riff_root) +
+                                  static_cast<int8_t>(from.ring_fret >> (8 * from.riff_root));
+            if (std::abs(root_pitch - last_root) <= kRootStep) cost += cost::kRootStepOffString;
+        }
         if (cost < best.cost || (cost == best.cost && j < best.from))
             best = Step{j, cost, static_cast<int8_t>(hand)};
     };
