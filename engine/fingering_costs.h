@@ -18,6 +18,11 @@ inline constexpr int32_t kCrossedStrings = 12;  // a lower note on a higher stri
 inline constexpr int32_t kKnownShape = 8;       // taken off for a grip players know
 inline constexpr int32_t kOctaveMove = 40;  // a note moved by an octave to make a column playable
 inline constexpr int32_t kOutOfBox = 40;    // a note of a phrase outside the phrase's position
+// A lead line's boxes (phrase_boxes.cpp): each note's box position per fret, and a move
+// of the box, once and per fret it travels.
+inline constexpr int32_t kBoxPerFret = 1;
+inline constexpr int32_t kBoxMove = 16;
+inline constexpr int32_t kBoxMovePerFret = 1;
 // In a riff of closed power chords (playable_fingering.cpp): a grip other than a closed
 // power chord, the grip's position (once, per fret of its lowest note), and the root
 // going to another string.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "fingering_costs.h"
+#include "phrase_boxes.h"
 #include "string_lanes.h"
 
 namespace fretloom {
@@ -95,6 +96,7 @@ struct PlayableStrategy::ColumnRecord {
     uint8_t candidates;
     uint8_t kept;     // notes that went into the search
     int8_t box;       // the phrase's hand position, -1 free
+    int8_t slide;     // the string a lead line slides along here, -1 none
     bool closed_riff;  // part of a riff played in closed power-chord grips
     bool after_rest;  // silence before it: the hand may move freely
 };
@@ -184,14 +186,16 @@ int PlayableStrategy::prepare_column(uint32_t first, uint32_t count, int16_t* pi
     return n;
 }
 
-// Where a run of single notes, a phrase, is played: the lowest hand position from which
-// every note of it can be reached without moving, when the phrase cannot stay at the nut.
-// Players keep such a phrase (a solo in a box) in that position rather than dropping to
-// open strings and climbing back; a phrase that fits at the nut stays there.
+// Where a run of single notes, a phrase, is played when it cannot stay at the nut but
+// some position reaches all of it: in boxes (phrase_boxes.h), the one box that holds it
+// unless a lick of its own lies higher, and sliding along a string between them. Players
+// keep such a phrase (a solo) in its box rather than dropping to open strings and
+// climbing back; a phrase that fits at the nut stays there.
 void PlayableStrategy::choose_phrase_boxes(std::vector<ColumnRecord>& columns,
                                            uint32_t division) const {
     const auto& atoms = track_->atoms;
     const uint32_t pause = 2 * division;  // a rest of a half note ends a phrase
+    std::vector<int16_t> pitches;  // of the phrase's notes
     std::size_t start = 0;
     while (start < columns.size()) {
         if (columns[start].count != 1) {
@@ -199,15 +203,20 @@ void PlayableStrategy::choose_phrase_boxes(std::vector<ColumnRecord>& columns,
             continue;
         }
         uint32_t common = ~0u;
+        pitches.clear();
         std::size_t end = start;
         for (; end < columns.size() && columns[end].count == 1; ++end) {
             if (end > start && columns[end].tick - columns[end - 1].tick > pause) break;
-            common &= finder_.positions(finder_.fold_into_range(atoms[columns[end].first].note));
+            pitches.push_back(finder_.fold_into_range(atoms[columns[end].first].note));
+            common &= finder_.positions(pitches.back());
         }
         constexpr std::size_t kShortestPhrase = 4;
         if (end - start >= kShortestPhrase && common != 0 && (common & 3u) == 0) {
-            const int8_t box = static_cast<int8_t>(__builtin_ctz(common));
-            for (std::size_t c = start; c < end; ++c) columns[c].box = box;
+            const PhrasePlan plan = plan_phrase(finder_, tuning_, pitches, common);
+            for (std::size_t c = start; c < end; ++c) {
+                columns[c].box = plan.box[c - start];
+                columns[c].slide = plan.slide[c - start];
+            }
         }
         start = end;
     }
@@ -282,6 +291,7 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
             const int fret = cand.fret[cand.note_string[k]];
             if (fret < record.box || fret > record.box + kMaxSpan - 1) own += cost::kOutOfBox;
         }
+    if (record.slide >= 0 && cand.note_string[0] != record.slide) own += cost::kOutOfBox;
     if (record.closed_riff) own = riff_grip_cost(cand, notes);
     const int root = lowest_string(cand);
     const bool riff_chord = cand.power_grip && record.closed_riff;
@@ -373,7 +383,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         while (builder.next(column)) {
             const bool after_rest = !columns.empty() && column.tick >= silent_from + track.division;
             columns.push_back(
-                {column.first, column.count, column.tick, 0, 0, 0, -1, false, after_rest});
+                {column.first, column.count, column.tick, 0, 0, 0, -1, -1, false, after_rest});
             for (uint32_t i = 0; i < column.count; ++i) {
                 // Without durations a note is taken to last a quarter note.
                 const uint32_t length =

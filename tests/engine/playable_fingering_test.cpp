@@ -84,8 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         PieceCase{"fingerstyle.txt", 0.98},
         // As performances play them: up the neck, strums spread, one string.
         PieceCase{"barre_comping.txt", 0.80}, PieceCase{"pentatonic_solo.txt", 0.80},
-        PieceCase{"one_string_slide.txt", 0.80,
-                  "the whole lick goes to the one position reaching all of it, at the 13th fret"},
+        PieceCase{"one_string_slide.txt", 0.80},
         PieceCase{"bass_under_melody.txt", 0.80},
         PieceCase{"power_chord_riff.txt", 0.80},
         // Power chords at the nut and up the neck: each as the riff around it has them.

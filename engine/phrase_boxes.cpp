@@ -1,0 +1,186 @@
+#include "phrase_boxes.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "fingering_costs.h"
+
+namespace fretloom {
+
+namespace {
+
+// A box left for fewer notes than this, and come back to, is not worth the move: the
+// player reaches those notes from one box that holds the whole phrase.
+constexpr std::size_t kShortestExcursion = 8;
+constexpr std::size_t kShortestEnd = 4;
+// The most frets a slide moves between two notes.
+constexpr int kSlideStep = 4;
+
+// The fret of `pitch` on string `s`, -1 where the string cannot fret it.
+int fret_on(const CandidateFinder& finder, const Tuning& tuning, int16_t pitch, int s) {
+    const int fret = pitch - tuning.sounding_open(s);
+    return fret >= 1 && fret <= finder.top_fret() ? fret : -1;
+}
+
+bool in_box(int fret, int box) { return fret >= box && fret < box + kMaxSpan; }
+
+// The slide between the box of note `last` and the next box, from note `last + 1` on: a
+// monotone run along one string, from a note of it in the first box to one in the second.
+// Marks the notes between those two with the string; the highest string wins a tie of
+// equally short slides.
+void plan_slide(const CandidateFinder& finder, const Tuning& tuning,
+                const std::vector<int16_t>& pitches, std::size_t last, PhrasePlan& plan) {
+    const int from_box = plan.box[last], to_box = plan.box[last + 1];
+    const int direction = to_box > from_box ? 1 : -1;
+    const auto steps_on = [&](std::size_t i) {  // from note i to i + 1, in the move's way
+        const int step = (pitches[i + 1] - pitches[i]) * direction;
+        return step > 0 && step <= kSlideStep;
+    };
+    std::size_t best_from = 0, best_to = 0;
+    int best_string = -1;
+    for (int s = 0; s < tuning.strings; ++s) {
+        // Back from `last` to a note on s in the first box, on to one in the second.
+        std::size_t a = last + 1;
+        for (std::size_t i = last + 1; i-- > 0;) {
+            const int fret = fret_on(finder, tuning, pitches[i], s);
+            if (fret < 0) break;
+            if (in_box(fret, from_box) && plan.box[i] == from_box) {
+                a = i;
+                break;
+            }
+            if (i == 0 || !steps_on(i - 1)) break;
+        }
+        if (a > last) continue;
+        std::size_t b = last;
+        for (std::size_t i = last + 1; i < pitches.size(); ++i) {
+            const int fret = fret_on(finder, tuning, pitches[i], s);
+            if (fret < 0) break;
+            if (in_box(fret, to_box) && plan.box[i] == to_box) {
+                b = i;
+                break;
+            }
+            if (i + 1 == pitches.size() || !steps_on(i)) break;
+        }
+        if (b <= last) continue;
+        bool slides = true;  // every step of it moves the finger a few frets the same way
+        for (std::size_t i = a; i < b && slides; ++i) slides = steps_on(i);
+        if (slides && (best_string < 0 || b - a < best_to - best_from)) {
+            best_string = s;
+            best_from = a;
+            best_to = b;
+        }
+    }
+    if (best_string < 0) return;
+    for (std::size_t i = best_from; i <= best_to; ++i) {
+        plan.slide[i] = static_cast<int8_t>(best_string);
+        if (i != best_from && i != best_to) plan.box[i] = -1;
+    }
+}
+
+}  // namespace
+
+PhrasePlan plan_phrase(const CandidateFinder& finder, const Tuning& tuning,
+                       const std::vector<int16_t>& pitches, uint32_t common) {
+    const std::size_t n = pitches.size();
+    PhrasePlan plan{std::vector<int8_t>(n, -1), std::vector<int8_t>(n, -1)};
+    std::vector<uint32_t> reach(n);
+    for (std::size_t i = 0; i < n; ++i) reach[i] = finder.positions(pitches[i]);
+    const int lowest_common = common != 0 ? __builtin_ctz(common) : cost::kUpTheNeck;
+    const int floor = std::min(lowest_common, cost::kUpTheNeck);
+    plan.box = phrase_boxes(reach, floor);
+
+    // The boxes' stretches of notes, [first, end) each.
+    std::vector<std::pair<std::size_t, std::size_t>> stretches;
+    for (std::size_t i = 0; i < n; ++i)
+        if (i == 0 || plan.box[i] != plan.box[i - 1])
+            stretches.emplace_back(i, i + 1);
+        else
+            stretches.back().second = i + 1;
+    // Coming down, the hand lands in the lowest box that holds the rest of the line; the
+    // note that kept the box higher is the slide's.
+    for (std::size_t k = 1; k < stretches.size(); ++k) {
+        const auto [first, end] = stretches[k];
+        if (end - first < 2 || plan.box[first] < 0 || plan.box[first] > plan.box[first - 1])
+            continue;
+        uint32_t rest = ~0u << floor;
+        for (std::size_t i = first + 1; i < end; ++i) rest &= reach[i];
+        if (rest != 0 && __builtin_ctz(rest) < plan.box[first])
+            std::fill(plan.box.begin() + static_cast<long>(first),
+                      plan.box.begin() + static_cast<long>(end),
+                      static_cast<int8_t>(__builtin_ctz(rest)));
+    }
+    // A box taken for a few notes is not worth the move where one box holds the phrase:
+    // a lick of its own in the middle, a figure at the start or the end.
+    if (common != 0) {
+        bool brief = false;
+        for (std::size_t k = 0; k < stretches.size() && stretches.size() > 1; ++k) {
+            const bool inside = k > 0 && k + 1 < stretches.size();
+            const std::size_t notes = stretches[k].second - stretches[k].first;
+            brief |= notes < (inside ? kShortestExcursion : kShortestEnd);
+        }
+        if (brief) std::fill(plan.box.begin(), plan.box.end(), static_cast<int8_t>(lowest_common));
+    }
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        if (plan.box[i] >= 0 && plan.box[i + 1] >= 0 && plan.box[i] != plan.box[i + 1])
+            plan_slide(finder, tuning, pitches, i, plan);
+    return plan;
+}
+
+std::vector<int8_t> phrase_boxes(const std::vector<uint32_t>& reach, int floor) {
+    constexpr int kPositions = 32;
+    constexpr int32_t kNever = INT32_MAX / 4;
+    const std::size_t n = reach.size();
+    const uint32_t allowed = floor >= kPositions ? 0 : ~0u << floor;
+    // cost[p]: the cheapest way through the notes so far ending in box p; from[i][p] the
+    // box of the note before on it.
+    std::array<int32_t, kPositions> cost;
+    cost.fill(0);
+    std::vector<std::array<int8_t, kPositions>> from(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const uint32_t mask = reach[i] & allowed;
+        from[i].fill(-1);
+        if (mask == 0) continue;  // a free note: the boxes carry over it
+        // The cheapest box before, moved to p: the nearest best, by a pass each way.
+        std::array<int32_t, kPositions> moved;
+        std::array<int8_t, kPositions> moved_from;
+        for (int p = 0; p < kPositions; ++p) {
+            moved[p] = cost[p];
+            moved_from[p] = static_cast<int8_t>(p);
+            if (p > 0 && moved[p - 1] + cost::kBoxMovePerFret < moved[p]) {
+                moved[p] = moved[p - 1] + cost::kBoxMovePerFret;
+                moved_from[p] = moved_from[p - 1];
+            }
+        }
+        for (int p = kPositions - 2; p >= 0; --p)
+            if (moved[p + 1] + cost::kBoxMovePerFret < moved[p]) {
+                moved[p] = moved[p + 1] + cost::kBoxMovePerFret;
+                moved_from[p] = moved_from[p + 1];
+            }
+        std::array<int32_t, kPositions> next;
+        for (int p = 0; p < kPositions; ++p) {
+            next[p] = kNever;
+            if (!(mask >> p & 1)) continue;
+            int32_t best = cost[p];
+            int8_t came = static_cast<int8_t>(p);
+            if (moved_from[p] != p && moved[p] + cost::kBoxMove < best) {
+                best = moved[p] + cost::kBoxMove;
+                came = moved_from[p];
+            }
+            next[p] = best + cost::kBoxPerFret * p;
+            from[i][p] = came;
+        }
+        cost = next;
+    }
+    // The cheapest last box, the lowest of equal ones; then back through the notes.
+    std::vector<int8_t> boxes(n, -1);
+    int box = static_cast<int>(std::min_element(cost.begin(), cost.end()) - cost.begin());
+    for (std::size_t i = n; i-- > 0;) {
+        if (from[i][box] < 0) continue;  // a free note
+        boxes[i] = static_cast<int8_t>(box);
+        box = from[i][box];
+    }
+    return boxes;
+}
+
+}  // namespace fretloom
