@@ -1,7 +1,9 @@
 #include "phrase_boxes.h"
 
 #include <algorithm>
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <utility>
 
 #include "fingering_costs.h"
@@ -84,11 +86,20 @@ PhrasePlan plan_phrase(const CandidateFinder& finder, const Tuning& tuning,
                        const std::vector<int16_t>& pitches, uint32_t common) {
     const std::size_t n = pitches.size();
     PhrasePlan plan{std::vector<int8_t>(n, -1), std::vector<int8_t>(n, -1)};
-    std::vector<uint32_t> reach(n);
-    for (std::size_t i = 0; i < n; ++i) reach[i] = finder.positions(pitches[i]);
     const int lowest_common = common != 0 ? __builtin_ctz(common) : cost::kUpTheNeck;
     const int floor = std::min(lowest_common, cost::kUpTheNeck);
-    plan.box = phrase_boxes(reach, floor);
+    // Each note's lowest fret in each box from the floor up.
+    std::vector<BoxFrets> frets(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        frets[i].fill(-1);
+        for (int s = 0; s < tuning.strings; ++s) {
+            const int fret = fret_on(finder, tuning, pitches[i], s);
+            if (fret < 0) continue;
+            for (int p = std::max(floor, fret - kMaxSpan + 1); p <= fret; ++p)
+                if (frets[i][p] < 0 || fret < frets[i][p]) frets[i][p] = static_cast<int8_t>(fret);
+        }
+    }
+    plan.box = phrase_boxes(frets);
 
     // The boxes' stretches of notes, [first, end) each.
     std::vector<std::pair<std::size_t, std::size_t>> stretches;
@@ -98,26 +109,43 @@ PhrasePlan plan_phrase(const CandidateFinder& finder, const Tuning& tuning,
         else
             stretches.back().second = i + 1;
     // Coming down, the hand lands in the lowest box that holds the rest of the line; the
-    // note that kept the box higher is the slide's.
+    // notes before that, which kept the box higher, are the slide's.
+    const auto reach_of = [&](std::size_t i) {
+        uint32_t reach = 0;
+        for (int p = 0; p < kBoxPositions; ++p) reach |= uint32_t{frets[i][p] >= 0} << p;
+        return reach;
+    };
     for (std::size_t k = 1; k < stretches.size(); ++k) {
         const auto [first, end] = stretches[k];
         if (end - first < 2 || plan.box[first] < 0 || plan.box[first] > plan.box[first - 1])
             continue;
-        uint32_t rest = ~0u << floor;
-        for (std::size_t i = first + 1; i < end; ++i) rest &= reach[i];
-        if (rest != 0 && __builtin_ctz(rest) < plan.box[first])
+        // The lowest box holding the notes from some j on (j past the stretch's first).
+        uint32_t rest = ~0u;
+        int lowest = plan.box[first];
+        for (std::size_t j = end; j-- > first + 1;) {
+            rest &= reach_of(j);
+            if (rest == 0) break;
+            lowest = std::min(lowest, __builtin_ctz(rest));
+        }
+        if (lowest < plan.box[first])
             std::fill(plan.box.begin() + static_cast<long>(first),
-                      plan.box.begin() + static_cast<long>(end),
-                      static_cast<int8_t>(__builtin_ctz(rest)));
+                      plan.box.begin() + static_cast<long>(end), static_cast<int8_t>(lowest));
     }
     // A box taken for a few notes is not worth the move where one box holds the phrase:
-    // a lick of its own in the middle, a figure at the start or the end.
+    // a lick of its own in the middle, a figure at the start or the end. In the middle, a
+    // box that shares frets with the boxes around it is a shift of the hand, for any notes.
     if (common != 0) {
         bool brief = false;
+        const auto box_of = [&](std::size_t k) { return plan.box[stretches[k].first]; };
         for (std::size_t k = 0; k < stretches.size() && stretches.size() > 1; ++k) {
-            const bool inside = k > 0 && k + 1 < stretches.size();
             const std::size_t notes = stretches[k].second - stretches[k].first;
-            brief |= notes < (inside ? kShortestExcursion : kShortestEnd);
+            if (k == 0 || k + 1 == stretches.size()) {
+                brief |= notes < kShortestEnd;
+                continue;
+            }
+            const bool near = std::abs(box_of(k) - box_of(k - 1)) < kMaxSpan &&
+                              std::abs(box_of(k) - box_of(k + 1)) < kMaxSpan;
+            brief |= !near && notes < kShortestExcursion;
         }
         if (brief) std::fill(plan.box.begin(), plan.box.end(), static_cast<int8_t>(lowest_common));
     }
@@ -127,20 +155,19 @@ PhrasePlan plan_phrase(const CandidateFinder& finder, const Tuning& tuning,
     return plan;
 }
 
-std::vector<int8_t> phrase_boxes(const std::vector<uint32_t>& reach, int floor) {
-    constexpr int kPositions = 32;
+std::vector<int8_t> phrase_boxes(const std::vector<BoxFrets>& frets) {
+    constexpr int kPositions = kBoxPositions;
     constexpr int32_t kNever = INT32_MAX / 4;
-    const std::size_t n = reach.size();
-    const uint32_t allowed = floor >= kPositions ? 0 : ~0u << floor;
+    const std::size_t n = frets.size();
     // cost[p]: the cheapest way through the notes so far ending in box p; from[i][p] the
     // box of the note before on it.
     std::array<int32_t, kPositions> cost;
     cost.fill(0);
     std::vector<std::array<int8_t, kPositions>> from(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const uint32_t mask = reach[i] & allowed;
         from[i].fill(-1);
-        if (mask == 0) continue;  // a free note: the boxes carry over it
+        if (std::all_of(frets[i].begin(), frets[i].end(), [](int8_t f) { return f < 0; }))
+            continue;  // a free note: the boxes carry over it
         // The cheapest box before, moved to p: the nearest best, by a pass each way.
         std::array<int32_t, kPositions> moved;
         std::array<int8_t, kPositions> moved_from;
@@ -160,14 +187,14 @@ std::vector<int8_t> phrase_boxes(const std::vector<uint32_t>& reach, int floor) 
         std::array<int32_t, kPositions> next;
         for (int p = 0; p < kPositions; ++p) {
             next[p] = kNever;
-            if (!(mask >> p & 1)) continue;
+            if (frets[i][p] < 0) continue;
             int32_t best = cost[p];
             int8_t came = static_cast<int8_t>(p);
             if (moved_from[p] != p && moved[p] + cost::kBoxMove < best) {
                 best = moved[p] + cost::kBoxMove;
                 came = moved_from[p];
             }
-            next[p] = best + cost::kBoxPerFret * p;
+            next[p] = best + cost::kBoxPerFret * frets[i][p];
             from[i][p] = came;
         }
         cost = next;

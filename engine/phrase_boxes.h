@@ -5,6 +5,7 @@
 // travels between the boxes by sliding along one string, not by crossing strings.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -24,11 +25,13 @@ struct PhrasePlan {
 PhrasePlan plan_phrase(const CandidateFinder& finder, const Tuning& tuning,
                        const std::vector<int16_t>& pitches, uint32_t common);
 
-// The boxes alone: `reach[i]` the positions from which note i can be fretted (bit p: the
-// hand at p). Each note gets a position of at least `floor` in its reach, the cheapest
-// way through them all: a note costs its position's fret, a move of the box a fixed
-// amount and its distance. A note with no position from `floor` up gets -1 (free) and
-// does not break the line. Equal costs keep the box where it is, else take the lower.
-std::vector<int8_t> phrase_boxes(const std::vector<uint32_t>& reach, int floor);
+// The boxes alone. `frets[i][p]`: the lowest fret note i takes in the box at position p
+// (the hand at p reaching p .. p + 4), -1 where that box cannot play it. The cheapest way
+// through them all: a note costs the fret it takes, a move of the box a fixed amount and
+// its distance. A note no box can play gets -1 (free) and does not break the line. Equal
+// costs keep the box where it is, else take the lower one.
+inline constexpr int kBoxPositions = 32;
+using BoxFrets = std::array<int8_t, kBoxPositions>;
+std::vector<int8_t> phrase_boxes(const std::vector<BoxFrets>& frets);
 
 }  // namespace fretloom
