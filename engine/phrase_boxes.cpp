@@ -19,20 +19,22 @@ constexpr std::size_t kShortestEnd = 4;
 // The most frets a slide moves between two notes.
 constexpr int kSlideStep = 4;
 
-// The fret of `pitch` on string `s`, -1 where the string cannot fret it.
-int fret_on(const CandidateFinder& finder, const Tuning& tuning, int16_t pitch, int s) {
-    const int fret = pitch - tuning.sounding_open(s);
-    return fret >= 1 && fret <= finder.top_fret() ? fret : -1;
-}
-
 bool in_box(int fret, int box) { return fret >= box && fret < box + kMaxSpan; }
 
 // The slide between the box of note `last` and the next box, from note `last + 1` on: a
 // monotone run along one string, from a note of it in the first box to one in the second.
 // Marks the notes between those two with the string; the highest string wins a tie of
 // equally short slides.
-void plan_slide(const CandidateFinder& finder, const Tuning& tuning,
-                const std::vector<int16_t>& pitches, std::size_t last, PhrasePlan& plan) {
+}  // namespace
+
+// The fret of `pitch` on string `s`, -1 where the string cannot fret it.
+int PhrasePlanner::fret_on(int16_t pitch, int s) const {
+    const int fret = pitch - tuning_.sounding_open(s);
+    return fret >= 1 && fret <= finder_.top_fret() ? fret : -1;
+}
+
+void PhrasePlanner::plan_slide(const std::vector<int16_t>& pitches, std::size_t last) {
+    PhrasePlan& plan = plan_;
     const int from_box = plan.box[last], to_box = plan.box[last + 1];
     const int direction = to_box > from_box ? 1 : -1;
     const auto steps_on = [&](std::size_t i) {  // from note i to i + 1, in the move's way
@@ -41,11 +43,11 @@ void plan_slide(const CandidateFinder& finder, const Tuning& tuning,
     };
     std::size_t best_from = 0, best_to = 0;
     int best_string = -1;
-    for (int s = 0; s < tuning.strings; ++s) {
+    for (int s = 0; s < tuning_.strings; ++s) {
         // Back from `last` to a note on s in the first box, on to one in the second.
         std::size_t a = last + 1;
         for (std::size_t i = last + 1; i-- > 0;) {
-            const int fret = fret_on(finder, tuning, pitches[i], s);
+            const int fret = fret_on(pitches[i], s);
             if (fret < 0) break;
             if (in_box(fret, from_box) && plan.box[i] == from_box) {
                 a = i;
@@ -56,7 +58,7 @@ void plan_slide(const CandidateFinder& finder, const Tuning& tuning,
         if (a > last) continue;
         std::size_t b = last;
         for (std::size_t i = last + 1; i < pitches.size(); ++i) {
-            const int fret = fret_on(finder, tuning, pitches[i], s);
+            const int fret = fret_on(pitches[i], s);
             if (fret < 0) break;
             if (in_box(fret, to_box) && plan.box[i] == to_box) {
                 b = i;
@@ -80,29 +82,39 @@ void plan_slide(const CandidateFinder& finder, const Tuning& tuning,
     }
 }
 
-}  // namespace
-
-PhrasePlan plan_phrase(const CandidateFinder& finder, const Tuning& tuning,
-                       const std::vector<int16_t>& pitches, uint32_t common) {
+const PhrasePlan& PhrasePlanner::plan(const std::vector<int16_t>& pitches, uint32_t common) {
     const std::size_t n = pitches.size();
-    PhrasePlan plan{std::vector<int8_t>(n, -1), std::vector<int8_t>(n, -1)};
+    PhrasePlan& plan = plan_;
+    plan.slide.assign(n, -1);
     const int lowest_common = common != 0 ? __builtin_ctz(common) : cost::kUpTheNeck;
     const int floor = std::min(lowest_common, cost::kUpTheNeck);
+    // Every note is at its lowest fret in the lowest box that holds them all, so a phrase
+    // that has one from the floor up stays in it; so does one with too few notes below it
+    // for a box of their own.
+    const uint32_t below = (1u << lowest_common) - (1u << floor);
+    std::size_t lower = 0;
+    for (const int16_t pitch : pitches) lower += (finder_.positions(pitch) & below) != 0;
+    if (lower < kShortestEnd) {
+        plan.box.assign(n, static_cast<int8_t>(lowest_common));
+        return plan;
+    }
     // Each note's lowest fret in each box from the floor up.
-    std::vector<BoxFrets> frets(n);
+    std::vector<BoxFrets>& frets = frets_;
+    frets.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         frets[i].fill(-1);
-        for (int s = 0; s < tuning.strings; ++s) {
-            const int fret = fret_on(finder, tuning, pitches[i], s);
+        for (int s = 0; s < tuning_.strings; ++s) {
+            const int fret = fret_on(pitches[i], s);
             if (fret < 0) continue;
             for (int p = std::max(floor, fret - kMaxSpan + 1); p <= fret; ++p)
                 if (frets[i][p] < 0 || fret < frets[i][p]) frets[i][p] = static_cast<int8_t>(fret);
         }
     }
-    plan.box = phrase_boxes(frets);
+    boxes(frets, floor, finder_.top_fret());
 
     // The boxes' stretches of notes, [first, end) each.
-    std::vector<std::pair<std::size_t, std::size_t>> stretches;
+    auto& stretches = stretches_;
+    stretches.clear();
     for (std::size_t i = 0; i < n; ++i)
         if (i == 0 || plan.box[i] != plan.box[i - 1])
             stretches.emplace_back(i, i + 1);
@@ -132,75 +144,74 @@ PhrasePlan plan_phrase(const CandidateFinder& finder, const Tuning& tuning,
                       plan.box.begin() + static_cast<long>(end), static_cast<int8_t>(lowest));
     }
     // A box taken for a few notes is not worth the move where one box holds the phrase:
-    // a lick of its own in the middle, a figure at the start or the end. In the middle, a
-    // box that shares frets with the boxes around it is a shift of the hand, for any notes.
+    // a lick of its own in the middle, a figure at the start or the end.
     if (common != 0) {
         bool brief = false;
-        const auto box_of = [&](std::size_t k) { return plan.box[stretches[k].first]; };
         for (std::size_t k = 0; k < stretches.size() && stretches.size() > 1; ++k) {
+            const bool inside = k > 0 && k + 1 < stretches.size();
             const std::size_t notes = stretches[k].second - stretches[k].first;
-            if (k == 0 || k + 1 == stretches.size()) {
-                brief |= notes < kShortestEnd;
-                continue;
-            }
-            const bool near = std::abs(box_of(k) - box_of(k - 1)) < kMaxSpan &&
-                              std::abs(box_of(k) - box_of(k + 1)) < kMaxSpan;
-            brief |= !near && notes < kShortestExcursion;
+            brief |= notes < (inside ? kShortestExcursion : kShortestEnd);
         }
         if (brief) std::fill(plan.box.begin(), plan.box.end(), static_cast<int8_t>(lowest_common));
     }
     for (std::size_t i = 0; i + 1 < n; ++i)
         if (plan.box[i] >= 0 && plan.box[i + 1] >= 0 && plan.box[i] != plan.box[i + 1])
-            plan_slide(finder, tuning, pitches, i, plan);
+            plan_slide(pitches, i);
     return plan;
 }
 
-std::vector<int8_t> phrase_boxes(const std::vector<BoxFrets>& frets) {
-    constexpr int kPositions = kBoxPositions;
+const std::vector<int8_t>& PhrasePlanner::boxes(const std::vector<BoxFrets>& frets, int lowest,
+                                                int highest) {
     constexpr int32_t kNever = INT32_MAX / 4;
     const std::size_t n = frets.size();
     // cost[p]: the cheapest way through the notes so far ending in box p; from[i][p] the
     // box of the note before on it.
-    std::array<int32_t, kPositions> cost;
-    cost.fill(0);
-    std::vector<std::array<int8_t, kPositions>> from(n);
+    std::array<int32_t, kBoxPositions> cost;
+    cost.fill(kNever);
+    std::fill(cost.begin() + lowest, cost.begin() + highest + 1, 0);
+    std::vector<BoxFrets>& from = from_;
+    from.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         from[i].fill(-1);
-        if (std::all_of(frets[i].begin(), frets[i].end(), [](int8_t f) { return f < 0; }))
+        if (std::all_of(frets[i].begin() + lowest, frets[i].begin() + highest + 1,
+                        [](int8_t f) { return f < 0; }))
             continue;  // a free note: the boxes carry over it
         // The cheapest box before, moved to p: the nearest best, by a pass each way.
-        std::array<int32_t, kPositions> moved;
-        std::array<int8_t, kPositions> moved_from;
-        for (int p = 0; p < kPositions; ++p) {
+        std::array<int32_t, kBoxPositions> moved;
+        std::array<int8_t, kBoxPositions> moved_from;
+        for (int p = lowest; p <= highest; ++p) {
             moved[p] = cost[p];
             moved_from[p] = static_cast<int8_t>(p);
-            if (p > 0 && moved[p - 1] + cost::kBoxMovePerFret < moved[p]) {
+            if (p > lowest && moved[p - 1] + cost::kBoxMovePerFret < moved[p]) {
                 moved[p] = moved[p - 1] + cost::kBoxMovePerFret;
                 moved_from[p] = moved_from[p - 1];
             }
         }
-        for (int p = kPositions - 2; p >= 0; --p)
+        for (int p = highest - 1; p >= lowest; --p)
             if (moved[p + 1] + cost::kBoxMovePerFret < moved[p]) {
                 moved[p] = moved[p + 1] + cost::kBoxMovePerFret;
                 moved_from[p] = moved_from[p + 1];
             }
-        std::array<int32_t, kPositions> next;
-        for (int p = 0; p < kPositions; ++p) {
-            next[p] = kNever;
-            if (frets[i][p] < 0) continue;
+        for (int p = lowest; p <= highest; ++p) {
+            const int fret = frets[i][p];
+            if (fret < 0) {
+                moved[p] = kNever;  // this note's cost of box p, in place
+                continue;
+            }
             int32_t best = cost[p];
             int8_t came = static_cast<int8_t>(p);
             if (moved_from[p] != p && moved[p] + cost::kBoxMove < best) {
                 best = moved[p] + cost::kBoxMove;
                 came = moved_from[p];
             }
-            next[p] = best + cost::kBoxPerFret * frets[i][p];
+            moved[p] = best + cost::kBoxPerFret * fret;
             from[i][p] = came;
         }
-        cost = next;
+        std::copy(moved.begin() + lowest, moved.begin() + highest + 1, cost.begin() + lowest);
     }
     // The cheapest last box, the lowest of equal ones; then back through the notes.
-    std::vector<int8_t> boxes(n, -1);
+    std::vector<int8_t>& boxes = plan_.box;
+    boxes.assign(n, -1);
     int box = static_cast<int>(std::min_element(cost.begin(), cost.end()) - cost.begin());
     for (std::size_t i = n; i-- > 0;) {
         if (from[i][box] < 0) continue;  // a free note

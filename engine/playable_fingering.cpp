@@ -196,6 +196,7 @@ void PlayableStrategy::choose_phrase_boxes(std::vector<ColumnRecord>& columns,
     const auto& atoms = track_->atoms;
     const uint32_t pause = 2 * division;  // a rest of a half note ends a phrase
     std::vector<int16_t> pitches;  // of the phrase's notes
+    PhrasePlanner planner(finder_, tuning_);
     std::size_t start = 0;
     while (start < columns.size()) {
         if (columns[start].count != 1) {
@@ -212,7 +213,7 @@ void PlayableStrategy::choose_phrase_boxes(std::vector<ColumnRecord>& columns,
         }
         constexpr std::size_t kShortestPhrase = 4;
         if (end - start >= kShortestPhrase && common != 0 && (common & 3u) == 0) {
-            const PhrasePlan plan = plan_phrase(finder_, tuning_, pitches, common);
+            const PhrasePlan& plan = planner.plan(pitches, common);
             for (std::size_t c = start; c < end; ++c) {
                 columns[c].box = plan.box[c - start];
                 columns[c].slide = plan.slide[c - start];
@@ -295,12 +296,14 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
     if (record.closed_riff) own = riff_grip_cost(cand, notes);
     const int root = lowest_string(cand);
     const bool riff_chord = cand.power_grip && record.closed_riff;
-    const int root_pitch = tuning_.sounding_open(root) + cand.fret[root];
     const uint64_t frets = lanes::word(cand.fret);
-    // A melody note on an open treble string, where the hand could fret it.
+    // A melody note on an open treble string: the hand's positions past the open one from
+    // which it could fret the note instead.
     const bool open_melody = notes == 1 && cand.open && cand.note_string[0] < kTrebleStrings;
     const uint32_t fretted_from =
-        open_melody ? finder_.positions(tuning_.sounding_open(cand.note_string[0])) : 0;
+        open_melody ? finder_.positions(tuning_.sounding_open(cand.note_string[0])) &
+                          ~0u << (cost::kOpenPosition + 1)
+                    : 0;
     const int8_t grip = cand.open ? 1 : 2;
     // Where the hand goes when it moves: as little as it can, the index finger at most
     // on the lowest fret; a barre, or a grip wider than four frets, puts it right there.
@@ -320,10 +323,13 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
         // a phrase's box it is at the box. Re-plucking what it holds moves nothing.
         const int was = record.after_rest ? 0 : from.hand;
         const bool moves = fretted && held < cand.fretted;
-        // A free hand takes a position up the neck with the index on the lowest fret (a
-        // riff's grip goes where the riff's costs put it).
-        const bool to_position = was == 0 && cand.lo >= cost::kUpTheNeck && !record.closed_riff;
-        const int wanted = record.box > 0 ? record.box : to_position ? int{cand.lo} : was;
+        // In a box the hand goes to the box; a free hand takes a grip up the neck with
+        // the index on its lowest fret (a riff's grip goes where the riff's costs put it).
+        int wanted = was;
+        if (record.box > 0)
+            wanted = record.box;
+        else if (was == 0 && cand.lo >= cost::kUpTheNeck && !record.closed_riff)
+            wanted = cand.lo;
         const int hand = moves ? std::min(std::max(wanted, lowest_hand), int{cand.lo}) : was;
         // The first positions are one: an open-position hand reaches frets 1 to 5
         // without a shift.
@@ -332,7 +338,7 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
         cost += (travel != 0 ? cost::kHandShift : 0) + cost::kHandShiftPerFret * travel;
         cost -= hand == was ? cost::kHeldNote * held : 0;
         if (hand >= cost::kUpTheNeck) cost += cost::kOpenAwayFromNut * cand.open_notes;
-        if (was > cost::kOpenPosition && (fretted_from >> was & 1)) cost += cost::kOpenInReach;
+        cost += cost::kOpenInReach * static_cast<int32_t>(fretted_from >> was & 1);
         // A riff's power chords move as one grip already (its root's string costs).
         const int moved = notes >= kChord && !riff_chord
                               ? moved_shape(from.shape, from.shape_played, frets, cand)
@@ -346,6 +352,7 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
             const int last_root =
                 tuning_.sounding_open(from.riff_root) +
                                   static_cast<int8_t>(from.ring_fret >> (8 * from.riff_root));
+            const int root_pitch = tuning_.sounding_open(root) + cand.fret[root];
             if (std::abs(root_pitch - last_root) <= kRootStep) cost += cost::kRootStepOffString;
         }
         if (cost < best.cost || (cost == best.cost && j < best.from))
