@@ -97,6 +97,7 @@ struct PlayableStrategy::ColumnRecord {
     uint8_t kept;     // notes that went into the search
     int8_t box;       // the phrase's hand position, -1 free
     int8_t slide;     // the string a lead line slides along here, -1 none
+    int8_t drone;     // the treble string left open under or over a moving melody, -1 none
     bool closed_riff;  // part of a riff played in closed power-chord grips
     bool after_rest;  // silence before it: the hand may move freely
 };
@@ -269,6 +270,51 @@ void PlayableStrategy::choose_riff_grips(std::vector<ColumnRecord>& columns, uin
     }
 }
 
+// Where an open treble string drones: its pitch sounds in each of a run of small columns
+// while a melody moves beside it, a new note in every column. The player leaves the
+// string open and plays the melody on the strings around it, up the neck if need be
+// (the melody crossing under the open string rings like a harp), rather than fretting
+// the drone's note with the melody's.
+void PlayableStrategy::choose_drones(std::vector<ColumnRecord>& columns) const {
+    constexpr uint32_t kMostNotes = 4;   // a bass, a melody note and two drones
+    constexpr std::size_t kShortestRun = 3;
+    const auto& atoms = track_->atoms;
+    // Whether a column has the open pitch of string `s` and a melody note at or above
+    // it; `others`: a digest of its other notes, to tell whether the melody moved.
+    const auto drones_on = [&](const ColumnRecord& column, int s, int& others) {
+        if (column.count < 2 || column.count > kMostNotes) return false;
+        const int16_t open = tuning_.sounding_open(s);
+        bool has = false, melody = false;
+        others = 0;
+        for (uint32_t i = 0; i < column.count; ++i) {
+            const int16_t pitch = finder_.fold_into_range(atoms[column.first + i].note);
+            if (pitch == open && !has) {
+                has = true;
+                continue;
+            }
+            others = others * 131 + pitch;
+            melody |= pitch >= open;
+        }
+        return has && melody;
+    };
+    for (int s = 0; s < std::min<int>(kTrebleStrings, tuning_.strings); ++s) {
+        std::size_t start = 0;
+        while (start < columns.size()) {
+            std::size_t end = start;
+            int last_others = 0;
+            for (; end < columns.size(); ++end) {
+                int others = 0;
+                if (!drones_on(columns[end], s, others)) break;
+                if (end > start && others == last_others) break;
+                last_others = others;
+            }
+            if (end - start >= kShortestRun)
+                for (std::size_t c = start; c < end; ++c) columns[c].drone = static_cast<int8_t>(s);
+            start = std::max(end, start + 1);
+        }
+    }
+}
+
 // What a grip costs on its own in a riff of closed power chords. The hand holds one grip
 // and moves it as a whole: its position counts once, at its lowest fret, and lightly (a
 // closed grip is as easy at the 7th fret as at the 2nd); an open string, or a chord other
@@ -293,6 +339,7 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
             if (fret < record.box || fret > record.box + kMaxSpan - 1) own += cost::kOutOfBox;
         }
     if (record.slide >= 0 && cand.note_string[0] != record.slide) own += cost::kOutOfBox;
+    if (record.drone >= 0 && cand.fret[record.drone] != 0) own += cost::kOutOfBox;
     if (record.closed_riff) own = riff_grip_cost(cand, notes);
     const int root = lowest_string(cand);
     const bool riff_chord = cand.power_grip && record.closed_riff;
@@ -332,9 +379,9 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
             wanted = cand.lo;
         const int hand = moves ? std::min(std::max(wanted, lowest_hand), int{cand.lo}) : was;
         // The first positions are one: an open-position hand reaches frets 1 to 5
-        // without a shift.
+        // without a shift. A free hand travels nowhere.
         const bool at_nut = hand <= cost::kOpenPosition && was <= cost::kOpenPosition;
-        const int travel = at_nut ? 0 : std::abs(hand - was);
+        const int travel = at_nut || was == 0 ? 0 : std::abs(hand - was);
         cost += (travel != 0 ? cost::kHandShift : 0) + cost::kHandShiftPerFret * travel;
         cost -= hand == was ? cost::kHeldNote * held : 0;
         if (hand >= cost::kUpTheNeck) cost += cost::kOpenAwayFromNut * cand.open_notes;
@@ -390,7 +437,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         while (builder.next(column)) {
             const bool after_rest = !columns.empty() && column.tick >= silent_from + track.division;
             columns.push_back(
-                {column.first, column.count, column.tick, 0, 0, 0, -1, -1, false, after_rest});
+                {column.first, column.count, column.tick, 0, 0, 0, -1, -1, -1, false, after_rest});
             for (uint32_t i = 0; i < column.count; ++i) {
                 // Without durations a note is taken to last a quarter note.
                 const uint32_t length =
@@ -401,6 +448,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
     }
     choose_phrase_boxes(columns, track.division);
     choose_riff_grips(columns, track.division);
+    choose_drones(columns);
 
     // The states after the column before and after this one, swapped at each column.
     HandState buffers[2][kMaxCandidates];

@@ -170,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(Pieces, PlayableConversion,
                                            ConversionCase{"two_box_lead.txt", 0.80},
                                            ConversionCase{"blues_shuffle.txt", 0.80},
                                            ConversionCase{"barre_replucks.txt", 0.80},
-                                           ConversionCase{"travis_picking.txt", 0.80}),
+                                           ConversionCase{"travis_picking.txt", 0.80},
+                                           ConversionCase{"treble_drones.txt", 0.80}),
                          [](const auto& param) { return piece_test_name(param.param.file); });
 
 }  // namespace

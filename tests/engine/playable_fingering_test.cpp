@@ -102,8 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         PieceCase{"palm_muted_riff.txt", 0.98}, PieceCase{"open_e_chug.txt", 0.98},
         PieceCase{"two_box_lead.txt", 0.80}, PieceCase{"blues_shuffle.txt", 0.80},
         PieceCase{"barre_replucks.txt", 0.80}, PieceCase{"travis_picking.txt", 0.80},
-        PieceCase{"treble_drones.txt", 0.80,
-                  "the melody goes to the high E string rather than under its open drone"}),
+        PieceCase{"treble_drones.txt", 0.80}),
     [](const auto& param) { return piece_test_name(param.param.file); });
 
 struct TuningCase {
