@@ -276,42 +276,58 @@ void PlayableStrategy::choose_riff_grips(std::vector<ColumnRecord>& columns, uin
 // (the melody crossing under the open string rings like a harp), rather than fretting
 // the drone's note with the melody's.
 void PlayableStrategy::choose_drones(std::vector<ColumnRecord>& columns) const {
-    constexpr uint32_t kMostNotes = 4;   // a bass, a melody note and two drones
+    constexpr uint32_t kMostNotes = 4;  // a bass, a melody note and two drones
     constexpr std::size_t kShortestRun = 3;
     const auto& atoms = track_->atoms;
-    // Whether a column has the open pitch of string `s` and a melody note at or above
-    // it; `others`: a digest of its other notes, to tell whether the melody moved.
-    const auto drones_on = [&](const ColumnRecord& column, int s, int& others) {
-        if (column.count < 2 || column.count > kMostNotes) return false;
+    const int strings = std::min<int>(kTrebleStrings, tuning_.strings);
+    std::array<std::size_t, kTrebleStrings> run_start{}, run_length{};
+    std::array<uint64_t, kTrebleStrings> last_digest{};
+    uint32_t active = 0;  // the strings with a run going on
+    uint64_t open_pitches[2] = {0, 0};  // bit p: a treble string's open pitch (MIDI 0..127)
+    for (int s = 0; s < strings; ++s) {
         const int16_t open = tuning_.sounding_open(s);
-        bool has = false, melody = false;
-        others = 0;
-        for (uint32_t i = 0; i < column.count; ++i) {
-            const int16_t pitch = finder_.fold_into_range(atoms[column.first + i].note);
-            if (pitch == open && !has) {
-                has = true;
-                continue;
-            }
-            others = others * 131 + pitch;
-            melody |= pitch >= open;
-        }
-        return has && melody;
+        if (open >= 0 && open < 128) open_pitches[open >> 6] |= uint64_t{1} << (open & 63);
+    }
+    const auto end_run = [&](int s) {
+        if (run_length[s] >= kShortestRun)
+            for (std::size_t c = run_start[s]; c < run_start[s] + run_length[s]; ++c)
+                columns[c].drone = std::max(columns[c].drone, static_cast<int8_t>(s));
+        run_length[s] = 0;
     };
-    for (int s = 0; s < std::min<int>(kTrebleStrings, tuning_.strings); ++s) {
-        std::size_t start = 0;
-        while (start < columns.size()) {
-            std::size_t end = start;
-            int last_others = 0;
-            for (; end < columns.size(); ++end) {
-                int others = 0;
-                if (!drones_on(columns[end], s, others)) break;
-                if (end > start && others == last_others) break;
-                last_others = others;
+    for (std::size_t c = 0; c <= columns.size(); ++c) {
+        // The strings whose open pitch the column has with a melody note at or above it,
+        // and a digest of its notes, to tell whether the melody moved.
+        uint32_t drones = 0;
+        uint64_t digest = 0;
+        if (c < columns.size() && columns[c].count >= 2 && columns[c].count <= kMostNotes) {
+            int16_t top = INT16_MIN;
+            uint32_t seen = 0, twice = 0;
+            for (uint32_t i = 0; i < columns[c].count; ++i) {
+                const int16_t pitch = finder_.fold_into_range(atoms[columns[c].first + i].note);
+                digest = digest * 131 + static_cast<uint64_t>(pitch);
+                top = std::max(top, pitch);
+                if (!(open_pitches[pitch >> 6 & 1] >> (pitch & 63) & 1)) continue;
+                for (int s = 0; s < strings; ++s)
+                    if (pitch == tuning_.sounding_open(s)) {
+                        twice |= seen & 1u << s;
+                        seen |= 1u << s;
+                    }
             }
-            if (end - start >= kShortestRun)
-                for (std::size_t c = start; c < end; ++c) columns[c].drone = static_cast<int8_t>(s);
-            start = std::max(end, start + 1);
+            for (int s = 0; s < strings; ++s)
+                if ((seen >> s & 1) && (top > tuning_.sounding_open(s) || (twice >> s & 1)))
+                    drones |= 1u << s;
         }
+        if (drones == 0 && active == 0) continue;
+        for (int s = 0; s < strings; ++s) {
+            if (drones >> s & 1 && run_length[s] > 0 && digest != last_digest[s]) {
+                ++run_length[s];
+            } else {
+                end_run(s);
+                if (drones >> s & 1) run_start[s] = c, run_length[s] = 1;
+            }
+            last_digest[s] = digest;
+        }
+        active = drones;
     }
 }
 
