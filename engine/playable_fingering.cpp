@@ -400,8 +400,10 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
         const int travel = at_nut || was == 0 ? 0 : std::abs(hand - was);
         cost += (travel != 0 ? cost::kHandShift : 0) + cost::kHandShiftPerFret * travel;
         cost -= hand == was ? cost::kHeldNote * held : 0;
-        if (hand >= cost::kUpTheNeck) cost += cost::kOpenAwayFromNut * cand.open_notes;
-        cost += cost::kOpenInReach * static_cast<int32_t>(fretted_from >> was & 1);
+        if (cand.open) {
+            if (hand >= cost::kUpTheNeck) cost += cost::kOpenAwayFromNut * cand.open_notes;
+            if (fretted_from >> was & 1) cost += cost::kOpenInReach;
+        }
         // A riff's power chords move as one grip already (its root's string costs).
         const int moved = notes >= kChord && !riff_chord
                               ? moved_shape(from.shape, from.shape_played, frets, cand)
