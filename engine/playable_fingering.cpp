@@ -299,14 +299,20 @@ void PlayableStrategy::choose_drones(std::vector<ColumnRecord>& columns) const {
         // and a digest of its notes, to tell whether the melody moved.
         uint32_t drones = 0;
         uint64_t digest = 0;
-        if (c < columns.size() && columns[c].count >= 2 && columns[c].count <= kMostNotes) {
+        const bool small = c < columns.size() && columns[c].count >= 2 &&
+                           columns[c].count <= kMostNotes;
+        bool any_open = false;  // most columns have no note on an open pitch: done at once
+        for (uint32_t i = 0; small && i < columns[c].count && !any_open; ++i) {
+            const int16_t pitch = finder_.fold_into_range(atoms[columns[c].first + i].note);
+            any_open = open_pitches[pitch >> 6 & 1] >> (pitch & 63) & 1;
+        }
+        if (any_open) {
             int16_t top = INT16_MIN;
             uint32_t seen = 0, twice = 0;
             for (uint32_t i = 0; i < columns[c].count; ++i) {
                 const int16_t pitch = finder_.fold_into_range(atoms[columns[c].first + i].note);
                 digest = digest * 131 + static_cast<uint64_t>(pitch);
                 top = std::max(top, pitch);
-                if (!(open_pitches[pitch >> 6 & 1] >> (pitch & 63) & 1)) continue;
                 for (int s = 0; s < strings; ++s)
                     if (pitch == tuning_.sounding_open(s)) {
                         twice |= seen & 1u << s;
