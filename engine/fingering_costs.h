@@ -18,17 +18,26 @@ inline constexpr int32_t kCrossedStrings = 12;  // a lower note on a higher stri
 inline constexpr int32_t kKnownShape = 8;       // taken off for a grip players know
 inline constexpr int32_t kOctaveMove = 40;  // a note moved by an octave to make a column playable
 inline constexpr int32_t kOutOfBox = 40;    // a note of a phrase outside the phrase's position
+// A lead line's boxes (phrase_boxes.cpp): each note's box position per fret, and a move
+// of the box, once and per fret it travels.
+inline constexpr int32_t kBoxPerFret = 1;
+inline constexpr int32_t kBoxMove = 16;
+inline constexpr int32_t kBoxMovePerFret = 1;
 // In a riff of closed power chords (playable_fingering.cpp): a grip other than a closed
 // power chord, the grip's position (once, per fret of its lowest note), and the root
 // going to another string.
 inline constexpr int32_t kOffTheRiffGrip = 40;
 inline constexpr int32_t kRiffPerFret = 2;
 inline constexpr int32_t kRiffRootString = 12;
+inline constexpr int32_t kRootStepOffString = 24;  // and more when the root moves but a step
 
 // From one column to the next.
 inline constexpr int32_t kHandShift = 6;         // the hand leaves its position at all
 inline constexpr int32_t kHandShiftPerFret = 4;  // and for each fret it travels
 inline constexpr int32_t kOpenAwayFromNut = 6;   // an open string while the hand is up the neck
+// A single note on an open treble string while the hand, up the neck, could fret it in
+// place: a lead line or a melody in position stays fretted. Dearer than any fretted note.
+inline constexpr int32_t kOpenInReach = 48;
 inline constexpr int32_t kRingingString = 12;    // a note cut off by the next one on its string
 inline constexpr int32_t kHeldNote = 3;          // taken off for a fret the hand already holds
 inline constexpr int32_t kGripChange = 24;       // an open chord after a closed one, or back

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "fingering_costs.h"
+#include "phrase_boxes.h"
 #include "string_lanes.h"
 
 namespace fretloom {
@@ -27,6 +28,11 @@ constexpr uint32_t kDefaultQuarterMicros = 500000;  // 120 beats a minute
 // From kFullChord notes on, a chord shows whether its grip is open or closed (three
 // strings may be an up strum or a power chord).
 constexpr int kFullChord = 4;
+// The strings a melody is played on: an open one among them, while the hand is up the
+// neck and could fret the note where it is, breaks the line.
+constexpr int kTrebleStrings = 3;
+// Semitones a riff's root moves at most to count as a step along the string.
+constexpr int kRootStep = 2;
 
 // A fretted note and its string in one byte, as the search records its candidates.
 constexpr uint8_t pack(int string, int fret) { return static_cast<uint8_t>(string << 5 | fret); }
@@ -83,6 +89,8 @@ struct PlayableStrategy::ColumnRecord {
     uint8_t candidates;
     uint8_t kept;     // notes that went into the search
     int8_t box;       // the phrase's hand position, -1 free
+    int8_t slide;     // the string a lead line slides along here, -1 none
+    int8_t drone;     // the treble string left open under or over a moving melody, -1 none
     bool closed_riff;  // part of a riff played in closed power-chord grips
     bool after_rest;  // silence before it: the hand may move freely
 };
@@ -172,14 +180,17 @@ int PlayableStrategy::prepare_column(uint32_t first, uint32_t count, int16_t* pi
     return n;
 }
 
-// Where a run of single notes, a phrase, is played: the lowest hand position from which
-// every note of it can be reached without moving, when the phrase cannot stay at the nut.
-// Players keep such a phrase (a solo in a box) in that position rather than dropping to
-// open strings and climbing back; a phrase that fits at the nut stays there.
+// Where a run of single notes, a phrase, is played when it cannot stay at the nut but
+// some position reaches all of it: in boxes (phrase_boxes.h), the one box that holds it
+// unless a lick of its own lies higher, and sliding along a string between them. Players
+// keep such a phrase (a solo) in its box rather than dropping to open strings and
+// climbing back; a phrase that fits at the nut stays there.
 void PlayableStrategy::choose_phrase_boxes(std::vector<ColumnRecord>& columns,
                                            uint32_t division) const {
     const auto& atoms = track_->atoms;
     const uint32_t pause = 2 * division;  // a rest of a half note ends a phrase
+    std::vector<int16_t> pitches;  // of the phrase's notes
+    PhrasePlanner planner(finder_, tuning_);
     std::size_t start = 0;
     while (start < columns.size()) {
         if (columns[start].count != 1) {
@@ -187,15 +198,20 @@ void PlayableStrategy::choose_phrase_boxes(std::vector<ColumnRecord>& columns,
             continue;
         }
         uint32_t common = ~0u;
+        pitches.clear();
         std::size_t end = start;
         for (; end < columns.size() && columns[end].count == 1; ++end) {
             if (end > start && columns[end].tick - columns[end - 1].tick > pause) break;
-            common &= finder_.positions(finder_.fold_into_range(atoms[columns[end].first].note));
+            pitches.push_back(finder_.fold_into_range(atoms[columns[end].first].note));
+            common &= finder_.positions(pitches.back());
         }
         constexpr std::size_t kShortestPhrase = 4;
         if (end - start >= kShortestPhrase && common != 0 && (common & 3u) == 0) {
-            const int8_t box = static_cast<int8_t>(__builtin_ctz(common));
-            for (std::size_t c = start; c < end; ++c) columns[c].box = box;
+            const PhrasePlan& plan = planner.plan(pitches, common);
+            for (std::size_t c = start; c < end; ++c) {
+                columns[c].box = plan.box[c - start];
+                columns[c].slide = plan.slide[c - start];
+            }
         }
         start = end;
     }
@@ -247,6 +263,73 @@ void PlayableStrategy::choose_riff_grips(std::vector<ColumnRecord>& columns, uin
     }
 }
 
+// Where an open treble string drones: its pitch sounds in each of a run of small columns
+// while a melody moves beside it, a new note in every column. The player leaves the
+// string open and plays the melody on the strings around it, up the neck if need be
+// (the melody crossing under the open string rings like a harp), rather than fretting
+// the drone's note with the melody's.
+void PlayableStrategy::choose_drones(std::vector<ColumnRecord>& columns) const {
+    constexpr uint32_t kMostNotes = 4;  // a bass, a melody note and two drones
+    constexpr std::size_t kShortestRun = 3;
+    const auto& atoms = track_->atoms;
+    const int strings = std::min<int>(kTrebleStrings, tuning_.strings);
+    std::array<std::size_t, kTrebleStrings> run_start{}, run_length{};
+    std::array<uint64_t, kTrebleStrings> last_digest{};
+    uint32_t active = 0;  // the strings with a run going on
+    uint64_t open_pitches[2] = {0, 0};  // bit p: a treble string's open pitch (MIDI 0..127)
+    for (int s = 0; s < strings; ++s) {
+        const int16_t open = tuning_.sounding_open(s);
+        if (open >= 0 && open < 128) open_pitches[open >> 6] |= uint64_t{1} << (open & 63);
+    }
+    const auto end_run = [&](int s) {
+        if (run_length[s] >= kShortestRun)
+            for (std::size_t c = run_start[s]; c < run_start[s] + run_length[s]; ++c)
+                columns[c].drone = std::max(columns[c].drone, static_cast<int8_t>(s));
+        run_length[s] = 0;
+    };
+    for (std::size_t c = 0; c <= columns.size(); ++c) {
+        // The strings whose open pitch the column has with a melody note at or above it,
+        // and a digest of its notes, to tell whether the melody moved.
+        uint32_t drones = 0;
+        uint64_t digest = 0;
+        const bool small = c < columns.size() && columns[c].count >= 2 &&
+                           columns[c].count <= kMostNotes;
+        bool any_open = false;  // most columns have no note on an open pitch: done at once
+        for (uint32_t i = 0; small && i < columns[c].count && !any_open; ++i) {
+            const int16_t pitch = finder_.fold_into_range(atoms[columns[c].first + i].note);
+            any_open = open_pitches[pitch >> 6 & 1] >> (pitch & 63) & 1;
+        }
+        if (any_open) {
+            int16_t top = INT16_MIN;
+            uint32_t seen = 0, twice = 0;
+            for (uint32_t i = 0; i < columns[c].count; ++i) {
+                const int16_t pitch = finder_.fold_into_range(atoms[columns[c].first + i].note);
+                digest = digest * 131 + static_cast<uint64_t>(pitch);
+                top = std::max(top, pitch);
+                for (int s = 0; s < strings; ++s)
+                    if (pitch == tuning_.sounding_open(s)) {
+                        twice |= seen & 1u << s;
+                        seen |= 1u << s;
+                    }
+            }
+            for (int s = 0; s < strings; ++s)
+                if ((seen >> s & 1) && (top > tuning_.sounding_open(s) || (twice >> s & 1)))
+                    drones |= 1u << s;
+        }
+        if (drones == 0 && active == 0) continue;
+        for (int s = 0; s < strings; ++s) {
+            if (drones >> s & 1 && run_length[s] > 0 && digest != last_digest[s]) {
+                ++run_length[s];
+            } else {
+                end_run(s);
+                if (drones >> s & 1) run_start[s] = c, run_length[s] = 1;
+            }
+            last_digest[s] = digest;
+        }
+        active = drones;
+    }
+}
+
 // What a grip costs on its own in a riff of closed power chords. The hand holds one grip
 // and moves it as a whole: its position counts once, at its lowest fret, and lightly (a
 // closed grip is as easy at the 7th fret as at the 2nd); an open string, or a chord other
@@ -270,9 +353,19 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
             const int fret = cand.fret[cand.note_string[k]];
             if (fret < record.box || fret > record.box + kMaxSpan - 1) own += cost::kOutOfBox;
         }
+    if (record.slide >= 0 && cand.note_string[0] != record.slide) own += cost::kOutOfBox;
+    if (record.drone >= 0 && cand.fret[record.drone] != 0) own += cost::kOutOfBox;
     if (record.closed_riff) own = riff_grip_cost(cand, notes);
     const int root = cand.lowest_string;
+    const bool riff_chord = cand.power_grip && record.closed_riff;
     const uint64_t frets = cand.fret_lanes;
+    // A melody note on an open treble string: the hand's positions past the open one from
+    // which it could fret the note instead.
+    const bool open_melody = notes == 1 && cand.open && cand.note_string[0] < kTrebleStrings;
+    const uint32_t fretted_from =
+        open_melody ? finder_.positions(tuning_.sounding_open(cand.note_string[0])) &
+                          ~0u << (cost::kOpenPosition + 1)
+                    : 0;
     const int8_t grip = cand.open ? 1 : 2;
     // Where the hand goes when it moves: as little as it can, the index finger at most
     // on the lowest fret; a barre, or a grip wider than four frets, puts it right there.
@@ -290,22 +383,40 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
         // a phrase's box it is at the box. Re-plucking what it holds moves nothing.
         const int was = record.after_rest ? 0 : from.hand;
         const bool moves = fretted && held < cand.fretted;
-        const int wanted = record.box > 0 ? record.box : was;
+        // In a box the hand goes to the box; a free hand takes a grip up the neck with
+        // the index on its lowest fret (a riff's grip goes where the riff's costs put it).
+        int wanted = was;
+        if (record.box > 0)
+            wanted = record.box;
+        else if (was == 0 && cand.lo >= cost::kUpTheNeck && !record.closed_riff)
+            wanted = cand.lo;
         const int hand = moves ? std::min(std::max(wanted, lowest_hand), int{cand.lo}) : was;
         // The first positions are one: an open-position hand reaches frets 1 to 5
-        // without a shift.
+        // without a shift. A free hand travels nowhere.
         const bool at_nut = hand <= cost::kOpenPosition && was <= cost::kOpenPosition;
-        const int travel = at_nut ? 0 : std::abs(hand - was);
+        const int travel = at_nut || was == 0 ? 0 : std::abs(hand - was);
         cost += (travel != 0 ? cost::kHandShift : 0) + cost::kHandShiftPerFret * travel;
         cost -= hand == was ? cost::kHeldNote * held : 0;
-        if (hand >= cost::kUpTheNeck) cost += cost::kOpenAwayFromNut * cand.open_notes;
-        const int moved =
-            notes >= kChord ? moved_shape(from.shape, from.shape_played, frets, cand) : 0;
+        if (cand.open) {
+            if (hand >= cost::kUpTheNeck) cost += cost::kOpenAwayFromNut * cand.open_notes;
+            if (fretted_from >> was & 1) cost += cost::kOpenInReach;
+        }
+        // A riff's power chords move as one grip already (its root's string costs).
+        const int moved = notes >= kChord && !riff_chord
+                              ? moved_shape(from.shape, from.shape_played, frets, cand)
+                              : 0;
         cost -= cost::kShapeMoved * moved;
         if (notes >= kFullChord && !moved && from.grip != 0 && from.grip != grip)
             cost += cost::kGripChange;
-        if (cand.power_grip && record.closed_riff && from.riff_root >= 0 && from.riff_root != root)
+        if (riff_chord && from.riff_root >= 0 && from.riff_root != root) {
             cost += cost::kRiffRootString;
+            // A root a step from the last one slides along its string.
+            const int last_root =
+                tuning_.sounding_open(from.riff_root) +
+                                  static_cast<int8_t>(from.ring_fret >> (8 * from.riff_root));
+            const int root_pitch = tuning_.sounding_open(root) + cand.fret[root];
+            if (std::abs(root_pitch - last_root) <= kRootStep) cost += cost::kRootStepOffString;
+        }
         if (cost < best.cost) best = Step{j, cost, static_cast<int8_t>(hand)};
     };
     // Every state, in order (of equal ways the first wins): the states are few, and
@@ -341,7 +452,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
             if (index < size) tick += atoms[index].dt;
             const uint32_t count = static_cast<uint32_t>(index) - first;
             const bool after_rest = !columns.empty() && start >= silent_from + track.division;
-            columns.push_back({first, count, start, 0, 0, 0, -1, false, after_rest});
+            columns.push_back({first, count, start, 0, 0, 0, -1, -1, -1, false, after_rest});
             for (uint32_t i = 0; i < count; ++i) {
                 // Without durations a note is taken to last a quarter note.
                 const uint32_t length =
@@ -352,6 +463,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
     }
     choose_phrase_boxes(columns, track.division);
     choose_riff_grips(columns, track.division);
+    choose_drones(columns);
 
     // The states after the column before and after this one, swapped at each column.
     HandState buffers[2][kMaxCandidates];

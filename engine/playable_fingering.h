@@ -48,6 +48,7 @@ private:
                    const HandState* states, const uint64_t* ringing, int state_count) const;
     void choose_phrase_boxes(std::vector<ColumnRecord>& columns, uint32_t division) const;
     void choose_riff_grips(std::vector<ColumnRecord>& columns, uint32_t division);
+    void choose_drones(std::vector<ColumnRecord>& columns) const;
     static int32_t riff_grip_cost(const Candidate& cand, int notes);
     void finger_track(const TrackNotes& track);
     void trace_back(const std::vector<ColumnRecord>& columns, int best);

@@ -165,7 +165,13 @@ INSTANTIATE_TEST_SUITE_P(Pieces, PlayableConversion,
                                            ConversionCase{"drop_d.txt", 0.98},
                                            ConversionCase{"capo2.txt", 0.98},
                                            ConversionCase{"barre_comping.txt", 0.80},
-                                           ConversionCase{"bass_under_melody.txt", 0.80}),
+                                           ConversionCase{"bass_under_melody.txt", 0.80},
+                                           ConversionCase{"one_string_slide.txt", 0.80},
+                                           ConversionCase{"two_box_lead.txt", 0.80},
+                                           ConversionCase{"blues_shuffle.txt", 0.80},
+                                           ConversionCase{"barre_replucks.txt", 0.80},
+                                           ConversionCase{"travis_picking.txt", 0.80},
+                                           ConversionCase{"treble_drones.txt", 0.80}),
                          [](const auto& param) { return piece_test_name(param.param.file); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/fingering_fixture.h"
@@ -45,21 +46,31 @@ TEST_P(PlayablePiece, FingersAsAGuitaristDoes) {
 
     std::size_t note = 0, exact = 0;
     std::string misses;  // as guitarists write them: string:fret
+    const auto written = [](int string, int fret) {
+        return std::to_string(string + 1) + ":" + std::to_string(fret);
+    };
     for (const PlacedColumn& column : columns) {
         std::set<int> strings;
         int lo = 99, hi = -1;
+        // A column's notes as a set: two notes of one pitch (a unison) may take each
+        // other's strings.
+        std::multiset<std::pair<int, int>> truths;
+        for (std::size_t i = 0; i < column.notes.size(); ++i)
+            truths.emplace(piece.truth[note + i].string, piece.truth[note + i].fret);
         for (const NotePlacement& p : column.notes) {
             ASSERT_EQ(p.why, Unplaced::none) << c.file << ": note " << note << " not placed";
             EXPECT_TRUE(strings.insert(p.string).second) << c.file << ": note " << note;
             if (p.fret > 0) lo = std::min<int>(lo, p.fret), hi = std::max<int>(hi, p.fret);
             const FingeredNote& truth = piece.truth[note];
             EXPECT_EQ(p.pitch, piece.tuning.sounding_open(truth.string) + truth.fret);
-            if (p.string == truth.string && p.fret == truth.fret)
+            const auto found = truths.find({p.string, p.fret});
+            if (found != truths.end()) {
+                truths.erase(found);
                 ++exact;
-            else
-                misses += " note " + std::to_string(note) + ": " + std::to_string(p.string + 1) +
-                          ":" + std::to_string(p.fret) + " for " +
-                          std::to_string(truth.string + 1) + ":" + std::to_string(truth.fret) + ";";
+            } else {
+                misses += " note " + std::to_string(note) + ": " + written(p.string, p.fret) +
+                          " for " + written(truth.string, truth.fret) + ";";
+            }
             ++note;
         }
         EXPECT_LE(hi - lo, kMaxSpan) << c.file << ": column ending at note " << note;
@@ -67,8 +78,8 @@ TEST_P(PlayablePiece, FingersAsAGuitaristDoes) {
     ASSERT_EQ(note, piece.truth.size());
     const double accuracy = static_cast<double>(exact) / static_cast<double>(note);
     RecordProperty("accuracy", std::to_string(accuracy));
-    std::printf("%s: %zu of %zu notes on the player's string and fret (%.1f %%)\n", c.file, exact,
-                note, 100.0 * accuracy);
+    std::printf("%s: %zu of %zu notes on the player's string and fret (%.1f %%)%s\n", c.file,
+                exact, note, 100.0 * accuracy, misses.c_str());
     if (c.known_gap && accuracy < c.min_accuracy)
         GTEST_SKIP() << c.file << ": " << c.known_gap << misses;
     EXPECT_GE(accuracy, c.min_accuracy) << c.file << misses;
@@ -84,12 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
         PieceCase{"fingerstyle.txt", 0.98},
         // As performances play them: up the neck, strums spread, one string.
         PieceCase{"barre_comping.txt", 0.80}, PieceCase{"pentatonic_solo.txt", 0.80},
-        PieceCase{"one_string_slide.txt", 0.80,
-                  "the whole lick goes to the one position reaching all of it, at the 13th fret"},
+        PieceCase{"one_string_slide.txt", 0.80},
         PieceCase{"bass_under_melody.txt", 0.80},
         PieceCase{"power_chord_riff.txt", 0.80},
         // Power chords at the nut and up the neck: each as the riff around it has them.
-        PieceCase{"palm_muted_riff.txt", 0.98}, PieceCase{"open_e_chug.txt", 0.98}),
+        PieceCase{"palm_muted_riff.txt", 0.98}, PieceCase{"open_e_chug.txt", 0.98},
+        PieceCase{"two_box_lead.txt", 0.80}, PieceCase{"blues_shuffle.txt", 0.80},
+        PieceCase{"barre_replucks.txt", 0.80}, PieceCase{"travis_picking.txt", 0.80},
+        PieceCase{"treble_drones.txt", 0.80}),
     [](const auto& param) { return piece_test_name(param.param.file); });
 
 struct TuningCase {
