@@ -259,7 +259,10 @@ int32_t PlayableStrategy::riff_grip_cost(const Candidate& cand, int notes) {
 }
 
 // The cheapest way into one candidate of a column from the states after the column
-// before: where it comes from, what it costs in all, where the hand ends up.
+// before: where it comes from, what it costs in all, where the hand ends up. `kSingle`:
+// the column is one note, which leaves out the chord terms and reads the one string's
+// lane directly.
+template <bool kSingle>
 PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
                                                    const Candidate& cand, int notes,
                                                    const HandState* states, const uint64_t* ringing,
@@ -274,6 +277,9 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
     const int root = cand.lowest_string;
     const uint64_t frets = cand.fret_lanes;
     const int8_t grip = cand.open ? 1 : 2;
+    // A single note's string: its lane's shift, and its fret.
+    const int lane = 8 * cand.note_string[0];
+    const uint64_t note_fret = static_cast<uint8_t>(cand.fret[cand.note_string[0]]);
     // Where the hand goes when it moves: as little as it can, the index finger at most
     // on the lowest fret; a barre, or a grip wider than four frets, puts it right there.
     const bool fretted = cand.lo > 0;
@@ -282,9 +288,15 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
     const auto consider = [&](int j) {
         const HandState& from = states[j];
         int32_t cost = from.cost + own;
-        const int held = lanes::count(cand.fretted_lanes & ~lanes::differ(from.held, frets));
-        const int cut =
-            lanes::count(ringing[j] & cand.played_lanes & lanes::differ(from.ring_fret, frets));
+        int held, cut;
+        if constexpr (kSingle) {
+            held = fretted && (from.held >> lane & 0xFF) == note_fret;
+            cut = (ringing[j] >> (lane + 7) & 1) && (from.ring_fret >> lane & 0xFF) != note_fret;
+        } else {
+            held = lanes::count(cand.fretted_lanes & ~lanes::differ(from.held, frets));
+            cut = lanes::count(ringing[j] & cand.played_lanes &
+                               lanes::differ(from.ring_fret, frets));
+        }
         cost += cost::kRingingString * cut;
         // A free hand (at the start, after a rest) goes where it is needed at no cost; in
         // a phrase's box it is at the box. Re-plucking what it holds moves nothing.
@@ -299,13 +311,16 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
         cost += (travel != 0 ? cost::kHandShift : 0) + cost::kHandShiftPerFret * travel;
         cost -= hand == was ? cost::kHeldNote * held : 0;
         if (hand >= cost::kUpTheNeck) cost += cost::kOpenAwayFromNut * cand.open_notes;
-        const int moved =
-            notes >= kChord ? moved_shape(from.shape, from.shape_played, frets, cand) : 0;
-        cost -= cost::kShapeMoved * moved;
-        if (notes >= kFullChord && !moved && from.grip != 0 && from.grip != grip)
-            cost += cost::kGripChange;
-        if (cand.power_grip && record.closed_riff && from.riff_root >= 0 && from.riff_root != root)
-            cost += cost::kRiffRootString;
+        if constexpr (!kSingle) {  // a single note is no chord, nor a power grip
+            const int moved =
+                notes >= kChord ? moved_shape(from.shape, from.shape_played, frets, cand) : 0;
+            cost -= cost::kShapeMoved * moved;
+            if (notes >= kFullChord && !moved && from.grip != 0 && from.grip != grip)
+                cost += cost::kGripChange;
+            if (cand.power_grip && record.closed_riff && from.riff_root >= 0 &&
+                from.riff_root != root)
+                cost += cost::kRiffRootString;
+        }
         if (cost < best.cost) best = Step{j, cost, static_cast<int8_t>(hand)};
     };
     // Every state, in order (of equal ways the first wins): the states are few, and
@@ -393,7 +408,8 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         Step steps[kMaxCandidates];
         int32_t lowest_cost = INT32_MAX;
         for (int c = 0; c < found; ++c) {
-            steps[c] = step_into(record, cands[c], n, states, ringing, state_count);
+            steps[c] = n == 1 ? step_into<true>(record, cands[c], n, states, ringing, state_count)
+                              : step_into<false>(record, cands[c], n, states, ringing, state_count);
             lowest_cost = std::min(lowest_cost, steps[c].cost);
         }
         // Each candidate's record: the candidate before it on its cheapest way, then where

@@ -44,6 +44,7 @@ private:
     // Takes one of `count` kept notes out of the search (no string for it); returns the
     // notes left.
     int give_up_note(uint32_t first, int16_t* pitches, uint32_t* kept, int count);
+    template <bool kSingle>
     Step step_into(const ColumnRecord& record, const Candidate& cand, int notes,
                    const HandState* states, const uint64_t* ringing, int state_count) const;
     void choose_phrase_boxes(std::vector<ColumnRecord>& columns, uint32_t division) const;
