@@ -101,7 +101,6 @@ uint32_t PlayableStrategy::column_window(const TrackNotes& track) const {
 void PlayableStrategy::begin_track(const TrackNotes& track) {
     track_ = &track.track;
     placed_.assign(track.track.atoms.size(), NotePlacement{});
-    choices_.clear();
     finger_track(track);
 }
 
@@ -334,12 +333,17 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
     const bool has_durations = track.track.durations.size() == atoms.size();
     const uint32_t window = column_window(track);
 
-    // Both grow by every column; reserving their most (every note a column of its own,
+    // Both grow by every column; room for their most (every note a column of its own,
     // each with all its candidates) spares the copies of regrowing, and pages never
     // written cost no memory.
     std::vector<ColumnRecord> columns;
     columns.reserve(atoms.size());
-    choices_.reserve(std::size_t{kMaxCandidates} * 2 * atoms.size());
+    const std::size_t choices_needed = std::size_t{kMaxCandidates} * 2 * atoms.size();
+    if (choices_room_ < choices_needed) {
+        choices_ = std::make_unique_for_overwrite<uint8_t[]>(choices_needed);
+        choices_room_ = choices_needed;
+    }
+    std::size_t choices_used = 0;
     {
         // The columns as ColumnBuilder groups them (notes within the window of a column's
         // first), without the staff's layout, which the search does not read.
@@ -378,7 +382,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
     int16_t pitches[kMaxStrings + 1];
     uint32_t kept[kMaxStrings + 1];
     for (ColumnRecord& record : columns) {
-        record.choice = static_cast<uint32_t>(choices_.size());
+        record.choice = static_cast<uint32_t>(choices_used);
         int n = prepare_column(record.first, record.count, pitches, kept);
         int found = 0;
         const Candidate* cands = nullptr;
@@ -412,16 +416,12 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
                               : step_into<false>(record, cands[c], n, states, ringing, state_count);
             lowest_cost = std::min(lowest_cost, steps[c].cost);
         }
-        // Each candidate's record: the candidate before it on its cheapest way, then where
-        // its notes go.
+        // Each candidate has a record (trace_back finds it by the candidate's number): the
+        // candidate before it on its cheapest way, then where its notes go. Only the ways
+        // kept below write theirs: no path runs through the others.
         const std::size_t stride = 1 + static_cast<std::size_t>(n);
-        choices_.resize(choices_.size() + stride * static_cast<std::size_t>(found));
-        uint8_t* out = choices_.data() + record.choice;
-        for (int c = 0; c < found; ++c, out += stride) {
-            out[0] = static_cast<uint8_t>(states[steps[c].from].candidate);
-            for (int k = 0; k < n; ++k)
-                out[1 + k] = pack(cands[c].note_string[k], cands[c].fret[cands[c].note_string[k]]);
-        }
+        uint8_t* const records = choices_.get() + record.choice;
+        choices_used += stride * static_cast<std::size_t>(found);
         // Ways far costlier than the cheapest hardly ever win later: drop them, so that a
         // column is weighed against few. Only differences count: keep the totals small
         // however long the track.
@@ -431,6 +431,10 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
             if (step.cost - lowest_cost > cost::kBeam) continue;
             const Candidate& cand = cands[c];
             const HandState& from = states[step.from];
+            uint8_t* const out = records + stride * static_cast<std::size_t>(c);
+            out[0] = static_cast<uint8_t>(from.candidate);
+            for (int k = 0; k < n; ++k)
+                out[1 + k] = pack(cand.note_string[k], cand.fret[cand.note_string[k]]);
             HandState& to = next[next_count++];
             to = from;
             to.cost = step.cost - lowest_cost;
@@ -474,7 +478,7 @@ void PlayableStrategy::trace_back(const std::vector<ColumnRecord>& columns, int 
         const ColumnRecord& col = *it;
         if (col.candidates == 0) continue;
         const uint8_t* choice =
-            &choices_[col.choice + static_cast<uint32_t>(best) * (1u + col.kept)];
+            choices_.get() + col.choice + static_cast<uint32_t>(best) * (1u + col.kept);
         const uint8_t* where = choice + 1;
         for (uint32_t i = 0; i < col.count; ++i) {
             NotePlacement& p = placed_[col.first + i];

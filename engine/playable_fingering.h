@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "fingering_candidates.h"
@@ -56,7 +57,10 @@ private:
     const Tuning tuning_;
     CandidateFinder finder_;
     std::vector<NotePlacement> placed_;  // per note of the current track
-    std::vector<uint8_t> choices_;       // per column: its candidates, as trace_back reads them
+    // Per column: its candidates, as trace_back reads them; room for a track's most, not
+    // initialised (finger_track writes what is read).
+    std::unique_ptr<uint8_t[]> choices_;
+    std::size_t choices_room_ = 0;
     const track_node* track_ = nullptr;
 };
 
