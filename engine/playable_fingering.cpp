@@ -493,14 +493,24 @@ void PlayableStrategy::trace_back(const std::vector<ColumnRecord>& columns, int 
     }
 }
 
-// The notes come from the track begin_track() fingered, which is the one being placed.
 void PlayableStrategy::place(const Column& column, const atom_node*, PlacedColumn& out) {
+    place_column(column, out);
+}
+
+void PlayableStrategy::place_columns(const Column* columns, std::size_t count, const atom_node*,
+                                     PlacedColumn* out) {
+    for (std::size_t i = 0; i < count; ++i) place_column(columns[i], out[i]);
+}
+
+// The notes come from the track begin_track() fingered, which is the one being placed.
+inline void PlayableStrategy::place_column(const Column& column, PlacedColumn& out) const {
     const atom_node* atoms = track_->atoms.data() + column.first;
     TAB_NODE& cells = out.cells;
     std::fill(std::begin(cells.frets), std::end(cells.frets), int16_t{-1});
     cells.channel = -1;
     cells.special = column.count ? static_cast<int16_t>(atoms[column.count - 1].special) : 32;
-    out.notes.assign(column.count, NotePlacement{});
+    // Every note is written below: resize, not assign (the run reuses its columns).
+    out.notes.resize(column.count);
     bool any = false;
     for (uint32_t i = 0; i < column.count; ++i) {
         const uint32_t index = column.first + i;
@@ -508,8 +518,7 @@ void PlayableStrategy::place(const Column& column, const atom_node*, PlacedColum
         if (index < placed_.size()) {
             note = placed_[index];
         } else {
-            note.why = Unplaced::no_string;
-            note.pitch = atoms[i].note;
+            note = NotePlacement{-1, -1, Unplaced::no_string, atoms[i].note};
         }
         if (note.why != Unplaced::none) continue;
         any = true;

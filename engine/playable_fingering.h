@@ -33,6 +33,8 @@ public:
     uint32_t column_window(const TrackNotes& track) const override;
     void begin_track(const TrackNotes& track) override;
     void place(const Column& column, const atom_node* atoms, PlacedColumn& out) override;
+    void place_columns(const Column* columns, std::size_t count, const atom_node* atoms,
+                       PlacedColumn* out) override;
 
 private:
     struct ColumnRecord;
@@ -52,6 +54,7 @@ private:
     void choose_riff_grips(std::vector<ColumnRecord>& columns, uint32_t division);
     static int32_t riff_grip_cost(const Candidate& cand, int notes);
     void finger_track(const TrackNotes& track);
+    void place_column(const Column& column, PlacedColumn& out) const;
     void trace_back(const std::vector<ColumnRecord>& columns, int best);
 
     const Tuning tuning_;
