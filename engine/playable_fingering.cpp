@@ -75,6 +75,15 @@ struct PlayableStrategy::Step {
     int8_t hand;   // the hand's position after it
 };
 
+// What a state brings into the next column, in the few words the ways into it read.
+struct PlayableStrategy::Arrival {
+    int32_t cost;
+    int32_t hand;        // where the hand is; 0 after a rest, where it is free
+    uint64_t held;       // as in HandState
+    uint64_t ring_fret;  // as in HandState
+    uint64_t ringing;    // the top bit of the lanes of the strings still sounding
+};
+
 struct PlayableStrategy::ColumnRecord {
     uint32_t first;   // first note in the track's atoms
     uint32_t count;   // notes of the column
@@ -258,13 +267,14 @@ int32_t PlayableStrategy::riff_grip_cost(const Candidate& cand, int notes) {
 }
 
 // The cheapest way into one candidate of a column from the states after the column
-// before: where it comes from, what it costs in all, where the hand ends up. `kSingle`:
-// the column is one note, which leaves out the chord terms and reads the one string's
-// lane directly.
+// before (`arrivals`: what each brings; `states`: the rest of each, for chords): where it
+// comes from, what it costs in all, where the hand ends up. `kSingle`: the column is one
+// note, which leaves out the chord terms and reads the one string's lane directly.
 template <bool kSingle>
 PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
                                                    const Candidate& cand, int notes,
-                                                   const HandState* states, const uint64_t* ringing,
+                                                   const Arrival* arrivals,
+                                                   const HandState* states,
                                                    int state_count) const {
     int32_t own = cand.cost;
     if (record.box >= 0)
@@ -273,58 +283,62 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
             if (fret < record.box || fret > record.box + kMaxSpan - 1) own += cost::kOutOfBox;
         }
     if (record.closed_riff) own = riff_grip_cost(cand, notes);
+    // What the candidate brings, read once: the loop below runs for every state.
     const int root = cand.lowest_string;
     const uint64_t frets = cand.fret_lanes;
+    const uint64_t fretted_lanes = cand.fretted_lanes, played_lanes = cand.played_lanes;
     const int8_t grip = cand.open ? 1 : 2;
+    const bool riff_grip = cand.power_grip && record.closed_riff;
+    const int32_t open_away = cost::kOpenAwayFromNut * cand.open_notes;
     // A single note's string: its lane's shift, and its fret.
     const int lane = 8 * cand.note_string[0];
     const uint64_t note_fret = static_cast<uint8_t>(cand.fret[cand.note_string[0]]);
     // Where the hand goes when it moves: as little as it can, the index finger at most
-    // on the lowest fret; a barre, or a grip wider than four frets, puts it right there.
+    // on the lowest fret, so between hand_lo and hand_hi; a barre, or a grip wider than
+    // four frets, puts it right there. In a phrase's box it goes from the box: the same
+    // from every state, a range of one position.
     const bool fretted = cand.lo > 0;
-    const int lowest_hand = cand.lowest_hand;
+    const int fretted_notes = cand.fretted;
+    int hand_lo = cand.lowest_hand, hand_hi = cand.lo;
+    if (record.box > 0) hand_lo = hand_hi = std::min(std::max(int{record.box}, hand_lo), hand_hi);
     Step best{0, INT32_MAX, 0};
-    const auto consider = [&](int j) {
-        const HandState& from = states[j];
+    // Every state, in order (of equal ways the first wins): the states are few, and
+    // weighing each costs less than a guess at which to skip.
+    for (int j = 0; j < state_count; ++j) {
+        const Arrival& from = arrivals[j];
         int32_t cost = from.cost + own;
         int held, cut;
         if constexpr (kSingle) {
             held = fretted && (from.held >> lane & 0xFF) == note_fret;
-            cut = (ringing[j] >> (lane + 7) & 1) && (from.ring_fret >> lane & 0xFF) != note_fret;
+            cut = (from.ringing >> (lane + 7) & 1) && (from.ring_fret >> lane & 0xFF) != note_fret;
         } else {
-            held = lanes::count(cand.fretted_lanes & ~lanes::differ(from.held, frets));
-            cut = lanes::count(ringing[j] & cand.played_lanes &
-                               lanes::differ(from.ring_fret, frets));
+            held = lanes::count(fretted_lanes & ~lanes::differ(from.held, frets));
+            cut = lanes::count(from.ringing & played_lanes & lanes::differ(from.ring_fret, frets));
         }
         cost += cost::kRingingString * cut;
-        // A free hand (at the start, after a rest) goes where it is needed at no cost; in
-        // a phrase's box it is at the box. Re-plucking what it holds moves nothing.
-        const int was = record.after_rest ? 0 : from.hand;
-        const bool moves = fretted && held < cand.fretted;
-        const int wanted = record.box > 0 ? record.box : was;
-        const int hand = moves ? std::min(std::max(wanted, lowest_hand), int{cand.lo}) : was;
+        // Re-plucking what the hand holds moves nothing.
+        const int was = from.hand;
+        const bool moves = fretted && held < fretted_notes;
+        const int hand = moves ? std::min(std::max(was, hand_lo), hand_hi) : was;
         // The first positions are one: an open-position hand reaches frets 1 to 5
         // without a shift.
         const bool at_nut = hand <= cost::kOpenPosition && was <= cost::kOpenPosition;
         const int travel = at_nut ? 0 : std::abs(hand - was);
         cost += (travel != 0 ? cost::kHandShift : 0) + cost::kHandShiftPerFret * travel;
         cost -= hand == was ? cost::kHeldNote * held : 0;
-        if (hand >= cost::kUpTheNeck) cost += cost::kOpenAwayFromNut * cand.open_notes;
+        if (hand >= cost::kUpTheNeck) cost += open_away;
         if constexpr (!kSingle) {  // a single note is no chord, nor a power grip
+            const HandState& state = states[j];
             const int moved =
-                notes >= kChord ? moved_shape(from.shape, from.shape_played, frets, cand) : 0;
+                notes >= kChord ? moved_shape(state.shape, state.shape_played, frets, cand) : 0;
             cost -= cost::kShapeMoved * moved;
-            if (notes >= kFullChord && !moved && from.grip != 0 && from.grip != grip)
+            if (notes >= kFullChord && !moved && state.grip != 0 && state.grip != grip)
                 cost += cost::kGripChange;
-            if (cand.power_grip && record.closed_riff && from.riff_root >= 0 &&
-                from.riff_root != root)
+            if (riff_grip && state.riff_root >= 0 && state.riff_root != root)
                 cost += cost::kRiffRootString;
         }
         if (cost < best.cost) best = Step{j, cost, static_cast<int8_t>(hand)};
-    };
-    // Every state, in order (of equal ways the first wins): the states are few, and
-    // weighing each costs less than a guess at which to skip.
-    for (int j = 0; j < state_count; ++j) consider(j);
+    }
     return best;
 }
 
@@ -398,22 +412,26 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         record.kept = static_cast<uint8_t>(n);
         if (found == 0) continue;
 
-        // The strings each way into this column would cut off.
-        uint64_t ringing[kMaxCandidates];
+        // What each state brings into this column, and the strings each way into it
+        // would cut off. A free hand (at the start, after a rest) goes where it is needed
+        // at no cost: it arrives from the nut.
+        Arrival arrivals[kMaxCandidates];
         const uint32_t sounding_after = record.tick + window;
         for (int j = 0; j < state_count; ++j) {
+            const HandState& state = states[j];
             uint64_t lanes_ringing = 0;
-            if (states[j].rings_until > sounding_after)
+            if (state.rings_until > sounding_after)
                 for (int s = 0; s < kMaxStrings; ++s)
-                    lanes_ringing |= uint64_t{states[j].ring_end[s] > sounding_after}
-                                     << (8 * s + 7);
-            ringing[j] = lanes_ringing;
+                    lanes_ringing |= uint64_t{state.ring_end[s] > sounding_after} << (8 * s + 7);
+            arrivals[j] = Arrival{state.cost, record.after_rest ? 0 : state.hand, state.held,
+                                  state.ring_fret, lanes_ringing};
         }
         Step steps[kMaxCandidates];
         int32_t lowest_cost = INT32_MAX;
         for (int c = 0; c < found; ++c) {
-            steps[c] = n == 1 ? step_into<true>(record, cands[c], n, states, ringing, state_count)
-                              : step_into<false>(record, cands[c], n, states, ringing, state_count);
+            steps[c] = n == 1
+                           ? step_into<true>(record, cands[c], n, arrivals, states, state_count)
+                           : step_into<false>(record, cands[c], n, arrivals, states, state_count);
             lowest_cost = std::min(lowest_cost, steps[c].cost);
         }
         // Each candidate has a record (trace_back finds it by the candidate's number): the

@@ -40,6 +40,7 @@ private:
     struct ColumnRecord;
     struct HandState;
     struct Step;
+    struct Arrival;
 
     // The notes of one column as they can be played: each note's pitch after folding it
     // into the neck's range, and which notes no string can take. Returns the notes kept.
@@ -49,7 +50,7 @@ private:
     int give_up_note(uint32_t first, int16_t* pitches, uint32_t* kept, int count);
     template <bool kSingle>
     Step step_into(const ColumnRecord& record, const Candidate& cand, int notes,
-                   const HandState* states, const uint64_t* ringing, int state_count) const;
+                   const Arrival* arrivals, const HandState* states, int state_count) const;
     void choose_phrase_boxes(std::vector<ColumnRecord>& columns, uint32_t division) const;
     void choose_riff_grips(std::vector<ColumnRecord>& columns, uint32_t division);
     static int32_t riff_grip_cost(const Candidate& cand, int notes);
