@@ -329,8 +329,11 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
         if (hand >= cost::kUpTheNeck) cost += open_away;
         if constexpr (!kSingle) {  // a single note is no chord, nor a power grip
             const HandState& state = states[j];
-            const int moved =
-                notes >= kChord ? moved_shape(state.shape, state.shape_played, frets, cand) : 0;
+            // (The strings' test first: without it the compiler works the moves out for
+            // every chord, though the strings seldom match.)
+            const int moved = notes >= kChord && state.shape_played == played_lanes
+                                  ? moved_shape(state.shape, state.shape_played, frets, cand)
+                                  : 0;
             cost -= cost::kShapeMoved * moved;
             if (notes >= kFullChord && !moved && state.grip != 0 && state.grip != grip)
                 cost += cost::kGripChange;
