@@ -313,7 +313,8 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
             cut = (from.ringing >> (lane + 7) & 1) && (from.ring_fret >> lane & 0xFF) != note_fret;
         } else {
             held = lanes::count(fretted_lanes & ~lanes::differ(from.held, frets));
-            cut = lanes::count(from.ringing & played_lanes & lanes::differ(from.ring_fret, frets));
+            const uint64_t ringing = from.ringing & played_lanes;  // mostly none
+            cut = ringing ? lanes::count(ringing & lanes::differ(from.ring_fret, frets)) : 0;
         }
         cost += cost::kRingingString * cut;
         // Re-plucking what the hand holds moves nothing.
