@@ -23,12 +23,17 @@ void NoteTimes::start_track(uint32_t carried_ticks) {
 // their only caller), with the track found once per track (start_track).
 [[gnu::always_inline]] inline void NoteTimes::note_stored(int channel, int key, uint32_t tick) {
     track_node* track = track_;
-    if (!track || track->durations.size() >= track->atoms.size()) return;  // not stored
-    const auto index = static_cast<int32_t>(track->durations.size());
+    if (!track) return;
+    const std::size_t stored = track->durations.size();
+    if (stored >= track->atoms.size()) return;  // not stored
+    const auto index = static_cast<int32_t>(stored);
     track->durations.push_back(tick);  // the start, until the note is released
     // One more link a note; a track that goes on in the previous one catches up first.
     // (push_back, not resize: resize is a call of its own for every note.)
-    while (next_held_.size() < track->durations.size()) next_held_.push_back(kNone);
+    if (next_held_.size() == stored)
+        next_held_.push_back(kNone);
+    else
+        next_held_.resize(stored + 1, kNone);
     std::size_t s = slot(channel, key);
     if (newest_[s] == kNone)
         oldest_[s] = index;
