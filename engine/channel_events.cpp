@@ -19,8 +19,10 @@ void NoteTimes::start_track(uint32_t carried_ticks) {
     std::fill(newest_.begin(), newest_.end(), kNone);
 }
 
-// Both run for most of a file's events: inline into the reader's loops (this file is
-// their only caller), with the track found once per track (start_track).
+// Both run for most of a file's events, with the track found once per track
+// (start_track); this file is their only caller. The first is forced inline into the
+// reader's loops; forcing the second too made the compiler inline less of the default
+// run's reading.
 [[gnu::always_inline]] inline void NoteTimes::note_stored(int channel, int key, uint32_t tick) {
     track_node* track = track_;
     if (!track) return;
@@ -42,7 +44,7 @@ void NoteTimes::start_track(uint32_t carried_ticks) {
     newest_[s] = index;
 }
 
-[[gnu::always_inline]] inline void NoteTimes::note_released(int channel, int key, uint32_t tick) {
+inline void NoteTimes::note_released(int channel, int key, uint32_t tick) {
     std::size_t s = slot(channel, key);
     if (key < 0 || oldest_.empty() || oldest_[s] == kNone) return;
     track_node* track = track_;
