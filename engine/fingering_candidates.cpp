@@ -20,7 +20,7 @@ CandidateFinder::CandidateFinder(const Tuning& tuning)
     : tuning_(tuning),
       shapes_(tuning),
       top_fret_(std::max(0, kTopFretFromNut - tuning.capo)),
-      keys_(kRemembered + kPitches),
+      keys_(kRemembered + kPitches, kNoKey),
       remembered_(std::make_unique_for_overwrite<Remembered[]>(kRemembered + kPitches)),
       recent_(kRemembered / 2) {
     lowest_ = highest_ = tuning.sounding_open(0);

@@ -87,6 +87,9 @@ private:
     static constexpr int kRememberedBits = 12;
     static constexpr std::size_t kRemembered = std::size_t{1} << kRememberedBits;
     static constexpr int kPitches = 128;
+    // No key is all ones (its top two bits are always clear): a slot never asked for is
+    // told from every column, even one of no notes.
+    static constexpr uint64_t kNoKey = ~uint64_t{0};
 
     std::size_t chord_slot(uint64_t key);
     void answer(std::size_t at, uint64_t key, const int16_t* pitches, int count, bool octaves,
@@ -116,7 +119,7 @@ private:
     int found_ = 0;
     // The slots: kRemembered for chords, two ways a hash (chord_slot), then one per MIDI
     // pitch for single notes.
-    std::vector<uint64_t> keys_;                 // the notes asked for; 0 nothing yet
+    std::vector<uint64_t> keys_;                 // the notes asked for; kNoKey nothing yet
     std::unique_ptr<Remembered[]> remembered_;  // not initialised: see Remembered
     std::vector<uint8_t> recent_;               // per pair of chord slots: the way used last
     std::array<uint32_t, kPitches> positions_{};  // positions() of every MIDI pitch
