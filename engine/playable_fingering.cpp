@@ -432,12 +432,16 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         }
         Step steps[kMaxCandidates];
         int32_t lowest_cost = INT32_MAX;
-        for (int c = 0; c < found; ++c) {
-            steps[c] = n == 1
-                           ? step_into<true>(record, cands[c], n, arrivals, states, state_count)
-                           : step_into<false>(record, cands[c], n, arrivals, states, state_count);
-            lowest_cost = std::min(lowest_cost, steps[c].cost);
-        }
+        if (n == 1)
+            for (int c = 0; c < found; ++c) {
+                steps[c] = step_into<true>(record, cands[c], n, arrivals, states, state_count);
+                lowest_cost = std::min(lowest_cost, steps[c].cost);
+            }
+        else
+            for (int c = 0; c < found; ++c) {
+                steps[c] = step_into<false>(record, cands[c], n, arrivals, states, state_count);
+                lowest_cost = std::min(lowest_cost, steps[c].cost);
+            }
         // Each candidate has a record (trace_back finds it by the candidate's number): the
         // candidate before it on its cheapest way, then where its notes go. Only the ways
         // kept below write theirs: no path runs through the others.
