@@ -6,27 +6,36 @@ namespace fretloom {
 
 void NoteTimes::start_track(uint32_t carried_ticks) {
     carried_ = carried_ticks;
-    const track_node* track = db_.current_track();
+    track_ = db_.current_track();
     // (When no new track could be added, the notes go on in the previous one.)
-    starts_empty_ = track && track->atoms.empty();
+    starts_empty_ = track_ && track_->atoms.empty();
     track_tempos_.clear();
     next_held_.clear();
+    if (db_.keeps_durations() && oldest_.empty()) {
+        oldest_.assign(16 * 256, kNone);
+        newest_.assign(16 * 256, kNone);
+    }
     std::fill(oldest_.begin(), oldest_.end(), kNone);
     std::fill(newest_.begin(), newest_.end(), kNone);
 }
 
-void NoteTimes::note_stored(int channel, int key, uint32_t tick) {
-    track_node* track = db_.current_track();
-    if (!track || track->durations.size() >= track->atoms.size()) return;  // not stored
-    if (oldest_.empty()) {
-        oldest_.assign(16 * 256, kNone);
-        newest_.assign(16 * 256, kNone);
-    }
-    const auto index = static_cast<int32_t>(track->durations.size());
+// Both run for most of a file's events, with the track found once per track
+// (start_track); this file is their only caller. The first is forced inline into the
+// reader's loops; forcing the second too made the compiler inline less of the default
+// run's reading.
+[[gnu::always_inline]] inline void NoteTimes::note_stored(int channel, int key, uint32_t tick) {
+    track_node* track = track_;
+    if (!track) return;
+    const std::size_t stored = track->durations.size();
+    if (stored >= track->atoms.size()) return;  // not stored
+    const auto index = static_cast<int32_t>(stored);
     track->durations.push_back(tick);  // the start, until the note is released
     // One more link a note; a track that goes on in the previous one catches up first.
     // (push_back, not resize: resize is a call of its own for every note.)
-    while (next_held_.size() < track->durations.size()) next_held_.push_back(kNone);
+    if (next_held_.size() == stored)
+        next_held_.push_back(kNone);
+    else
+        next_held_.resize(stored + 1, kNone);
     std::size_t s = slot(channel, key);
     if (newest_[s] == kNone)
         oldest_[s] = index;
@@ -35,10 +44,10 @@ void NoteTimes::note_stored(int channel, int key, uint32_t tick) {
     newest_[s] = index;
 }
 
-void NoteTimes::note_released(int channel, int key, uint32_t tick) {
+inline void NoteTimes::note_released(int channel, int key, uint32_t tick) {
     std::size_t s = slot(channel, key);
     if (key < 0 || oldest_.empty() || oldest_[s] == kNone) return;
-    track_node* track = db_.current_track();
+    track_node* track = track_;
     const auto index = static_cast<std::size_t>(oldest_[s]);
     track->durations[index] = tick - track->durations[index];
     oldest_[s] = next_held_[index];
@@ -46,7 +55,7 @@ void NoteTimes::note_released(int channel, int key, uint32_t tick) {
 }
 
 void NoteTimes::end_track(uint32_t end_tick) {
-    track_node* track = db_.current_track();
+    track_node* track = track_;
     // The first note's dt is the carried ticks plus the note's own tick in the track.
     if (starts_empty_ && track && !track->atoms.empty())
         track->first_tick = track->atoms.front().dt - carried_;

@@ -42,6 +42,7 @@ private:
     }
 
     MusicDb& db_;
+    track_node* track_ = nullptr;  // the track being read (db_.current_track())
     uint32_t carried_ = 0;  // the ticks the track's first note carries from before it
     bool starts_empty_ = false;
     std::vector<TempoChange> track_tempos_;

@@ -20,9 +20,9 @@ CandidateFinder::CandidateFinder(const Tuning& tuning)
     : tuning_(tuning),
       shapes_(tuning),
       top_fret_(std::max(0, kTopFretFromNut - tuning.capo)),
-      remembered_(kRemembered),
-      recent_(kRemembered / 2),
-      single_notes_(kPitches) {
+      keys_(kRemembered + kPitches, kNoKey),
+      remembered_(std::make_unique_for_overwrite<Remembered[]>(kRemembered + kPitches)),
+      recent_(kRemembered / 2) {
     lowest_ = highest_ = tuning.sounding_open(0);
     for (int s = 0; s < tuning.strings; ++s) {
         lowest_ = std::min(lowest_, tuning.sounding_open(s));
@@ -56,46 +56,24 @@ int16_t CandidateFinder::fold_into_range(int16_t pitch) const {
     return pitch;
 }
 
-const Candidate* CandidateFinder::find(const int16_t* pitches, int count, bool octaves,
-                                       int& found, bool closed_power) {
-    count_ = std::min(count, static_cast<int>(tuning_.strings));
-    // Up to 8 pitches of 7 bits, the count and the two flags make the key.
-    uint64_t key = static_cast<uint64_t>(count_) << 2 | (octaves ? 2 : 0) | (closed_power ? 1 : 0);
-    for (int i = 0; i < count_; ++i) key = key << 7 | static_cast<uint64_t>(pitches[i] & 127);
-    // A single note, the commonest column, has a slot of its own: no hash, and the
-    // chords never push it out.
-    const bool single =
-        count_ == 1 && !octaves && !closed_power && pitches[0] >= 0 && pitches[0] < kPitches;
-    Remembered& slot = single ? single_notes_[static_cast<std::size_t>(pitches[0])] : chord_slot(key);
-    if (slot.key != key) {
-        pitches_ = pitches;
-        octaves_ = octaves;
-        closed_power_ = closed_power;
-        leaves_ = 0;
-        out_ = slot.candidates;
-        found_ = 0;
-        current_.fret.fill(-1);
-        current_.note_string.fill(-1);
-        current_.lo = current_.hi = -1;
-        current_.strings = 0;
-        shift_.fill(0);
-        if (count_ > 0) search(0, 0);
-        slot.key = key;
-        slot.found = found_;
-    }
-    found = slot.found;
-    return slot.candidates;
-}
-
-// Two slots a hash: two chords that share one take turns there rather than pushing each
-// other out at every change (the search for a chord costs as much as thousands of
-// lookups). A new chord takes the slot used less recently.
-CandidateFinder::Remembered& CandidateFinder::chord_slot(uint64_t key) {
-    const std::size_t set = (key * 0x9E3779B97F4A7C15ull) >> (64 - kRememberedBits + 1);
-    Remembered* pair = &remembered_[2 * set];
-    int way = pair[0].key == key ? 0 : pair[1].key == key ? 1 : 1 - recent_[set];
-    recent_[set] = static_cast<uint8_t>(way);
-    return pair[way];
+// A column not remembered: its fingerings searched for, into slot `at`.
+void CandidateFinder::answer(std::size_t at, uint64_t key, const int16_t* pitches, int count,
+                             bool octaves, bool closed_power) {
+    count_ = count;
+    pitches_ = pitches;
+    octaves_ = octaves;
+    closed_power_ = closed_power;
+    leaves_ = 0;
+    out_ = remembered_[at].candidates;
+    found_ = 0;
+    current_.fret.fill(-1);
+    current_.note_string.fill(-1);
+    current_.lo = current_.hi = -1;
+    current_.strings = 0;
+    shift_.fill(0);
+    if (count_ > 0) search(0, 0);
+    keys_[at] = key;
+    remembered_[at].found = found_;
 }
 
 // `floor`: what the notes placed so far cost at least, whatever the others do; a branch

@@ -4,8 +4,10 @@
 // the search over a whole track stays linear in its notes.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "hand_shapes.h"
@@ -75,15 +77,23 @@ public:
     const HandShapes& shapes() const { return shapes_; }
 
 private:
+    // A remembered answer. Its key is kept apart (keys_), so that a new finder zeroes only
+    // the keys: the answers are written before they are read, and pages of them never
+    // used cost nothing.
     struct Remembered {
-        uint64_t key = 0;  // the notes asked for; 0 nothing yet
-        int found = 0;
+        int found;
         Candidate candidates[kMaxCandidates];
     };
     static constexpr int kRememberedBits = 12;
     static constexpr std::size_t kRemembered = std::size_t{1} << kRememberedBits;
+    static constexpr int kPitches = 128;
+    // No key is all ones (its top two bits are always clear): a slot never asked for is
+    // told from every column, even one of no notes.
+    static constexpr uint64_t kNoKey = ~uint64_t{0};
 
-    Remembered& chord_slot(uint64_t key);
+    std::size_t chord_slot(uint64_t key);
+    void answer(std::size_t at, uint64_t key, const int16_t* pitches, int count, bool octaves,
+                bool closed_power);
     uint32_t reaching_positions(int16_t pitch) const;
     void search(int note, int32_t floor);
     void keep(int32_t cost, bool barre);
@@ -107,11 +117,41 @@ private:
     std::array<int8_t, kMaxStrings> shift_{};  // octave moves of each note (-1, 0, 1)
     Candidate* out_ = nullptr;
     int found_ = 0;
-    static constexpr int kPitches = 128;
-    std::vector<Remembered> remembered_;          // two ways a hash (chord_slot)
-    std::vector<uint8_t> recent_;                 // per pair of remembered_: the way used last
-    std::vector<Remembered> single_notes_;        // per MIDI pitch
+    // The slots: kRemembered for chords, two ways a hash (chord_slot), then one per MIDI
+    // pitch for single notes.
+    std::vector<uint64_t> keys_;                 // the notes asked for; kNoKey nothing yet
+    std::unique_ptr<Remembered[]> remembered_;  // not initialised: see Remembered
+    std::vector<uint8_t> recent_;               // per pair of chord slots: the way used last
     std::array<uint32_t, kPitches> positions_{};  // positions() of every MIDI pitch
 };
+
+// Inline: most columns are remembered, and the lookup is a few instructions.
+inline const Candidate* CandidateFinder::find(const int16_t* pitches, int count, bool octaves,
+                                              int& found, bool closed_power) {
+    count = std::min(count, static_cast<int>(tuning_.strings));
+    // Up to 8 pitches of 7 bits, the count and the two flags make the key.
+    uint64_t key = static_cast<uint64_t>(count) << 2 | (octaves ? 2 : 0) | (closed_power ? 1 : 0);
+    for (int i = 0; i < count; ++i) key = key << 7 | static_cast<uint64_t>(pitches[i] & 127);
+    // A single note, the commonest column, has a slot of its own: no hash, and the
+    // chords never push it out.
+    const bool single =
+        count == 1 && !octaves && !closed_power && pitches[0] >= 0 && pitches[0] < kPitches;
+    const std::size_t at =
+        single ? kRemembered + static_cast<std::size_t>(pitches[0]) : chord_slot(key);
+    if (keys_[at] != key) answer(at, key, pitches, count, octaves, closed_power);
+    found = remembered_[at].found;
+    return remembered_[at].candidates;
+}
+
+// Two slots a hash: two chords that share one take turns there rather than pushing each
+// other out at every change (the search for a chord costs as much as thousands of
+// lookups). A new chord takes the slot used less recently.
+inline std::size_t CandidateFinder::chord_slot(uint64_t key) {
+    const std::size_t set = (key * 0x9E3779B97F4A7C15ull) >> (64 - kRememberedBits + 1);
+    const uint64_t* pair = &keys_[2 * set];
+    int way = pair[0] == key ? 0 : pair[1] == key ? 1 : 1 - recent_[set];
+    recent_[set] = static_cast<uint8_t>(way);
+    return 2 * set + static_cast<std::size_t>(way);
+}
 
 }  // namespace fretloom

@@ -79,6 +79,8 @@ void MusicDb::reserve_notes(std::size_t count) {
     if (!track) return;
     try {
         track->atoms.reserve(count);
+        // The durations grow with the notes: the same room spares their copies too.
+        if (keep_durations_) track->durations.reserve(count);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }

@@ -81,18 +81,27 @@ struct PlayableStrategy::Step {
     int8_t hand;   // the hand's position after it
 };
 
+// What a state brings into the next column, in the few words the ways into it read.
+struct PlayableStrategy::Arrival {
+    int32_t cost;
+    int32_t hand;        // where the hand is; 0 after a rest, where it is free
+    uint64_t held;       // as in HandState
+    uint64_t ring_fret;  // as in HandState
+    uint64_t ringing;    // the top bit of the lanes of the strings still sounding
+};
+
 struct PlayableStrategy::ColumnRecord {
     uint32_t first;   // first note in the track's atoms
     uint32_t count;   // notes of the column
     uint32_t tick;    // absolute tick of its first note
     uint32_t choice;  // where its candidates start in choices_
     uint8_t candidates;
-    uint8_t kept;     // notes that went into the search
-    int8_t box;       // the phrase's hand position, -1 free
-    int8_t slide;     // the string a lead line slides along here, -1 none
-    int8_t drone;     // the treble string left open under or over a moving melody, -1 none
+    uint8_t kept;      // notes that went into the search
+    int8_t box;        // the phrase's hand position, -1 free
+    int8_t slide;      // the string a lead line slides along here, -1 none
+    int8_t drone;      // the treble string left open under or over a moving melody, -1 none
     bool closed_riff;  // part of a riff played in closed power-chord grips
-    bool after_rest;  // silence before it: the hand may move freely
+    bool after_rest;   // silence before it: the hand may move freely
 };
 
 PlayableStrategy::PlayableStrategy(const Tuning& tuning) : tuning_(tuning), finder_(tuning) {}
@@ -109,7 +118,6 @@ uint32_t PlayableStrategy::column_window(const TrackNotes& track) const {
 void PlayableStrategy::begin_track(const TrackNotes& track) {
     track_ = &track.track;
     placed_.assign(track.track.atoms.size(), NotePlacement{});
-    choices_.clear();
     finger_track(track);
 }
 
@@ -189,7 +197,7 @@ void PlayableStrategy::choose_phrase_boxes(std::vector<ColumnRecord>& columns,
                                            uint32_t division) const {
     const auto& atoms = track_->atoms;
     const uint32_t pause = 2 * division;  // a rest of a half note ends a phrase
-    std::vector<int16_t> pitches;  // of the phrase's notes
+    std::vector<int16_t> pitches;         // of the phrase's notes
     PhrasePlanner planner(finder_, tuning_);
     std::size_t start = 0;
     while (start < columns.size()) {
@@ -275,7 +283,7 @@ void PlayableStrategy::choose_drones(std::vector<ColumnRecord>& columns) const {
     const int strings = std::min<int>(kTrebleStrings, tuning_.strings);
     std::array<std::size_t, kTrebleStrings> run_start{}, run_length{};
     std::array<uint64_t, kTrebleStrings> last_digest{};
-    uint32_t active = 0;  // the strings with a run going on
+    uint32_t active = 0;                // the strings with a run going on
     uint64_t open_pitches[2] = {0, 0};  // bit p: a treble string's open pitch (MIDI 0..127)
     for (int s = 0; s < strings; ++s) {
         const int16_t open = tuning_.sounding_open(s);
@@ -292,8 +300,8 @@ void PlayableStrategy::choose_drones(std::vector<ColumnRecord>& columns) const {
         // and a digest of its notes, to tell whether the melody moved.
         uint32_t drones = 0;
         uint64_t digest = 0;
-        const bool small = c < columns.size() && columns[c].count >= 2 &&
-                           columns[c].count <= kMostNotes;
+        const bool small =
+            c < columns.size() && columns[c].count >= 2 && columns[c].count <= kMostNotes;
         bool any_open = false;  // most columns have no note on an open pitch: done at once
         for (uint32_t i = 0; small && i < columns[c].count && !any_open; ++i) {
             const int16_t pitch = finder_.fold_into_range(atoms[columns[c].first + i].note);
@@ -342,10 +350,13 @@ int32_t PlayableStrategy::riff_grip_cost(const Candidate& cand, int notes) {
 }
 
 // The cheapest way into one candidate of a column from the states after the column
-// before: where it comes from, what it costs in all, where the hand ends up.
+// before (`arrivals`: what each brings; `states`: the rest of each, for chords): where it
+// comes from, what it costs in all, where the hand ends up. `kSingle`: the column is one
+// note, which leaves out the chord terms and reads the one string's lane directly.
+template <bool kSingle>
 PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
                                                    const Candidate& cand, int notes,
-                                                   const HandState* states, const uint64_t* ringing,
+                                                   const Arrival* arrivals, const HandState* states,
                                                    int state_count) const {
     int32_t own = cand.cost;
     if (record.box >= 0)
@@ -356,9 +367,10 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
     if (record.slide >= 0 && cand.note_string[0] != record.slide) own += cost::kOutOfBox;
     if (record.drone >= 0 && cand.fret[record.drone] != 0) own += cost::kOutOfBox;
     if (record.closed_riff) own = riff_grip_cost(cand, notes);
+    // What the candidate brings, read once: the loop below runs for every state.
     const int root = cand.lowest_string;
-    const bool riff_chord = cand.power_grip && record.closed_riff;
     const uint64_t frets = cand.fret_lanes;
+    const uint64_t fretted_lanes = cand.fretted_lanes, played_lanes = cand.played_lanes;
     // A melody note on an open treble string: the hand's positions past the open one from
     // which it could fret the note instead.
     const bool open_melody = notes == 1 && cand.open && cand.note_string[0] < kTrebleStrings;
@@ -367,61 +379,74 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
                           ~0u << (cost::kOpenPosition + 1)
                     : 0;
     const int8_t grip = cand.open ? 1 : 2;
+    const bool riff_grip = cand.power_grip && record.closed_riff;
+    const int32_t open_away = cost::kOpenAwayFromNut * cand.open_notes;
+    // A single note's string: its lane's shift, and its fret.
+    const int lane = 8 * cand.note_string[0];
+    const uint64_t note_fret = static_cast<uint8_t>(cand.fret[cand.note_string[0]]);
     // Where the hand goes when it moves: as little as it can, the index finger at most
-    // on the lowest fret; a barre, or a grip wider than four frets, puts it right there.
+    // on the lowest fret, so between hand_lo and hand_hi; a barre, or a grip wider than
+    // four frets, puts it right there. In a phrase's box it goes from the box: the same
+    // from every state, a range of one position.
     const bool fretted = cand.lo > 0;
-    const int lowest_hand = cand.lowest_hand;
+    const int fretted_notes = cand.fretted;
+    int hand_lo = cand.lowest_hand, hand_hi = cand.lo;
+    if (record.box > 0) hand_lo = hand_hi = std::min(std::max(int{record.box}, hand_lo), hand_hi);
+    const bool free_up = record.box <= 0 && cand.lo >= cost::kUpTheNeck && !record.closed_riff;
     Step best{0, INT32_MAX, 0};
-    const auto consider = [&](int j) {
-        const HandState& from = states[j];
+    // Every state, in order (of equal ways the first wins): the states are few, and
+    // weighing each costs less than a guess at which to skip.
+    for (int j = 0; j < state_count; ++j) {
+        const Arrival& from = arrivals[j];
         int32_t cost = from.cost + own;
-        const int held = lanes::count(cand.fretted_lanes & ~lanes::differ(from.held, frets));
-        const int cut =
-            lanes::count(ringing[j] & cand.played_lanes & lanes::differ(from.ring_fret, frets));
+        int held, cut;
+        if constexpr (kSingle) {
+            held = fretted && (from.held >> lane & 0xFF) == note_fret;
+            cut = (from.ringing >> (lane + 7) & 1) && (from.ring_fret >> lane & 0xFF) != note_fret;
+        } else {
+            held = lanes::count(fretted_lanes & ~lanes::differ(from.held, frets));
+            const uint64_t ringing = from.ringing & played_lanes;  // mostly none
+            cut = ringing ? lanes::count(ringing & lanes::differ(from.ring_fret, frets)) : 0;
+        }
         cost += cost::kRingingString * cut;
-        // A free hand (at the start, after a rest) goes where it is needed at no cost; in
-        // a phrase's box it is at the box. Re-plucking what it holds moves nothing.
-        const int was = record.after_rest ? 0 : from.hand;
-        const bool moves = fretted && held < cand.fretted;
-        // In a box the hand goes to the box; a free hand takes a grip up the neck with
-        // the index on its lowest fret (a riff's grip goes where the riff's costs put it).
-        int wanted = was;
-        if (record.box > 0)
-            wanted = record.box;
-        else if (was == 0 && cand.lo >= cost::kUpTheNeck && !record.closed_riff)
-            wanted = cand.lo;
-        const int hand = moves ? std::min(std::max(wanted, lowest_hand), int{cand.lo}) : was;
+        // Re-plucking what the hand holds moves nothing. A free hand takes a grip up the
+        // neck with the index on its lowest fret (a riff's grip goes where the riff's costs
+        // put it).
+        const int was = from.hand;
+        const bool moves = fretted && held < fretted_notes;
+        const int hand = !moves                ? was
+                         : was == 0 && free_up ? hand_hi
+                                               : std::min(std::max(was, hand_lo), hand_hi);
         // The first positions are one: an open-position hand reaches frets 1 to 5
         // without a shift. A free hand travels nowhere.
         const bool at_nut = hand <= cost::kOpenPosition && was <= cost::kOpenPosition;
         const int travel = at_nut || was == 0 ? 0 : std::abs(hand - was);
         cost += (travel != 0 ? cost::kHandShift : 0) + cost::kHandShiftPerFret * travel;
         cost -= hand == was ? cost::kHeldNote * held : 0;
-        if (cand.open) {
-            if (hand >= cost::kUpTheNeck) cost += cost::kOpenAwayFromNut * cand.open_notes;
-            if (fretted_from >> was & 1) cost += cost::kOpenInReach;
-        }
-        // A riff's power chords move as one grip already (its root's string costs).
-        const int moved = notes >= kChord && !riff_chord
-                              ? moved_shape(from.shape, from.shape_played, frets, cand)
-                              : 0;
-        cost -= cost::kShapeMoved * moved;
-        if (notes >= kFullChord && !moved && from.grip != 0 && from.grip != grip)
-            cost += cost::kGripChange;
-        if (riff_chord && from.riff_root >= 0 && from.riff_root != root) {
-            cost += cost::kRiffRootString;
-            // A root a step from the last one slides along its string.
-            const int last_root =
-                tuning_.sounding_open(from.riff_root) +
-                                  static_cast<int8_t>(from.ring_fret >> (8 * from.riff_root));
-            const int root_pitch = tuning_.sounding_open(root) + cand.fret[root];
-            if (std::abs(root_pitch - last_root) <= kRootStep) cost += cost::kRootStepOffString;
+        if (hand >= cost::kUpTheNeck) cost += open_away;
+        if (fretted_from >> was & 1) cost += cost::kOpenInReach;
+        if constexpr (!kSingle) {  // a single note is no chord, nor a power grip
+            const HandState& state = states[j];
+            // (The strings' test first: without it the compiler works the moves out for
+            // every chord, though the strings seldom match.) A riff's power chords move as
+            // one grip already (its root's string costs).
+            const int moved = notes >= kChord && !riff_grip && state.shape_played == played_lanes
+                                  ? moved_shape(state.shape, state.shape_played, frets, cand)
+                                  : 0;
+            cost -= cost::kShapeMoved * moved;
+            if (notes >= kFullChord && !moved && state.grip != 0 && state.grip != grip)
+                cost += cost::kGripChange;
+            if (riff_grip && state.riff_root >= 0 && state.riff_root != root) {
+                cost += cost::kRiffRootString;
+                // A root a step from the last one slides along its string.
+                const int last_root = tuning_.sounding_open(state.riff_root) +
+                                      static_cast<int8_t>(state.ring_fret >> (8 * state.riff_root));
+                const int root_pitch = tuning_.sounding_open(root) + cand.fret[root];
+                if (std::abs(root_pitch - last_root) <= kRootStep) cost += cost::kRootStepOffString;
+            }
         }
         if (cost < best.cost) best = Step{j, cost, static_cast<int8_t>(hand)};
-    };
-    // Every state, in order (of equal ways the first wins): the states are few, and
-    // weighing each costs less than a guess at which to skip.
-    for (int j = 0; j < state_count; ++j) consider(j);
+    }
     return best;
 }
 
@@ -430,12 +455,17 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
     const bool has_durations = track.track.durations.size() == atoms.size();
     const uint32_t window = column_window(track);
 
-    // Both grow by every column; reserving their most (every note a column of its own,
+    // Both grow by every column; room for their most (every note a column of its own,
     // each with all its candidates) spares the copies of regrowing, and pages never
     // written cost no memory.
     std::vector<ColumnRecord> columns;
     columns.reserve(atoms.size());
-    choices_.reserve(std::size_t{kMaxCandidates} * 2 * atoms.size());
+    const std::size_t choices_needed = std::size_t{kMaxCandidates} * 2 * atoms.size();
+    if (choices_room_ < choices_needed) {
+        choices_ = std::make_unique_for_overwrite<uint8_t[]>(choices_needed);
+        choices_room_ = choices_needed;
+    }
+    std::size_t choices_used = 0;
     {
         // The columns as ColumnBuilder groups them (notes within the window of a column's
         // first), without the staff's layout, which the search does not read.
@@ -475,7 +505,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
     int16_t pitches[kMaxStrings + 1];
     uint32_t kept[kMaxStrings + 1];
     for (ColumnRecord& record : columns) {
-        record.choice = static_cast<uint32_t>(choices_.size());
+        record.choice = static_cast<uint32_t>(choices_used);
         int n = prepare_column(record.first, record.count, pitches, kept);
         int found = 0;
         const Candidate* cands = nullptr;
@@ -491,33 +521,38 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         record.kept = static_cast<uint8_t>(n);
         if (found == 0) continue;
 
-        // The strings each way into this column would cut off.
-        uint64_t ringing[kMaxCandidates];
+        // What each state brings into this column, and the strings each way into it
+        // would cut off. A free hand (at the start, after a rest) goes where it is needed
+        // at no cost: it arrives from the nut.
+        Arrival arrivals[kMaxCandidates];
         const uint32_t sounding_after = record.tick + window;
         for (int j = 0; j < state_count; ++j) {
+            const HandState& state = states[j];
             uint64_t lanes_ringing = 0;
-            if (states[j].rings_until > sounding_after)
+            if (state.rings_until > sounding_after)
                 for (int s = 0; s < kMaxStrings; ++s)
-                    lanes_ringing |= uint64_t{states[j].ring_end[s] > sounding_after}
-                                     << (8 * s + 7);
-            ringing[j] = lanes_ringing;
+                    lanes_ringing |= uint64_t{state.ring_end[s] > sounding_after} << (8 * s + 7);
+            arrivals[j] = Arrival{state.cost, record.after_rest ? 0 : state.hand, state.held,
+                                  state.ring_fret, lanes_ringing};
         }
         Step steps[kMaxCandidates];
         int32_t lowest_cost = INT32_MAX;
-        for (int c = 0; c < found; ++c) {
-            steps[c] = step_into(record, cands[c], n, states, ringing, state_count);
-            lowest_cost = std::min(lowest_cost, steps[c].cost);
-        }
-        // Each candidate's record: the candidate before it on its cheapest way, then where
-        // its notes go.
+        if (n == 1)
+            for (int c = 0; c < found; ++c) {
+                steps[c] = step_into<true>(record, cands[c], n, arrivals, states, state_count);
+                lowest_cost = std::min(lowest_cost, steps[c].cost);
+            }
+        else
+            for (int c = 0; c < found; ++c) {
+                steps[c] = step_into<false>(record, cands[c], n, arrivals, states, state_count);
+                lowest_cost = std::min(lowest_cost, steps[c].cost);
+            }
+        // Each candidate has a record (trace_back finds it by the candidate's number): the
+        // candidate before it on its cheapest way, then where its notes go. Only the ways
+        // kept below write theirs: no path runs through the others.
         const std::size_t stride = 1 + static_cast<std::size_t>(n);
-        choices_.resize(choices_.size() + stride * static_cast<std::size_t>(found));
-        uint8_t* out = choices_.data() + record.choice;
-        for (int c = 0; c < found; ++c, out += stride) {
-            out[0] = static_cast<uint8_t>(states[steps[c].from].candidate);
-            for (int k = 0; k < n; ++k)
-                out[1 + k] = pack(cands[c].note_string[k], cands[c].fret[cands[c].note_string[k]]);
-        }
+        uint8_t* const records = choices_.get() + record.choice;
+        choices_used += stride * static_cast<std::size_t>(found);
         // Ways far costlier than the cheapest hardly ever win later: drop them, so that a
         // column is weighed against few. Only differences count: keep the totals small
         // however long the track.
@@ -527,6 +562,10 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
             if (step.cost - lowest_cost > cost::kBeam) continue;
             const Candidate& cand = cands[c];
             const HandState& from = states[step.from];
+            uint8_t* const out = records + stride * static_cast<std::size_t>(c);
+            out[0] = static_cast<uint8_t>(from.candidate);
+            for (int k = 0; k < n; ++k)
+                out[1 + k] = pack(cand.note_string[k], cand.fret[cand.note_string[k]]);
             HandState& to = next[next_count++];
             to = from;
             to.cost = step.cost - lowest_cost;
@@ -570,7 +609,7 @@ void PlayableStrategy::trace_back(const std::vector<ColumnRecord>& columns, int 
         const ColumnRecord& col = *it;
         if (col.candidates == 0) continue;
         const uint8_t* choice =
-            &choices_[col.choice + static_cast<uint32_t>(best) * (1u + col.kept)];
+            choices_.get() + col.choice + static_cast<uint32_t>(best) * (1u + col.kept);
         const uint8_t* where = choice + 1;
         for (uint32_t i = 0; i < col.count; ++i) {
             NotePlacement& p = placed_[col.first + i];
@@ -585,14 +624,24 @@ void PlayableStrategy::trace_back(const std::vector<ColumnRecord>& columns, int 
     }
 }
 
-// The notes come from the track begin_track() fingered, which is the one being placed.
 void PlayableStrategy::place(const Column& column, const atom_node*, PlacedColumn& out) {
+    place_column(column, out);
+}
+
+void PlayableStrategy::place_columns(const Column* columns, std::size_t count, const atom_node*,
+                                     PlacedColumn* out) {
+    for (std::size_t i = 0; i < count; ++i) place_column(columns[i], out[i]);
+}
+
+// The notes come from the track begin_track() fingered, which is the one being placed.
+inline void PlayableStrategy::place_column(const Column& column, PlacedColumn& out) const {
     const atom_node* atoms = track_->atoms.data() + column.first;
     TAB_NODE& cells = out.cells;
     std::fill(std::begin(cells.frets), std::end(cells.frets), int16_t{-1});
     cells.channel = -1;
     cells.special = column.count ? static_cast<int16_t>(atoms[column.count - 1].special) : 32;
-    out.notes.assign(column.count, NotePlacement{});
+    // Every note is written below: resize, not assign (the run reuses its columns).
+    out.notes.resize(column.count);
     bool any = false;
     for (uint32_t i = 0; i < column.count; ++i) {
         const uint32_t index = column.first + i;
@@ -600,8 +649,7 @@ void PlayableStrategy::place(const Column& column, const atom_node*, PlacedColum
         if (index < placed_.size()) {
             note = placed_[index];
         } else {
-            note.why = Unplaced::no_string;
-            note.pitch = atoms[i].note;
+            note = NotePlacement{-1, -1, Unplaced::no_string, atoms[i].note};
         }
         if (note.why != Unplaced::none) continue;
         any = true;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "fingering_candidates.h"
@@ -32,11 +33,14 @@ public:
     uint32_t column_window(const TrackNotes& track) const override;
     void begin_track(const TrackNotes& track) override;
     void place(const Column& column, const atom_node* atoms, PlacedColumn& out) override;
+    void place_columns(const Column* columns, std::size_t count, const atom_node* atoms,
+                       PlacedColumn* out) override;
 
 private:
     struct ColumnRecord;
     struct HandState;
     struct Step;
+    struct Arrival;
 
     // The notes of one column as they can be played: each note's pitch after folding it
     // into the neck's range, and which notes no string can take. Returns the notes kept.
@@ -44,19 +48,24 @@ private:
     // Takes one of `count` kept notes out of the search (no string for it); returns the
     // notes left.
     int give_up_note(uint32_t first, int16_t* pitches, uint32_t* kept, int count);
+    template <bool kSingle>
     Step step_into(const ColumnRecord& record, const Candidate& cand, int notes,
-                   const HandState* states, const uint64_t* ringing, int state_count) const;
+                   const Arrival* arrivals, const HandState* states, int state_count) const;
     void choose_phrase_boxes(std::vector<ColumnRecord>& columns, uint32_t division) const;
     void choose_riff_grips(std::vector<ColumnRecord>& columns, uint32_t division);
     void choose_drones(std::vector<ColumnRecord>& columns) const;
     static int32_t riff_grip_cost(const Candidate& cand, int notes);
     void finger_track(const TrackNotes& track);
+    void place_column(const Column& column, PlacedColumn& out) const;
     void trace_back(const std::vector<ColumnRecord>& columns, int best);
 
     const Tuning tuning_;
     CandidateFinder finder_;
     std::vector<NotePlacement> placed_;  // per note of the current track
-    std::vector<uint8_t> choices_;       // per column: its candidates, as trace_back reads them
+    // Per column: its candidates, as trace_back reads them; room for a track's most, not
+    // initialised (finger_track writes what is read).
+    std::unique_ptr<uint8_t[]> choices_;
+    std::size_t choices_room_ = 0;
     const track_node* track_ = nullptr;
 };
 
