@@ -23,6 +23,11 @@ constexpr ShapeText kShapeTexts[] = {
     {"x02020", true},   // A-shape seventh
     {"x02010", true},   // A-shape minor seventh
     {"xx0232", true},   // D-shape triad
+    {"xx0211", true},   // drop-2 minor seventh on the top four strings, root on the D
+    {"xx0100", true},   // drop-2 seventh, 7th on the D string
+    {"xx0001", true},   // drop-2 seventh, 5th on the D string
+    {"xx0222", true},   // drop-2 major seventh, root on the D string
+    {"xx0002", true},   // drop-2 major seventh, 5th on the D string
     {"x32010", false},  // C
     {"x32310", false},  // C7
     {"x32000", false},  // Cmaj7
