@@ -106,9 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Comping as recorded players finger it: jazz shells and drop-2 grips, funk ninths
         // and triads up the neck, a bossa nova thumb under the chord, open chords with
         // hammer-ons.
-        PieceCase{"jazz_shells.txt", 0.80,
-                  "shells up the neck played on open strings at the nut"},
-        PieceCase{"funk_ninths.txt", 0.80},
+        PieceCase{"jazz_shells.txt", 0.80}, PieceCase{"funk_ninths.txt", 0.80},
         PieceCase{"bossa_nova.txt", 0.80, "the fingers' chord played on open strings"},
         PieceCase{"songwriter_hammers.txt", 0.80}),
     [](const auto& param) { return piece_test_name(param.param.file); });
