@@ -23,6 +23,17 @@ constexpr ShapeText kShapeTexts[] = {
     {"x02020", true},   // A-shape seventh
     {"x02010", true},   // A-shape minor seventh
     {"xx0232", true},   // D-shape triad
+    {"0x01xx", true},   // shell seventh, root on the 6th string: 7th and 3rd on D and G
+    {"0x11xx", true},   // shell major seventh, root on the 6th string
+    {"0x00xx", true},   // shell minor seventh, root on the 6th string
+    {"x101xx", true},   // shell seventh, root on the 5th string: 3rd and 7th on D and G
+    {"x102xx", true},   // shell major seventh, root on the 5th string
+    {"x202xx", true},   // shell minor seventh, root on the 5th string
+    {"xx0211", true},   // drop-2 minor seventh on the top four strings, root on the D
+    {"xx0100", true},   // drop-2 seventh, 7th on the D string
+    {"xx0001", true},   // drop-2 seventh, 5th on the D string
+    {"xx0222", true},   // drop-2 major seventh, root on the D string
+    {"xx0002", true},   // drop-2 major seventh, 5th on the D string
     {"x32010", false},  // C
     {"x32310", false},  // C7
     {"x32000", false},  // Cmaj7
@@ -89,8 +100,18 @@ bool HandShapes::fits(const std::array<int8_t, kMaxStrings>& frets, int strings)
         int base = -1;
         int played = 0;
         bool fits_shape = true;
+        bool gap = false;  // a string of the shape left silent below a played one
         for (int s = 0; s < 6 && s < strings && fits_shape; ++s) {
-            if (frets[s] < 0) continue;
+            if (frets[s] < 0) {
+                gap = gap || (played > 0 && shape.offset[s] >= 0);
+                continue;
+            }
+            // Part of a grip is a run of its neighbouring strings: a silent string inside
+            // it makes another voicing, not this grip.
+            if (gap) {
+                fits_shape = false;
+                break;
+            }
             if (shape.offset[s] < 0) {
                 fits_shape = false;
                 break;

@@ -102,7 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
         PieceCase{"palm_muted_riff.txt", 0.98}, PieceCase{"open_e_chug.txt", 0.98},
         PieceCase{"two_box_lead.txt", 0.80}, PieceCase{"blues_shuffle.txt", 0.80},
         PieceCase{"barre_replucks.txt", 0.80}, PieceCase{"travis_picking.txt", 0.80},
-        PieceCase{"treble_drones.txt", 0.80}),
+        PieceCase{"treble_drones.txt", 0.80},
+        // Comping as recorded players finger it: jazz shells and drop-2 grips, funk ninths
+        // and triads up the neck, a bossa nova thumb under the chord, open chords with
+        // hammer-ons.
+        PieceCase{"jazz_shells.txt", 0.80}, PieceCase{"funk_ninths.txt", 0.80},
+        PieceCase{"bossa_nova.txt", 0.80, "the fingers' chord played on open strings"},
+        PieceCase{"songwriter_hammers.txt", 0.80}),
     [](const auto& param) { return piece_test_name(param.param.file); });
 
 struct TuningCase {
