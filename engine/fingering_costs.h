@@ -18,6 +18,8 @@ inline constexpr int32_t kCrossedStrings = 12;  // a lower note on a higher stri
 inline constexpr int32_t kKnownShape = 8;       // taken off for a grip players know
 inline constexpr int32_t kOctaveMove = 40;  // a note moved by an octave to make a column playable
 inline constexpr int32_t kOutOfBox = 40;    // a note of a phrase outside the phrase's position
+// An open string in a chord of a track voiced with closed grips (jazz, bossa nova).
+inline constexpr int32_t kOpenInClosedVoicing = 24;
 // A lead line's boxes (phrase_boxes.cpp): each note's box position per fret, and a move
 // of the box, once and per fret it travels.
 inline constexpr int32_t kBoxPerFret = 1;
@@ -38,10 +40,10 @@ inline constexpr int32_t kOpenAwayFromNut = 6;   // an open string while the han
 // A single note on an open treble string while the hand, up the neck, could fret it in
 // place: a lead line or a melody in position stays fretted. Dearer than any fretted note.
 inline constexpr int32_t kOpenInReach = 48;
-inline constexpr int32_t kRingingString = 12;    // a note cut off by the next one on its string
-inline constexpr int32_t kHeldNote = 3;          // taken off for a fret the hand already holds
-inline constexpr int32_t kGripChange = 24;       // an open chord after a closed one, or back
-inline constexpr int32_t kShapeMoved = 8;        // taken off per note of a grip moved as a whole
+inline constexpr int32_t kRingingString = 12;  // a note cut off by the next one on its string
+inline constexpr int32_t kHeldNote = 3;        // taken off for a fret the hand already holds
+inline constexpr int32_t kGripChange = 24;     // an open chord after a closed one, or back
+inline constexpr int32_t kShapeMoved = 8;      // taken off per note of a grip moved as a whole
 
 // The search keeps only the ways into a column that cost at most this much more than the
 // cheapest.

@@ -1,6 +1,7 @@
 #include "playable_fingering.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "fingering_costs.h"
@@ -338,6 +339,31 @@ void PlayableStrategy::choose_drones(std::vector<ColumnRecord>& columns) const {
     }
 }
 
+// Whether a track's chords are voiced as jazz and bossa nova players voice them: three or
+// four notes, each pitch class once, many of them seventh chords. Such players hold
+// closed grips (a shell, a drop-2 grip) up the neck even where the same notes lie on
+// open strings; strummed open chords double their notes.
+bool PlayableStrategy::plays_closed_voicings(const std::vector<ColumnRecord>& columns) const {
+    constexpr uint32_t kFewestChords = 8;
+    const auto& atoms = track_->atoms;
+    uint32_t chords = 0, undoubled = 0, sevenths = 0;
+    for (const ColumnRecord& col : columns) {
+        if (col.count < 3) continue;
+        ++chords;
+        uint32_t classes = 0;
+        bool doubled = false;
+        for (uint32_t i = 0; i < col.count; ++i) {
+            const uint32_t bit = 1u << (atoms[col.first + i].note % 12);
+            doubled |= (classes & bit) != 0;
+            classes |= bit;
+        }
+        if (doubled) continue;
+        ++undoubled;
+        if (std::popcount(classes) >= 4) ++sevenths;
+    }
+    return chords >= kFewestChords && undoubled * 4 >= chords * 3 && sevenths * 3 >= chords;
+}
+
 // What a grip costs on its own in a riff of closed power chords. The hand holds one grip
 // and moves it as a whole: its position counts once, at its lowest fret, and lightly (a
 // closed grip is as easy at the 7th fret as at the 2nd); an open string, or a chord other
@@ -367,6 +393,7 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
     if (record.slide >= 0 && cand.note_string[0] != record.slide) own += cost::kOutOfBox;
     if (record.drone >= 0 && cand.fret[record.drone] != 0) own += cost::kOutOfBox;
     if (record.closed_riff) own = riff_grip_cost(cand, notes);
+    if (closed_voicings_ && notes >= 3) own += cost::kOpenInClosedVoicing * cand.open_notes;
     // What the candidate brings, read once: the loop below runs for every state.
     const int root = cand.lowest_string;
     const uint64_t frets = cand.fret_lanes;
@@ -494,6 +521,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
     choose_phrase_boxes(columns, track.division);
     choose_riff_grips(columns, track.division);
     choose_drones(columns);
+    closed_voicings_ = plays_closed_voicings(columns);
 
     // The states after the column before and after this one, swapped at each column.
     HandState buffers[2][kMaxCandidates];

@@ -54,6 +54,7 @@ private:
     void choose_phrase_boxes(std::vector<ColumnRecord>& columns, uint32_t division) const;
     void choose_riff_grips(std::vector<ColumnRecord>& columns, uint32_t division);
     void choose_drones(std::vector<ColumnRecord>& columns) const;
+    bool plays_closed_voicings(const std::vector<ColumnRecord>& columns) const;
     static int32_t riff_grip_cost(const Candidate& cand, int notes);
     void finger_track(const TrackNotes& track);
     void place_column(const Column& column, PlacedColumn& out) const;
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<uint8_t[]> choices_;
     std::size_t choices_room_ = 0;
     const track_node* track_ = nullptr;
+    bool closed_voicings_ = false;  // the current track's chords are jazz voicings
 };
 
 }  // namespace fretloom

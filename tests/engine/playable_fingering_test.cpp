@@ -78,8 +78,8 @@ TEST_P(PlayablePiece, FingersAsAGuitaristDoes) {
     ASSERT_EQ(note, piece.truth.size());
     const double accuracy = static_cast<double>(exact) / static_cast<double>(note);
     RecordProperty("accuracy", std::to_string(accuracy));
-    std::printf("%s: %zu of %zu notes on the player's string and fret (%.1f %%)%s\n", c.file,
-                exact, note, 100.0 * accuracy, misses.c_str());
+    std::printf("%s: %zu of %zu notes on the player's string and fret (%.1f %%)%s\n", c.file, exact,
+                note, 100.0 * accuracy, misses.c_str());
     if (c.known_gap && accuracy < c.min_accuracy)
         GTEST_SKIP() << c.file << ": " << c.known_gap << misses;
     EXPECT_GE(accuracy, c.min_accuracy) << c.file << misses;
@@ -95,8 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         PieceCase{"fingerstyle.txt", 0.98},
         // As performances play them: up the neck, strums spread, one string.
         PieceCase{"barre_comping.txt", 0.80}, PieceCase{"pentatonic_solo.txt", 0.80},
-        PieceCase{"one_string_slide.txt", 0.80},
-        PieceCase{"bass_under_melody.txt", 0.80},
+        PieceCase{"one_string_slide.txt", 0.80}, PieceCase{"bass_under_melody.txt", 0.80},
         PieceCase{"power_chord_riff.txt", 0.80},
         // Power chords at the nut and up the neck: each as the riff around it has them.
         PieceCase{"palm_muted_riff.txt", 0.98}, PieceCase{"open_e_chug.txt", 0.98},
@@ -107,7 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
         // and triads up the neck, a bossa nova thumb under the chord, open chords with
         // hammer-ons.
         PieceCase{"jazz_shells.txt", 0.80}, PieceCase{"funk_ninths.txt", 0.80},
-        PieceCase{"bossa_nova.txt", 0.80, "the fingers' chord played on open strings"},
+        PieceCase{"bossa_nova.txt", 0.80,
+                  "about half the fingers' chords still on open strings: the closed grips up the "
+                  "neck are not among the cheapest candidates"},
         PieceCase{"songwriter_hammers.txt", 0.80}),
     [](const auto& param) { return piece_test_name(param.param.file); });
 
