@@ -58,11 +58,12 @@ int16_t CandidateFinder::fold_into_range(int16_t pitch) const {
 
 // A column not remembered: its fingerings searched for, into slot `at`.
 void CandidateFinder::answer(std::size_t at, uint64_t key, const int16_t* pitches, int count,
-                             bool octaves, bool closed_power) {
+                             bool octaves, bool closed_power, bool closed_voicing) {
     count_ = count;
     pitches_ = pitches;
     octaves_ = octaves;
     closed_power_ = closed_power;
+    closed_voicing_ = closed_voicing;
     leaves_ = 0;
     out_ = remembered_[at].candidates;
     found_ = 0;
@@ -131,7 +132,8 @@ void CandidateFinder::search(int note, int32_t floor) {
 int32_t CandidateFinder::cost_of_current(bool& barre) const {
     const Candidate& c = current_;
     int32_t cost = 0;
-    int fretted = 0, at_lo = 0;
+    int fretted = 0, at_lo = 0, open = 0;
+    int32_t fret_cost = 0;            // of the frets alone
     int first_lo = -1, last_lo = -1;  // strings of the lowest fret, for a barre
     int top = -1, bottom = -1;        // strings played, highest and lowest
     for (int s = 0; s < tuning_.strings; ++s) {
@@ -139,8 +141,12 @@ int32_t CandidateFinder::cost_of_current(bool& barre) const {
         if (fret < 0) continue;
         if (top < 0) top = s;
         bottom = s;
-        if (fret == 0) continue;
+        if (fret == 0) {
+            ++open;
+            continue;
+        }
         ++fretted;
+        fret_cost += cost::kPerFret * fret;
         cost += cost::kPerFret * fret + cost::kPerFrettedNote;
         if (fret == c.lo) {
             ++at_lo;
@@ -164,6 +170,10 @@ int32_t CandidateFinder::cost_of_current(bool& barre) const {
     if (count_ >= kChord) {
         const int skipped = (bottom - top + 1) - count_;
         cost += cost::kSkippedString * skipped;
+        // A closed grip is as easy up the neck as near the nut: its position counts once,
+        // at its lowest fret, and an open string costs more.
+        if (closed_voicing_)
+            cost += cost::kOpenInClosedVoicing * open - fret_cost + cost::kPerFret * c.lo;
     }
     for (int i = 0; i < count_; ++i) {
         if (shift_[i] != 0) cost += cost::kOctaveMove;
@@ -210,8 +220,8 @@ void CandidateFinder::keep(int32_t cost, bool barre) {
     c.played_lanes = lanes::of_strings(c.strings);
     c.fretted_lanes = lanes::of_strings(fretted);
     c.fret_lanes = lanes::word(c.fret);
-    c.lowest_hand = static_cast<int8_t>(
-        c.hi - c.lo <= 3 && !c.barre ? std::max(1, c.hi - 3) : int{c.lo});
+    c.lowest_hand =
+        static_cast<int8_t>(c.hi - c.lo <= 3 && !c.barre ? std::max(1, c.hi - 3) : int{c.lo});
     c.lowest_string = static_cast<int8_t>(31 - __builtin_clz(c.strings | 1u));
     if (found_ < kMaxCandidates) ++found_;
 }

@@ -59,9 +59,10 @@ public:
     // cost, where that is what makes the column playable. Sets `found` to how many there
     // are; they stay valid until the next call. Columns repeat (a chord comes back, a
     // melody returns to its notes), so recent answers are kept. With `closed_power`, only
-    // power chords without an open string count (a riff's movable grips).
+    // power chords without an open string count (a riff's movable grips); with
+    // `closed_voicing`, an open string in a chord costs more (a track voiced in closed grips).
     const Candidate* find(const int16_t* pitches, int count, bool octaves, int& found,
-                          bool closed_power = false);
+                          bool closed_power = false, bool closed_voicing = false);
 
     // The hand positions (bit p: the index finger at fret p, the hand reaching p .. p + 4)
     // from which a pitch can be played; open strings count at positions 0 and 1.
@@ -87,13 +88,13 @@ private:
     static constexpr int kRememberedBits = 12;
     static constexpr std::size_t kRemembered = std::size_t{1} << kRememberedBits;
     static constexpr int kPitches = 128;
-    // No key is all ones (its top two bits are always clear): a slot never asked for is
-    // told from every column, even one of no notes.
+    // No key is all ones (its top bit is always clear): a slot never asked for is told
+    // from every column, even one of no notes.
     static constexpr uint64_t kNoKey = ~uint64_t{0};
 
     std::size_t chord_slot(uint64_t key);
     void answer(std::size_t at, uint64_t key, const int16_t* pitches, int count, bool octaves,
-                bool closed_power);
+                bool closed_power, bool closed_voicing);
     uint32_t reaching_positions(int16_t pitch) const;
     void search(int note, int32_t floor);
     void keep(int32_t cost, bool barre);
@@ -112,6 +113,7 @@ private:
     int count_ = 0;
     bool octaves_ = false;
     bool closed_power_ = false;
+    bool closed_voicing_ = false;
     int leaves_ = 0;  // fingerings looked at, bounded against pathological clusters
     Candidate current_{};
     std::array<int8_t, kMaxStrings> shift_{};  // octave moves of each note (-1, 0, 1)
@@ -119,26 +121,27 @@ private:
     int found_ = 0;
     // The slots: kRemembered for chords, two ways a hash (chord_slot), then one per MIDI
     // pitch for single notes.
-    std::vector<uint64_t> keys_;                 // the notes asked for; kNoKey nothing yet
-    std::unique_ptr<Remembered[]> remembered_;  // not initialised: see Remembered
-    std::vector<uint8_t> recent_;               // per pair of chord slots: the way used last
+    std::vector<uint64_t> keys_;                  // the notes asked for; kNoKey nothing yet
+    std::unique_ptr<Remembered[]> remembered_;    // not initialised: see Remembered
+    std::vector<uint8_t> recent_;                 // per pair of chord slots: the way used last
     std::array<uint32_t, kPitches> positions_{};  // positions() of every MIDI pitch
 };
 
 // Inline: most columns are remembered, and the lookup is a few instructions.
 inline const Candidate* CandidateFinder::find(const int16_t* pitches, int count, bool octaves,
-                                              int& found, bool closed_power) {
+                                              int& found, bool closed_power, bool closed_voicing) {
     count = std::min(count, static_cast<int>(tuning_.strings));
-    // Up to 8 pitches of 7 bits, the count and the two flags make the key.
-    uint64_t key = static_cast<uint64_t>(count) << 2 | (octaves ? 2 : 0) | (closed_power ? 1 : 0);
+    // Up to 8 pitches of 7 bits, the count and the three flags make the key.
+    uint64_t key = static_cast<uint64_t>(count) << 3 | (closed_voicing ? 4 : 0) |
+                   (octaves ? 2 : 0) | (closed_power ? 1 : 0);
     for (int i = 0; i < count; ++i) key = key << 7 | static_cast<uint64_t>(pitches[i] & 127);
     // A single note, the commonest column, has a slot of its own: no hash, and the
     // chords never push it out.
-    const bool single =
-        count == 1 && !octaves && !closed_power && pitches[0] >= 0 && pitches[0] < kPitches;
+    const bool single = count == 1 && !octaves && !closed_power && !closed_voicing &&
+                        pitches[0] >= 0 && pitches[0] < kPitches;
     const std::size_t at =
         single ? kRemembered + static_cast<std::size_t>(pitches[0]) : chord_slot(key);
-    if (keys_[at] != key) answer(at, key, pitches, count, octaves, closed_power);
+    if (keys_[at] != key) answer(at, key, pitches, count, octaves, closed_power, closed_voicing);
     found = remembered_[at].found;
     return remembered_[at].candidates;
 }

@@ -393,7 +393,6 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
     if (record.slide >= 0 && cand.note_string[0] != record.slide) own += cost::kOutOfBox;
     if (record.drone >= 0 && cand.fret[record.drone] != 0) own += cost::kOutOfBox;
     if (record.closed_riff) own = riff_grip_cost(cand, notes);
-    if (closed_voicings_ && notes >= 3) own += cost::kOpenInClosedVoicing * cand.open_notes;
     // What the candidate brings, read once: the loop below runs for every state.
     const int root = cand.lowest_string;
     const uint64_t frets = cand.fret_lanes;
@@ -540,8 +539,9 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         while (n > 0) {
             // A riff's chords are its movable grips, where they can be.
             if (record.closed_riff && n > 1) cands = finder_.find(pitches, n, false, found, true);
-            if (found == 0) cands = finder_.find(pitches, n, false, found);
-            if (found == 0) cands = finder_.find(pitches, n, true, found);
+            const bool closed_voicing = closed_voicings_ && n >= kChord;
+            if (found == 0) cands = finder_.find(pitches, n, false, found, false, closed_voicing);
+            if (found == 0) cands = finder_.find(pitches, n, true, found, false, closed_voicing);
             if (found > 0) break;
             n = give_up_note(record.first, pitches, kept, n);
         }

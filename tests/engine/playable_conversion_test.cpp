@@ -163,24 +163,18 @@ TEST_P(PlayableConversion, ReportShowsWhatTheStrategyPlaces) {
 
 // Spread strums (the window from the tempo), ringing basses (the durations), drop D and
 // a capo (the tuning settings), barres up the neck.
-INSTANTIATE_TEST_SUITE_P(Pieces, PlayableConversion,
-                         ::testing::Values(ConversionCase{"strum_spread.txt", 0.98},
-                                           ConversionCase{"fingerstyle.txt", 0.98},
-                                           ConversionCase{"drop_d.txt", 0.98},
-                                           ConversionCase{"capo2.txt", 0.98},
-                                           ConversionCase{"barre_comping.txt", 0.80},
-                                           ConversionCase{"bass_under_melody.txt", 0.80},
-                                           ConversionCase{"one_string_slide.txt", 0.80},
-                                           ConversionCase{"two_box_lead.txt", 0.80},
-                                           ConversionCase{"blues_shuffle.txt", 0.80},
-                                           ConversionCase{"barre_replucks.txt", 0.80},
-                                           ConversionCase{"travis_picking.txt", 0.80},
-                                           ConversionCase{"treble_drones.txt", 0.80},
-                                           ConversionCase{"jazz_shells.txt", 0.80},
-                                           ConversionCase{"funk_ninths.txt", 0.80},
-                                           ConversionCase{"bossa_nova.txt", 0.80, true},
-                                           ConversionCase{"songwriter_hammers.txt", 0.80}),
-                         [](const auto& param) { return piece_test_name(param.param.file); });
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, PlayableConversion,
+    ::testing::Values(
+        ConversionCase{"strum_spread.txt", 0.98}, ConversionCase{"fingerstyle.txt", 0.98},
+        ConversionCase{"drop_d.txt", 0.98}, ConversionCase{"capo2.txt", 0.98},
+        ConversionCase{"barre_comping.txt", 0.80}, ConversionCase{"bass_under_melody.txt", 0.80},
+        ConversionCase{"one_string_slide.txt", 0.80}, ConversionCase{"two_box_lead.txt", 0.80},
+        ConversionCase{"blues_shuffle.txt", 0.80}, ConversionCase{"barre_replucks.txt", 0.80},
+        ConversionCase{"travis_picking.txt", 0.80}, ConversionCase{"treble_drones.txt", 0.80},
+        ConversionCase{"jazz_shells.txt", 0.80}, ConversionCase{"funk_ninths.txt", 0.80},
+        ConversionCase{"bossa_nova.txt", 0.80}, ConversionCase{"songwriter_hammers.txt", 0.80}),
+    [](const auto& param) { return piece_test_name(param.param.file); });
 
 }  // namespace
 }  // namespace fretloom::test

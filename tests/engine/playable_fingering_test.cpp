@@ -106,10 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         // and triads up the neck, a bossa nova thumb under the chord, open chords with
         // hammer-ons.
         PieceCase{"jazz_shells.txt", 0.80}, PieceCase{"funk_ninths.txt", 0.80},
-        PieceCase{"bossa_nova.txt", 0.80,
-                  "about half the fingers' chords still on open strings: the closed grips up the "
-                  "neck are not among the cheapest candidates"},
-        PieceCase{"songwriter_hammers.txt", 0.80}),
+        PieceCase{"bossa_nova.txt", 0.80}, PieceCase{"songwriter_hammers.txt", 0.80}),
     [](const auto& param) { return piece_test_name(param.param.file); });
 
 struct TuningCase {
