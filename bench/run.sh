@@ -10,8 +10,10 @@
 #
 # Environment: SIZES (note counts, default "100000 1000000 10000000"), TRACKS (default 8),
 # SEED (default 1), BUILD_DIR (default build-bench in the repository; configured as a
-# release build). Outputs go to a temporary directory, removed at the end. The figures are
-# reported, never checked: the script fails only when something could not run.
+# release build), CPU (the processor every timed command runs on, default the last one;
+# "none" leaves the choice to the scheduler). Outputs go to a temporary directory, removed
+# at the end. The figures are reported, never checked: the script fails only when
+# something could not run.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,6 +45,16 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/fretloom-bench.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 c++ -std=c++20 -O2 -o "$tmp/midigen" "$repo/bench/midigen.cpp"
 
+# From here on the script, and so every timed command, runs on one processor: left to the
+# scheduler, a run of a few milliseconds often moves to another, idle processor early on,
+# with cold caches, which weighs on the short runs alone and hides their time per note.
+cpus=$(nproc)
+cpu=${CPU:-$((cpus - 1))}
+pinned=""
+if [ "$cpu" != none ] && command -v taskset >/dev/null 2>&1 && taskset -cp "$cpu" $$ >/dev/null 2>&1; then
+  pinned=" (timed on CPU $cpu)"
+fi
+
 # measure OUT CMD...: runs CMD once under GNU time for its peak resident set (`rss_kb`),
 # which also warms the caches, then RUNS times for the median wall time (`ms`), each with
 # its standard output in OUT, removed before each run. The clock is the shell's own
@@ -63,13 +75,17 @@ measure() {
   ms=$(printf '%s\n' "${times[@]}" | sort -n | awk '{t[NR] = $1} END {printf "%.1f", t[int((NR + 1) / 2)] / 1000}')
 }
 
-# Start-up and shutdown of a run, without the notes: one note in a tiny file.
+# Start-up and shutdown of a run, without the notes: one note in a tiny file. Every time
+# per note leans on this figure, so it takes four times the runs.
 printf 'MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\0\0\10\0\220\74\100\0\377\57\0' >"$tmp/one.mid"
+runs_given=$runs
+runs=$((runs * 4))
 measure "$tmp/one.out" "$tabcmd" "$tmp/one.mid"
+runs=$runs_given
 startup_ms=$ms
 
 echo
-echo "tabcmd at $(git -C "$repo" rev-parse --short HEAD 2>/dev/null || echo '?'), $(nproc) CPUs, median of $runs runs, $tracks tracks, seed $seed;"
+echo "tabcmd at $(git -C "$repo" rev-parse --short HEAD 2>/dev/null || echo '?'), $cpus CPUs$pinned, median of $runs runs, $tracks tracks, seed $seed;"
 echo "ns per note leaves out the $startup_ms ms that tabcmd takes on a file of one note (process start-up)."
 echo
 echo "| notes | flags | MIDI MB | report MB | tabcmd ms | midicsv ms | cat ms | midicsv / tabcmd | tabcmd / cat | ns per note | peak RSS MB | RSS budget MB |"
@@ -84,6 +100,7 @@ for notes in $sizes; do
   measure "$tmp/out.csv" midicsv "$midi" "$tmp/out.csv"
   midicsv_ms=$ms
   rm -f "$tmp/out.csv"
+  sync  # the written files' pages go to disk now, not during the next measurements
   for flags in "${flag_sets[@]}"; do
     # shellcheck disable=SC2086  # the flags are separate words
     measure "$tmp/report.txt" "$tabcmd" $flags "$midi"
