@@ -68,7 +68,7 @@ std::size_t ColumnBuilder::next(Column* columns, std::size_t max) {
         // The rest of the column: notes stored together with its first, or within the window.
         while (index < size) {
             const uint32_t dt = atoms[index].dt;
-            if (dt != 0 && (window_ == 0 || tick + dt - column.tick > window_)) break;
+            if (!joins_column(dt, tick, column.tick, window_)) break;
             tick += dt;
             if (dt != 0) bar_line |= advance_measure_clock(clock, dt, measure_);
             ++index;

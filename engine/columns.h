@@ -68,9 +68,15 @@ private:
     bool open_empty_ = true;  // the cell under the cursor holds nothing yet
 };
 
-// Walks a track's atoms column by column. A window of 0 ticks groups the notes stored with
-// a delta time of 0 after the first (the documented report); a wider window also takes
-// notes starting within `window` ticks of the column's first note.
+// Whether a note `dt` ticks after the one at `tick` joins the column that starts at
+// `column_tick`: a note stored with a delta time of 0 always does (the documented report,
+// a window of 0 ticks); a wider window also takes notes starting within `window` ticks of
+// the column's first note.
+inline bool joins_column(uint32_t dt, uint32_t tick, uint32_t column_tick, uint32_t window) {
+    return dt == 0 || (window != 0 && tick + dt - column_tick <= window);
+}
+
+// Walks a track's atoms column by column, grouping them as joins_column says.
 class ColumnBuilder {
 public:
     ColumnBuilder(const track_node& track, uint32_t division, int16_t line_width,

@@ -1,7 +1,6 @@
 #include "phrase_boxes.h"
 
 #include <algorithm>
-#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <utility>
@@ -21,10 +20,6 @@ constexpr int kSlideStep = 4;
 
 bool in_box(int fret, int box) { return fret >= box && fret < box + kMaxSpan; }
 
-// The slide between the box of note `last` and the next box, from note `last + 1` on: a
-// monotone run along one string, from a note of it in the first box to one in the second.
-// Marks the notes between those two with the string; the highest string wins a tie of
-// equally short slides.
 }  // namespace
 
 // The fret of `pitch` on string `s`, -1 where the string cannot fret it.
@@ -33,6 +28,10 @@ int PhrasePlanner::fret_on(int16_t pitch, int s) const {
     return fret >= 1 && fret <= finder_.top_fret() ? fret : -1;
 }
 
+// The slide between the box of note `last` and the next box, from note `last + 1` on: a
+// monotone run along one string, from a note of it in the first box to one in the second.
+// Marks the notes between those two with the string; the highest string wins a tie of
+// equally short slides.
 void PhrasePlanner::plan_slide(const std::vector<int16_t>& pitches, std::size_t last) {
     PhrasePlan& plan = plan_;
     const int from_box = plan.box[last], to_box = plan.box[last + 1];

@@ -502,7 +502,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
             const uint32_t first = static_cast<uint32_t>(index), start = tick;
             for (++index; index < size; ++index) {
                 const uint32_t dt = atoms[index].dt;
-                if (dt != 0 && (window == 0 || tick + dt - start > window)) break;
+                if (!joins_column(dt, tick, start, window)) break;
                 tick += dt;
             }
             if (index < size) tick += atoms[index].dt;
