@@ -94,6 +94,9 @@ void CandidateFinder::search(int note, int32_t floor) {
     const int shift_count = octaves_ ? 3 : 1;
     const int8_t lo = current_.lo, hi = current_.hi;
     const int32_t bonus = count_ >= kChord ? cost::kKnownShape : 0;
+    // A closed grip's position is counted once, at its lowest fret (cost_of_current): a
+    // fret alone says nothing of what the grip costs, so only the fretted note counts.
+    const int32_t per_fret = closed_voicing_ && count_ >= kChord ? 0 : cost::kPerFret;
     for (int k = 0; k < shift_count; ++k) {
         const int pitch = pitches_[note] + 12 * shifts[k];
         if (pitch < lowest_ || pitch > highest_) continue;
@@ -104,7 +107,7 @@ void CandidateFinder::search(int note, int32_t floor) {
             const int fret = pitch - tuning_.sounding_open(s);
             if (fret < 0 || fret > top_fret_ || (fret == 0 && closed_power_)) continue;
             const int32_t branch_floor =
-                shifted_floor + (fret > 0 ? cost::kPerFret * fret + cost::kPerFrettedNote : 0);
+                shifted_floor + (fret > 0 ? per_fret * fret + cost::kPerFrettedNote : 0);
             if (!worth_keeping(std::max<int32_t>(branch_floor - bonus, 0))) continue;
             if (fret > 0) {
                 const int new_lo = lo < 0 ? fret : std::min<int>(lo, fret);
@@ -147,7 +150,7 @@ int32_t CandidateFinder::cost_of_current(bool& barre) const {
         }
         ++fretted;
         fret_cost += cost::kPerFret * fret;
-        cost += cost::kPerFret * fret + cost::kPerFrettedNote;
+        cost += cost::kPerFrettedNote;
         if (fret == c.lo) {
             ++at_lo;
             if (first_lo < 0) first_lo = s;
@@ -167,13 +170,17 @@ int32_t CandidateFinder::cost_of_current(bool& barre) const {
         if (span == 4) cost += cost::kSpanOfFour;
         if (span == 5) cost += cost::kSpanOfFive;
     }
+    // A closed grip is as easy up the neck as near the nut: in a track voiced in closed
+    // grips a chord's position counts once, lightly, at its lowest fret, and an open
+    // string costs more; elsewhere every fret counts.
+    if (closed_voicing_ && count_ >= kChord)
+        cost += cost::kClosedGripPerFret * std::max<int>(c.lo, 0) +
+                cost::kOpenInClosedVoicing * open;
+    else
+        cost += fret_cost;
     if (count_ >= kChord) {
         const int skipped = (bottom - top + 1) - count_;
-        cost += cost::kSkippedString * skipped;
-        // A closed grip is as easy up the neck as near the nut: its position counts once,
-        // at its lowest fret, and an open string costs more.
-        if (closed_voicing_)
-            cost += cost::kOpenInClosedVoicing * open - fret_cost + cost::kPerFret * c.lo;
+        cost += (closed_voicing_ ? cost::kSkippedInClosedGrip : cost::kSkippedString) * skipped;
     }
     for (int i = 0; i < count_; ++i) {
         if (shift_[i] != 0) cost += cost::kOctaveMove;

@@ -18,8 +18,12 @@ inline constexpr int32_t kCrossedStrings = 12;  // a lower note on a higher stri
 inline constexpr int32_t kKnownShape = 8;       // taken off for a grip players know
 inline constexpr int32_t kOctaveMove = 40;  // a note moved by an octave to make a column playable
 inline constexpr int32_t kOutOfBox = 40;    // a note of a phrase outside the phrase's position
-// An open string in a chord of a track voiced with closed grips (jazz, bossa nova).
+// In a track voiced with closed grips (jazz, bossa nova, funk): an open string in a
+// chord, the grip's position (once, per fret of its lowest note: such players move up
+// the neck freely), and a silent string inside the grip (a hole a player's grip avoids).
 inline constexpr int32_t kOpenInClosedVoicing = 24;
+inline constexpr int32_t kClosedGripPerFret = 1;
+inline constexpr int32_t kSkippedInClosedGrip = 12;
 // A lead line's boxes (phrase_boxes.cpp): each note's box position per fret, and a move
 // of the box, once and per fret it travels.
 inline constexpr int32_t kBoxPerFret = 1;
