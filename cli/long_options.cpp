@@ -127,6 +127,14 @@ std::string set_width(std::string_view v, RunSettings& s) {
     return {};
 }
 
+std::string set_threads(std::string_view v, RunSettings& s) {
+    auto threads = parse_whole(v, 256);
+    if (!threads || *threads < 1)
+        return "--threads must be a number of threads from 1 to 256, not " + quoted(v) + ".";
+    s.threads = static_cast<int16_t>(*threads);
+    return {};
+}
+
 std::string set_no_drums(std::string_view, RunSettings& s) {
     s.no_drums = true;
     return {};
@@ -147,6 +155,7 @@ constexpr Option kOptions[] = {
     {"split-channels", false, set_split_channels},
     {"format", true, set_format},
     {"width", true, set_width},
+    {"threads", true, set_threads},
 };
 
 }  // namespace
@@ -205,6 +214,8 @@ const char* long_options_help() {
            "--format=report|ascii|json\n"
            "              The report (the default), common ASCII tab, or JSON\n"
            "--width=N     Longest line of ASCII tab, at least 40 (default 80)\n"
+           "--threads=N   Finger up to N tracks at once with --fingering=playable\n"
+           "              (default: one per processor; 1 one after another)\n"
            "--help        Show this text\n"
            "--version     Show the program's version\n";
 }

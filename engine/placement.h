@@ -56,6 +56,10 @@ public:
     virtual const Tuning& tuning() const = 0;
     // The strum window for the track's columns, in ticks (0: notes that start together).
     virtual uint32_t column_window(const TrackNotes&) const { return 0; }
+    // Called once before the first track with every track that has notes, in report
+    // order (the same tracks begin_track() then gets): a strategy may work on them ahead.
+    // `tracks` need not outlive the call; what the entries refer to lives for the run.
+    virtual void prepare_tracks(const TrackNotes* /*tracks*/, std::size_t /*count*/) {}
     // Called before the columns of each track, in report order.
     virtual void begin_track(const TrackNotes& track) = 0;
     // Places the next column of the track.

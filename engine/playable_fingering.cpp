@@ -1,8 +1,18 @@
 #include "playable_fingering.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "fingering_costs.h"
 #include "phrase_boxes.h"
@@ -59,6 +69,16 @@ Tuning playable_tuning(int16_t tuning, const std::vector<int16_t>& open_low_to_h
     return t;
 }
 
+unsigned processors_available() {
+#ifdef __linux__
+    // The processors the process is bound to (taskset, a container's share), not all the
+    // machine has.
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+#endif
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
 // Where the search stands after a column, for one of its candidates: the cheapest way
 // there and what the hand holds and leaves ringing at that point.
 // The strings' frets are kept as string lanes (string_lanes.h).
@@ -105,7 +125,81 @@ struct PlayableStrategy::ColumnRecord {
     bool after_rest;   // silence before it: the hand may move freely
 };
 
-PlayableStrategy::PlayableStrategy(const Tuning& tuning) : tuning_(tuning), finder_(tuning) {}
+// The tracks of a run being fingered side by side. Each is taken once, by a worker or by
+// the run's thread when it comes to a track no worker has started.
+struct PlayableStrategy::Ahead {
+    struct Slot {
+        std::atomic<bool> taken{false};
+        bool done = false;  // the rest under `mutex`
+        std::vector<NotePlacement> placed;
+        std::exception_ptr failed;
+    };
+    Ahead(const TrackNotes* first, std::size_t count) : tracks(first, first + count), slots(count) {}
+
+    const std::vector<TrackNotes> tracks;
+    std::vector<Slot> slots;
+    std::atomic<std::size_t> next{1};  // the next track a worker looks at (the run takes the first)
+    std::atomic<bool> over{false};     // the run needs no more
+    std::size_t cursor = 0;            // the next track begin_track() expects
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::vector<std::thread> workers;
+
+    ~Ahead() {
+        over = true;
+        for (std::thread& worker : workers) worker.join();
+    }
+};
+
+PlayableStrategy::PlayableStrategy(const Tuning& tuning, unsigned threads)
+    : tuning_(tuning), finder_(tuning), threads_(std::max(threads, 1u)) {}
+
+PlayableStrategy::~PlayableStrategy() = default;
+
+void PlayableStrategy::prepare_tracks(const TrackNotes* tracks, std::size_t count) {
+    ahead_.reset();
+    if (threads_ < 2 || count < 2) return;
+    ahead_ = std::make_unique<Ahead>(tracks, count);
+    Ahead& ahead = *ahead_;
+    const std::size_t workers = std::min<std::size_t>(threads_ - 1, count - 1);
+    try {
+        for (std::size_t w = 0; w < workers; ++w)
+            ahead.workers.emplace_back([this, &ahead] { work_ahead(ahead); });
+    } catch (const std::system_error&) {
+        // No more threads to be had: the run's thread fingers what the others leave.
+    }
+}
+
+void PlayableStrategy::work_ahead(Ahead& ahead) const {
+    PlayableStrategy engine(tuning_);
+    while (!ahead.over.load(std::memory_order_relaxed) && engine.finger_one_ahead(ahead)) {
+    }
+}
+
+bool PlayableStrategy::finger_one_ahead(Ahead& ahead) {
+    for (;;) {
+        const std::size_t i = ahead.next.fetch_add(1);
+        if (i >= ahead.tracks.size()) return false;
+        Ahead::Slot& slot = ahead.slots[i];
+        if (slot.taken.exchange(true)) continue;
+        std::vector<NotePlacement> placed;
+        std::exception_ptr failed;
+        try {
+            finger(ahead.tracks[i]);
+            placed = std::move(placed_);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(ahead.mutex);
+            slot.placed = std::move(placed);
+            slot.failed = failed;
+            slot.done = true;
+        }
+        ahead.finished.notify_all();
+        return true;
+    }
+}
 
 uint32_t PlayableStrategy::column_window(const TrackNotes& track) const {
     if (track.division < 8) return 0;
@@ -117,6 +211,34 @@ uint32_t PlayableStrategy::column_window(const TrackNotes& track) const {
 }
 
 void PlayableStrategy::begin_track(const TrackNotes& track) {
+    if (ahead_ && ahead_->cursor < ahead_->tracks.size() &&
+        &ahead_->tracks[ahead_->cursor].track == &track.track) {
+        Ahead::Slot& slot = ahead_->slots[ahead_->cursor++];
+        const bool last = ahead_->cursor == ahead_->tracks.size();
+        if (slot.taken.exchange(true)) {
+            // A worker has it: finger a later track meanwhile, if one is left.
+            const auto done = [&] {
+                const std::lock_guard lock(ahead_->mutex);
+                return slot.done;
+            };
+            while (!done() && finger_one_ahead(*ahead_)) {
+            }
+            {
+                std::unique_lock lock(ahead_->mutex);
+                ahead_->finished.wait(lock, [&] { return slot.done; });
+            }
+            if (slot.failed) std::rethrow_exception(slot.failed);
+            placed_ = std::move(slot.placed);
+            track_ = &track.track;
+            if (last) ahead_.reset();
+            return;
+        }
+        if (last) ahead_.reset();
+    }
+    finger(track);
+}
+
+void PlayableStrategy::finger(const TrackNotes& track) {
     track_ = &track.track;
     placed_.assign(track.track.atoms.size(), NotePlacement{});
     finger_track(track);

@@ -5,7 +5,9 @@
 // cheapest way through all of them (a Viterbi search over each column's few cheapest
 // fingerings): the hand's span and travel, low positions and open strings, known chord
 // grips, staying in a position, notes left ringing. place() then hands out each column's
-// part of the result.
+// part of the result. Tracks are fingered independently: given more than one thread,
+// prepare_tracks() has worker threads finger the later tracks while the run writes the
+// earlier ones; the result is the same as one after another.
 #pragma once
 
 #include <cstdint>
@@ -25,12 +27,19 @@ namespace fretloom {
 Tuning playable_tuning(int16_t tuning, const std::vector<int16_t>& open_low_to_high, int16_t capo,
                        int16_t transpose);
 
+// The processors this process may run on (at least 1): how many tracks are fingered at
+// once unless the settings say otherwise.
+unsigned processors_available();
+
 class PlayableStrategy final : public PlacementStrategy {
 public:
-    explicit PlayableStrategy(const Tuning& tuning);
+    // `threads`: how many tracks may be fingered at once, the run's own thread among them.
+    explicit PlayableStrategy(const Tuning& tuning, unsigned threads = 1);
+    ~PlayableStrategy() override;
 
     const Tuning& tuning() const override { return tuning_; }
     uint32_t column_window(const TrackNotes& track) const override;
+    void prepare_tracks(const TrackNotes* tracks, std::size_t count) override;
     void begin_track(const TrackNotes& track) override;
     void place(const Column& column, const atom_node* atoms, PlacedColumn& out) override;
     void place_columns(const Column* columns, std::size_t count, const atom_node* atoms,
@@ -41,6 +50,16 @@ private:
     struct HandState;
     struct Step;
     struct Arrival;
+    struct Ahead;
+
+    // A worker thread's part: it fingers tracks of `ahead` with an engine of its own until
+    // every track is taken or the run is over.
+    void work_ahead(Ahead& ahead) const;
+    // Fingers one track into placed_.
+    void finger(const TrackNotes& track);
+    // Fingers the next track of `ahead` nobody has taken into its slot; false when every
+    // track is taken.
+    bool finger_one_ahead(Ahead& ahead);
 
     // The notes of one column as they can be played: each note's pitch after folding it
     // into the neck's range, and which notes no string can take. Returns the notes kept.
@@ -69,6 +88,8 @@ private:
     std::size_t choices_room_ = 0;
     const track_node* track_ = nullptr;
     bool closed_voicings_ = false;  // the current track's chords are jazz voicings
+    const unsigned threads_;
+    std::unique_ptr<Ahead> ahead_;  // the tracks being fingered ahead, if any
 };
 
 }  // namespace fretloom

@@ -168,7 +168,8 @@ std::unique_ptr<PlacementStrategy> Run::make_strategy() const {
     const RunSettings& s = ctx_.settings;
     if (s.fingering == Fingering::playable)
         return std::make_unique<PlayableStrategy>(
-            playable_tuning(s.tuning, s.open_strings, s.capo, s.transpose));
+            playable_tuning(s.tuning, s.open_strings, s.capo, s.transpose),
+            s.threads > 0 ? static_cast<unsigned>(s.threads) : processors_available());
     return std::make_unique<ClassicStrategy>(tuned_note_vect(s.tuning, s.transpose), s.capo,
                                              s.fit_fret != 0, s.format != OutputFormat::report);
 }
@@ -181,6 +182,11 @@ void Run::write_tracks(const Selection& selection, PlacementStrategy& strategy, 
     constexpr std::size_t kBatch = 64;
     std::vector<Column> columns(kBatch);
     std::vector<PlacedColumn> placed(kBatch);
+    std::vector<TrackNotes> tracks;
+    for (const TrackBlock& block : selection.blocks)
+        if (block.track && !block.track->atoms.empty())
+            tracks.push_back(TrackNotes{*block.track, division, db_.tempo_map});
+    strategy.prepare_tracks(tracks.data(), tracks.size());
     for (const TrackBlock& block : selection.blocks) {
         writer.begin_track(block);
         if (!block.track || block.track->atoms.empty()) {

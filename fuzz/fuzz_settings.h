@@ -4,7 +4,8 @@
 //   byte 0  bit 0 debug, 1 adjust, 2 raw, 3 printing off, 4 fit_fret, 5 override,
 //           6 show_channel, 7 show_special
 //   byte 1  bit 0 show_chord, 1 the window's program, 2 wait_line, 3-4 tuning,
-//           5-7 all set: version
+//           5-7 all set: version, else bit 5 three threads for the playable fingering
+//           (one otherwise, never one per processor: inputs run side by side already)
 //   byte 2  transpose, a signed byte folded into the program's range
 //   byte 3  tab_line_count, folded into the program's range
 //   byte 4  bit 0 playable fingering, 1-2 format (0 and 3 report, 1 ascii, 2 json),
@@ -50,6 +51,7 @@ inline Choice settings_from(const uint8_t* data, std::size_t size) {
     s.wait_line = (b[1] >> 2) & 1;
     s.tuning = static_cast<int16_t>((b[1] >> 3) & 3);
     s.version = (b[1] >> 5) == 7 ? 1 : 0;
+    s.threads = !s.version && (b[1] >> 5) & 1 ? 3 : 1;
     const bool window = c.program == Program::tab;
     const int transpose = static_cast<int8_t>(b[2]);
     s.transpose = static_cast<int16_t>(transpose % (window ? 31 : 41));
@@ -78,7 +80,8 @@ inline std::array<uint8_t, kSettingsBytes> settings_bytes(Program program, const
                                 (s.override & 1) << 5 | (s.show_channel & 1) << 6 |
                                 (s.show_special & 1) << 7);
     b[1] = static_cast<uint8_t>((s.show_chord & 1) | (window ? 2 : 0) | (s.wait_line & 1) << 2 |
-                                (s.tuning & 3) << 3 | (s.version ? 0xE0 : 0));
+                                (s.tuning & 3) << 3 |
+                                (s.version ? 0xE0 : s.threads > 1 ? 0x20 : 0));
     b[2] = static_cast<uint8_t>(static_cast<int8_t>(s.transpose));
     b[3] = static_cast<uint8_t>(window ? s.tab_line_count - 1 : s.tab_line_count - 10);
     const int format = s.format == OutputFormat::ascii ? 1 : s.format == OutputFormat::json ? 2 : 0;

@@ -182,6 +182,10 @@ std::vector<Seed> seeds() {
         b.header(1, 20, 48);
         for (int i = 0; i < 20; ++i) b.track(i % 3 ? two_notes : end_of_track());
         add("twenty-tracks", b.bytes());
+        add("twenty-tracks-playable-threads", b.bytes(), with([](RunSettings& s) {
+                s.fingering = Fingering::playable;
+                s.threads = 3;
+            }));
     }
     add("no-tracks", MidiBuilder().header(1, 0, 96).bytes(),
         with([](RunSettings& s) { s.debug = 1; }));

@@ -79,6 +79,8 @@ TEST(LongOptions, EachSetsItsSetting) {
         {{"--split-channels"}, [](RunSettings& s) { s.split_channels = true; }},
         {{"--width=40"}, [](RunSettings& s) { s.width = 40; }},
         {{"--width=132"}, [](RunSettings& s) { s.width = 132; }},
+        {{"--threads=1"}, [](RunSettings& s) { s.threads = 1; }},
+        {{"--threads=256"}, [](RunSettings& s) { s.threads = 256; }},
         // Long options mix with the documented flags, which keep their meaning.
         {{"-g", "1", "--capo=2", "-h", "--no-drums", "-c", "30"},
          [](RunSettings& s) {
@@ -114,6 +116,8 @@ TEST(LongOptions, BadValuesAreOneErrorLine) {
         {{"--width=39"}, "--width must be a number of characters from 40 to 10000, not '39'."},
         {{"--width=99999"},
          "--width must be a number of characters from 40 to 10000, not '99999'."},
+        {{"--threads=0"}, "--threads must be a number of threads from 1 to 256, not '0'."},
+        {{"--threads=257"}, "--threads must be a number of threads from 1 to 256, not '257'."},
         {{"--tracks=0"},
          "--tracks must list track numbers from 1 as the report counts them, such as 2,4-6, "
          "not '0'."},
@@ -194,7 +198,8 @@ TEST(LongOptions, HelpShowsEveryOptionWithoutPausing) {
     const std::string help = cli::long_options_help();
     for (const char* name : {"--fingering=classic|playable", "--tuning=", "--capo=N",
                              "--tracks=", "--channels=", "--no-drums", "--split-channels",
-                             "--format=report|ascii|json", "--width=N", "--help", "--version"})
+                             "--format=report|ascii|json", "--width=N", "--threads=N", "--help",
+                             "--version"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     std::size_t start = 0;
     for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)

@@ -176,5 +176,59 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"bossa_nova.txt", 0.80}, ConversionCase{"songwriter_hammers.txt", 0.80}),
     [](const auto& param) { return piece_test_name(param.param.file); });
 
+// Seven tracks of their own notes (single notes and chords on three channels, from a
+// fixed seed) and an empty one among them, behind a conductor track.
+Bytes many_tracks() {
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    MidiBuilder file;
+    file.header(1, 9, 96).track(cat({meta(0, 0x51, std::string("\x07\xA1\x20")), end_of_track()}));
+    for (int t = 0; t < 8; ++t) {
+        Bytes events = meta(0, 0x03, "part " + std::to_string(t));
+        for (int column = 0; t != 4 && column < 300; ++column) {
+            const uint8_t channel = static_cast<uint8_t>(column % 3);
+            const uint32_t notes = next(4) == 0 ? 3 + next(3) : 1;
+            std::vector<uint8_t> keys;
+            for (uint32_t k = 0; k < notes; ++k) keys.push_back(static_cast<uint8_t>(40 + next(40)));
+            for (std::size_t k = 0; k < keys.size(); ++k)
+                events = cat({events, note_on(k == 0 ? 0 : next(3), keys[k], 80, channel)});
+            for (std::size_t k = 0; k < keys.size(); ++k)
+                events = cat({events, note_on(k == 0 ? 24 + 24 * next(3) : 0, keys[k], 0, channel)});
+        }
+        file.track(cat({events, end_of_track()}));
+    }
+    return file.bytes();
+}
+
+// However many threads finger the tracks, and whichever tracks the run keeps, the output
+// is the one of a track after another.
+TEST(PlayableThreads, TracksSideBySideWriteWhatOneAfterAnotherDoes) {
+    const Bytes file = many_tracks();
+    std::vector<RunSettings> runs(5);
+    runs[1].format = OutputFormat::json;
+    runs[1].show_chord = 1;
+    runs[2].tracks = {3, 5, 6, 9};
+    runs[3].split_channels = true;
+    runs[4].format = OutputFormat::ascii;
+    runs[4].channels = 0x5;
+    for (RunSettings settings : runs) {
+        settings.fingering = Fingering::playable;
+        settings.threads = 1;
+        const Conversion alone = convert(file, settings);
+        ASSERT_TRUE(alone.errors.empty()) << alone.errors.front();
+        ASSERT_GT(alone.text.size(), 10000u);
+        for (int16_t threads : {2, 3, 16}) {
+            settings.threads = threads;
+            const Conversion side_by_side = convert(file, settings);
+            EXPECT_TRUE(side_by_side.errors.empty());
+            EXPECT_TRUE(side_by_side.text == alone.text)
+                << threads << " threads, format " << static_cast<int>(settings.format);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace fretloom::test
