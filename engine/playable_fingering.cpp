@@ -364,6 +364,12 @@ void PlayableStrategy::choose_riff_grips(std::vector<ColumnRecord>& columns, uin
             if (pitches[i] < finder_.lowest_pitch() || pitches[i] > finder_.highest_pitch())
                 return Chord::other;
         }
+        // A power chord is a root, its fifth and perhaps its octave: other notes need no
+        // search for its grips (most chords are told apart here).
+        int16_t sorted[3] = {pitches[0], pitches[1], column.count == 3 ? pitches[2] : int16_t{0}};
+        std::sort(sorted, sorted + column.count);
+        if (sorted[1] - sorted[0] != 7 || (column.count == 3 && sorted[2] - sorted[0] != 12))
+            return Chord::other;
         // An open grip is among the cheapest where there is one.
         const int count = static_cast<int>(column.count);
         int found = 0;
