@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -171,8 +172,12 @@ void PlayableStrategy::prepare_tracks(const TrackNotes* tracks, std::size_t coun
 }
 
 void PlayableStrategy::work_ahead(Ahead& ahead) const {
-    PlayableStrategy engine(tuning_);
-    while (!ahead.over.load(std::memory_order_relaxed) && engine.finger_one_ahead(ahead)) {
+    try {
+        PlayableStrategy engine(tuning_);
+        while (!ahead.over.load(std::memory_order_relaxed) && engine.finger_one_ahead(ahead)) {
+        }
+    } catch (const std::bad_alloc&) {
+        // No room for an engine of its own: the run's thread fingers what is left.
     }
 }
 
