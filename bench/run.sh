@@ -21,29 +21,11 @@ runs=${1:-5}
 sizes=${SIZES:-"100000 1000000 10000000"}
 tracks=${TRACKS:-8}
 seed=${SEED:-1}
-build=${BUILD_DIR:-$repo/build-bench}
 flag_sets=("" "-l -s -h -a")
 
-# Tools: midicsv and GNU time come from Debian's archive when missing.
-missing=()
-command -v midicsv >/dev/null 2>&1 || missing+=(midicsv)
-[ -x /usr/bin/time ] || missing+=(time)
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing ${missing[*]} ..." >&2
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
-
-echo "Building tabcmd (release) in $build ..." >&2
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFRETLOOM_BUILD_GUI=OFF >/dev/null
-cmake --build "$build" --target tabcmd >/dev/null
-tabcmd=$build/tabcmd
-
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/fretloom-bench.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-c++ -std=c++20 -O2 -o "$tmp/midigen" "$repo/bench/midigen.cpp"
+extra_tools=midicsv
+# shellcheck source=bench/common.sh
+. "$repo/bench/common.sh"
 
 # From here on the script, and so every timed command, runs on one processor: left to the
 # scheduler, a run of a few milliseconds often moves to another, idle processor early on,
@@ -54,26 +36,6 @@ pinned=""
 if [ "$cpu" != none ] && command -v taskset >/dev/null 2>&1 && taskset -cp "$cpu" $$ >/dev/null 2>&1; then
   pinned=" (timed on CPU $cpu)"
 fi
-
-# measure OUT CMD...: runs CMD once under GNU time for its peak resident set (`rss_kb`),
-# which also warms the caches, then RUNS times for the median wall time (`ms`), each with
-# its standard output in OUT, removed before each run. The clock is the shell's own
-# (EPOCHREALTIME, in microseconds), so that starting a clock program is not timed too.
-measure() {
-  local out=$1
-  shift
-  local times=() i start end
-  /usr/bin/time -f %M -o "$tmp/rss" "$@" >"$out" 2>/dev/null || true
-  rss_kb=$(tail -n 1 "$tmp/rss")
-  for ((i = 0; i < runs; i++)); do
-    rm -f "$out"
-    start=${EPOCHREALTIME/[.,]/}
-    "$@" >"$out" 2>/dev/null || true
-    end=${EPOCHREALTIME/[.,]/}
-    times+=($((end - start)))
-  done
-  ms=$(printf '%s\n' "${times[@]}" | sort -n | awk '{t[NR] = $1} END {printf "%.1f", t[int((NR + 1) / 2)] / 1000}')
-}
 
 # Start-up and shutdown of a run, without the notes: one note in a tiny file. Every time
 # per note leans on this figure, so it takes four times the runs.
