@@ -95,6 +95,8 @@ struct PlayableStrategy::HandState {
     uint64_t shape_played;  // the top bit of the lanes of the last chord's strings
     std::array<uint32_t, kMaxStrings> ring_end;  // tick each string's note sounds until
     uint32_t rings_until;                        // the latest of them
+
+    bool operator==(const HandState&) const = default;
 };
 
 struct PlayableStrategy::Step {
@@ -112,6 +114,29 @@ struct PlayableStrategy::Arrival {
     uint64_t ringing;    // the top bit of the lanes of the strings still sounding
 };
 
+// The states after a column, the search's beam.
+struct PlayableStrategy::Beam {
+    HandState states[kMaxCandidates];
+    int count = 0;
+
+    bool operator==(const Beam& other) const {
+        return count == other.count && std::equal(states, states + count, other.states);
+    }
+};
+
+// One run of the search over a stretch of columns.
+struct PlayableStrategy::SearchRun {
+    CandidateFinder& finder;  // its own on each thread: the finder remembers its answers
+    std::size_t choices;      // where the next column's records go
+    uint32_t window;          // the track's strum window
+    bool canonical;           // the states kept in canonical form (canonicalize)
+    Beam* saved = nullptr;    // the beams after the first save_count columns, written
+    std::size_t save_count = 0;
+    const Beam* check = nullptr;  // stop after the first of the first check_count columns
+    std::size_t check_count = 0;  // whose beam is the one here; `met` then
+    bool met = false;
+};
+
 struct PlayableStrategy::ColumnRecord {
     uint32_t first;   // first note in the track's atoms
     uint32_t count;   // notes of the column
@@ -124,6 +149,7 @@ struct PlayableStrategy::ColumnRecord {
     int8_t drone;      // the treble string left open under or over a moving melody, -1 none
     bool closed_riff;  // part of a riff played in closed power-chord grips
     bool after_rest;   // silence before it: the hand may move freely
+    bool riff_start;   // the first column of such a riff: no root before it
 };
 
 // The tracks of a run being fingered side by side. Each is taken once, by a worker or by
@@ -152,13 +178,19 @@ struct PlayableStrategy::Ahead {
     }
 };
 
-PlayableStrategy::PlayableStrategy(const Tuning& tuning, unsigned threads)
-    : tuning_(tuning), finder_(tuning), threads_(std::max(threads, 1u)) {}
+PlayableStrategy::PlayableStrategy(const Tuning& tuning, unsigned threads,
+                                   std::size_t shortest_segment)
+    : tuning_(tuning),
+      finder_(tuning),
+      threads_(std::max(threads, 1u)),
+      shortest_segment_(std::max<std::size_t>(shortest_segment, 1)),
+      segment_threads_(threads_) {}
 
 PlayableStrategy::~PlayableStrategy() = default;
 
 void PlayableStrategy::prepare_tracks(const TrackNotes* tracks, std::size_t count) {
     ahead_.reset();
+    segment_threads_ = threads_;  // one track: every thread on its stretches
     if (threads_ < 2 || count < 2) return;
     ahead_ = std::make_unique<Ahead>(tracks, count);
     Ahead& ahead = *ahead_;
@@ -182,6 +214,7 @@ void PlayableStrategy::work_ahead(Ahead& ahead) const {
 }
 
 bool PlayableStrategy::finger_one_ahead(Ahead& ahead) {
+    segment_threads_ = 1;  // the other threads have tracks of their own
     for (;;) {
         const std::size_t i = ahead.next.fetch_add(1);
         if (i >= ahead.tracks.size()) return false;
@@ -218,7 +251,8 @@ uint32_t PlayableStrategy::column_window(const TrackNotes& track) const {
 void PlayableStrategy::begin_track(const TrackNotes& track) {
     if (ahead_ && ahead_->cursor < ahead_->tracks.size() &&
         &ahead_->tracks[ahead_->cursor].track == &track.track) {
-        Ahead::Slot& slot = ahead_->slots[ahead_->cursor++];
+        const std::size_t index = ahead_->cursor++;
+        Ahead::Slot& slot = ahead_->slots[index];
         const bool last = ahead_->cursor == ahead_->tracks.size();
         if (slot.taken.exchange(true)) {
             // A worker has it: finger a later track meanwhile, if one is left.
@@ -238,6 +272,10 @@ void PlayableStrategy::begin_track(const TrackNotes& track) {
             if (last) ahead_.reset();
             return;
         }
+        // The threads beyond one a track search the first track's stretches: the run
+        // waits for it before it writes anything. Later on the others are busy.
+        const std::size_t tracks = ahead_->tracks.size();
+        segment_threads_ = index == 0 ? threads_ - std::min<std::size_t>(threads_, tracks) + 1 : 1;
         if (last) ahead_.reset();
     }
     finger(track);
@@ -399,8 +437,10 @@ void PlayableStrategy::choose_riff_grips(std::vector<ColumnRecord>& columns, uin
             closed |= chord == Chord::power_closed;
         }
         constexpr std::size_t kShortestRiff = 4;
-        if (closed && chords >= kShortestRiff)
+        if (closed && chords >= kShortestRiff) {
             for (std::size_t c = start; c < end; ++c) columns[c].closed_riff = true;
+            columns[start].riff_start = true;
+        }
         start = std::max(end, start + 1);
     }
 }
@@ -624,7 +664,6 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         choices_ = std::make_unique_for_overwrite<uint8_t[]>(choices_needed);
         choices_room_ = choices_needed;
     }
-    std::size_t choices_used = 0;
     {
         // The columns as ColumnBuilder groups them (notes within the window of a column's
         // first), without the staff's layout, which the search does not read.
@@ -641,7 +680,8 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
             if (index < size) tick += atoms[index].dt;
             const uint32_t count = static_cast<uint32_t>(index) - first;
             const bool after_rest = !columns.empty() && start >= silent_from + track.division;
-            columns.push_back({first, count, start, 0, 0, 0, -1, -1, -1, false, after_rest});
+            columns.push_back(
+                {first, count, start, 0, 0, 0, -1, -1, -1, false, after_rest, false});
             for (uint32_t i = 0; i < count; ++i) {
                 // Without durations a note is taken to last a quarter note.
                 const uint32_t length =
@@ -655,111 +695,235 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
     choose_drones(columns);
     closed_voicings_ = plays_closed_voicings(columns);
 
+    Beam beam;
+    beam.count = 1;
+    beam.states[0] = HandState{0, 0, 0, 0, -1, ~0ull, ~0ull, ~0ull, 0, {}, 0};
+    const std::size_t segments = std::min<std::size_t>(
+        segment_threads_, std::max<std::size_t>(columns.size() / shortest_segment_, 1));
+    if (segments > 1) {
+        search_in_segments(columns, track, window, segments, beam);
+    } else {
+        SearchRun run{finder_, 0, window, false};
+        search_columns(columns, 0, columns.size(), track, beam, run);
+    }
+    int best = 0;
+    for (int j = 1; j < beam.count; ++j)
+        if (beam.states[j].cost < beam.states[best].cost) best = j;
+    trace_back(columns, beam.count > 0 ? beam.states[best].candidate : 0);
+}
+
+// Canonical form of a state after the column at `tick`, for telling two beams apart: what
+// no later column can read is cleared (a string's end and last fret once its note has
+// ended, but the fret of a riff's root string, whose pitch the next root is weighed
+// against; that root once the riff is over). Two states of the same canonical form lead
+// to the same ways.
+void PlayableStrategy::canonicalize(HandState& state, uint32_t tick, bool in_riff) {
+    if (!in_riff) state.riff_root = -1;
+    for (int s = 0; s < kMaxStrings; ++s) {
+        if (state.ring_end[s] > tick) continue;
+        state.ring_end[s] = 0;
+        if (s != state.riff_root) state.ring_fret |= uint64_t{0xFF} << (8 * s);
+    }
+    if (state.rings_until <= tick) state.rings_until = 0;
+}
+
+void PlayableStrategy::search_columns(std::vector<ColumnRecord>& columns, std::size_t begin,
+                                      std::size_t end, const TrackNotes& track, Beam& beam,
+                                      SearchRun& run) {
+    const bool has_durations = track.track.durations.size() == track.track.atoms.size();
     // The states after the column before and after this one, swapped at each column.
-    HandState buffers[2][kMaxCandidates];
-    HandState* states = buffers[0];
-    HandState* next = buffers[1];
-    int state_count = 1;
-    states[0] = HandState{0, 0, 0, 0, -1, ~0ull, ~0ull, ~0ull, 0, {}, 0};
+    Beam buffers[2];
+    buffers[0] = beam;
+    Beam* states = &buffers[0];
+    Beam* next = &buffers[1];
 
     int16_t pitches[kMaxStrings + 1];
     uint32_t kept[kMaxStrings + 1];
-    for (ColumnRecord& record : columns) {
-        record.choice = static_cast<uint32_t>(choices_used);
+    for (std::size_t index = begin; index < end; ++index) {
+        ColumnRecord& record = columns[index];
+        record.choice = static_cast<uint32_t>(run.choices);
         int n = prepare_column(record.first, record.count, pitches, kept);
         int found = 0;
         const Candidate* cands = nullptr;
         while (n > 0) {
             // A riff's chords are its movable grips, where they can be.
-            if (record.closed_riff && n > 1) cands = finder_.find(pitches, n, false, found, true);
+            if (record.closed_riff && n > 1) cands = run.finder.find(pitches, n, false, found, true);
             const bool closed_voicing = closed_voicings_ && n >= kChord;
-            if (found == 0) cands = finder_.find(pitches, n, false, found, false, closed_voicing);
-            if (found == 0) cands = finder_.find(pitches, n, true, found, false, closed_voicing);
+            if (found == 0) cands = run.finder.find(pitches, n, false, found, false, closed_voicing);
+            if (found == 0) cands = run.finder.find(pitches, n, true, found, false, closed_voicing);
             if (found > 0) break;
             n = give_up_note(record.first, pitches, kept, n);
         }
         record.candidates = static_cast<uint8_t>(found);
         record.kept = static_cast<uint8_t>(n);
-        if (found == 0) continue;
-
-        // What each state brings into this column, and the strings each way into it
-        // would cut off. A free hand (at the start, after a rest) goes where it is needed
-        // at no cost: it arrives from the nut.
-        Arrival arrivals[kMaxCandidates];
-        const uint32_t sounding_after = record.tick + window;
-        for (int j = 0; j < state_count; ++j) {
-            const HandState& state = states[j];
-            uint64_t lanes_ringing = 0;
-            if (state.rings_until > sounding_after)
-                for (int s = 0; s < kMaxStrings; ++s)
-                    lanes_ringing |= uint64_t{state.ring_end[s] > sounding_after} << (8 * s + 7);
-            arrivals[j] = Arrival{state.cost, record.after_rest ? 0 : state.hand, state.held,
-                                  state.ring_fret, lanes_ringing};
+        // A riff's first power chord is weighed against no root before it.
+        if (record.riff_start)
+            for (int j = 0; j < states->count; ++j) states->states[j].riff_root = -1;
+        if (found > 0) {
+            step_column(record, cands, found, n, kept, has_durations, track, *states, *next, run);
+            std::swap(states, next);
         }
-        Step steps[kMaxCandidates];
-        int32_t lowest_cost = INT32_MAX;
-        if (n == 1)
-            for (int c = 0; c < found; ++c) {
-                steps[c] = step_into<true>(record, cands[c], n, arrivals, states, state_count);
-                lowest_cost = std::min(lowest_cost, steps[c].cost);
-            }
-        else
-            for (int c = 0; c < found; ++c) {
-                steps[c] = step_into<false>(record, cands[c], n, arrivals, states, state_count);
-                lowest_cost = std::min(lowest_cost, steps[c].cost);
-            }
-        // Each candidate has a record (trace_back finds it by the candidate's number): the
-        // candidate before it on its cheapest way, then where its notes go. Only the ways
-        // kept below write theirs: no path runs through the others.
-        const std::size_t stride = 1 + static_cast<std::size_t>(n);
-        uint8_t* const records = choices_.get() + record.choice;
-        choices_used += stride * static_cast<std::size_t>(found);
-        // Ways far costlier than the cheapest hardly ever win later: drop them, so that a
-        // column is weighed against few. Only differences count: keep the totals small
-        // however long the track.
-        int next_count = 0;
-        for (int c = 0; c < found; ++c) {
-            const Step& step = steps[c];
-            if (step.cost - lowest_cost > cost::kBeam) continue;
-            const Candidate& cand = cands[c];
-            const HandState& from = states[step.from];
-            uint8_t* const out = records + stride * static_cast<std::size_t>(c);
-            out[0] = static_cast<uint8_t>(from.candidate);
-            for (int k = 0; k < n; ++k)
-                out[1 + k] = pack(cand.note_string[k], cand.fret[cand.note_string[k]]);
-            HandState& to = next[next_count++];
-            to = from;
-            to.cost = step.cost - lowest_cost;
-            to.candidate = static_cast<int8_t>(c);
-            if (step.hand != from.hand) to.held = ~0ull;
-            to.hand = step.hand;
-            if (n >= kFullChord) to.grip = cand.open ? 1 : 2;
-            if (record.closed_riff && cand.power_grip) to.riff_root = cand.lowest_string;
-            const uint64_t frets = cand.fret_lanes;
-            if (n >= kChord) {
-                to.shape = frets;
-                to.shape_played = cand.played_lanes;
-            }
-            // The strings played now hold their frets (an open string holds none).
-            const uint64_t played = (cand.played_lanes >> 7) * 0xFF;
-            const uint64_t fretted = (cand.fretted_lanes >> 7) * 0xFF;
-            to.held = (to.held & ~played) | (frets & fretted) | (played & ~fretted);
-            to.ring_fret = (to.ring_fret & ~played) | (frets & played);
-            for (int k = 0; k < n; ++k) {
-                const uint32_t end =
-                    has_durations ? record.tick + track.track.durations[record.first + kept[k]] : 0;
-                to.ring_end[cand.note_string[k]] = end;
-                to.rings_until = std::max(to.rings_until, end);
-            }
+        const std::size_t done = index - begin;
+        if (run.canonical)
+            for (int j = 0; j < states->count; ++j)
+                canonicalize(states->states[j], record.tick, record.closed_riff);
+        if (done < run.save_count) run.saved[done] = *states;
+        if (done < run.check_count && *states == run.check[done]) {
+            run.met = true;
+            break;
         }
-        std::swap(states, next);
-        state_count = next_count;
     }
+    beam = *states;
+}
 
-    int best = 0;
-    for (int j = 1; j < state_count; ++j)
-        if (states[j].cost < states[best].cost) best = j;
-    trace_back(columns, state_count > 0 ? states[best].candidate : 0);
+// One column of the search: the cheapest way into each of its `found` candidates from the
+// states before it, the records trace_back reads, and the states kept after it.
+void PlayableStrategy::step_column(ColumnRecord& record, const Candidate* cands, int found, int n,
+                                   const uint32_t* kept, bool has_durations,
+                                   const TrackNotes& track, const Beam& before, Beam& after,
+                                   SearchRun& run) const {
+    const HandState* states = before.states;
+    const int state_count = before.count;
+    // What each state brings into this column, and the strings each way into it
+    // would cut off. A free hand (at the start, after a rest) goes where it is needed
+    // at no cost: it arrives from the nut.
+    Arrival arrivals[kMaxCandidates];
+    const uint32_t sounding_after = record.tick + run.window;
+    for (int j = 0; j < state_count; ++j) {
+        const HandState& state = states[j];
+        uint64_t lanes_ringing = 0;
+        if (state.rings_until > sounding_after)
+            for (int s = 0; s < kMaxStrings; ++s)
+                lanes_ringing |= uint64_t{state.ring_end[s] > sounding_after} << (8 * s + 7);
+        arrivals[j] = Arrival{state.cost, record.after_rest ? 0 : state.hand, state.held,
+                              state.ring_fret, lanes_ringing};
+    }
+    Step steps[kMaxCandidates];
+    int32_t lowest_cost = INT32_MAX;
+    if (n == 1)
+        for (int c = 0; c < found; ++c) {
+            steps[c] = step_into<true>(record, cands[c], n, arrivals, states, state_count);
+            lowest_cost = std::min(lowest_cost, steps[c].cost);
+        }
+    else
+        for (int c = 0; c < found; ++c) {
+            steps[c] = step_into<false>(record, cands[c], n, arrivals, states, state_count);
+            lowest_cost = std::min(lowest_cost, steps[c].cost);
+        }
+    // Each candidate has a record (trace_back finds it by the candidate's number): the
+    // candidate before it on its cheapest way, then where its notes go. Only the ways
+    // kept below write theirs: no path runs through the others.
+    const std::size_t stride = 1 + static_cast<std::size_t>(n);
+    uint8_t* const records = choices_.get() + record.choice;
+    run.choices += stride * static_cast<std::size_t>(found);
+    // Ways far costlier than the cheapest hardly ever win later: drop them, so that a
+    // column is weighed against few. Only differences count: keep the totals small
+    // however long the track.
+    int next_count = 0;
+    for (int c = 0; c < found; ++c) {
+        const Step& step = steps[c];
+        if (step.cost - lowest_cost > cost::kBeam) continue;
+        const Candidate& cand = cands[c];
+        const HandState& from = states[step.from];
+        uint8_t* const out = records + stride * static_cast<std::size_t>(c);
+        out[0] = static_cast<uint8_t>(from.candidate);
+        for (int k = 0; k < n; ++k)
+            out[1 + k] = pack(cand.note_string[k], cand.fret[cand.note_string[k]]);
+        HandState& to = after.states[next_count++];
+        to = from;
+        to.cost = step.cost - lowest_cost;
+        to.candidate = static_cast<int8_t>(c);
+        if (step.hand != from.hand) to.held = ~0ull;
+        to.hand = step.hand;
+        if (n >= kFullChord) to.grip = cand.open ? 1 : 2;
+        if (record.closed_riff && cand.power_grip) to.riff_root = cand.lowest_string;
+        const uint64_t frets = cand.fret_lanes;
+        if (n >= kChord) {
+            to.shape = frets;
+            to.shape_played = cand.played_lanes;
+        }
+        // The strings played now hold their frets (an open string holds none).
+        const uint64_t played = (cand.played_lanes >> 7) * 0xFF;
+        const uint64_t fretted = (cand.fretted_lanes >> 7) * 0xFF;
+        to.held = (to.held & ~played) | (frets & fretted) | (played & ~fretted);
+        to.ring_fret = (to.ring_fret & ~played) | (frets & played);
+        for (int k = 0; k < n; ++k) {
+            const uint32_t end =
+                has_durations ? record.tick + track.track.durations[record.first + kept[k]] : 0;
+            to.ring_end[cand.note_string[k]] = end;
+            to.rings_until = std::max(to.rings_until, end);
+        }
+    }
+    after.count = next_count;
+}
+
+// The search over a track in `segments` stretches of columns at once, each on a thread of
+// its own but the first, with the same result as one stretch after another. Every
+// stretch but the first starts from a free hand, as a guess at the states its first
+// column meets, and keeps the beams after its first columns. Then, stretch by stretch,
+// the search runs again from the true states before it until its beam is the one the
+// guess reached: from there on the stretch's ways are the true ones (most often within a
+// few columns; when never, the stretch is searched again to its end).
+void PlayableStrategy::search_in_segments(std::vector<ColumnRecord>& columns,
+                                          const TrackNotes& track, uint32_t window,
+                                          std::size_t segments, Beam& beam) {
+    constexpr std::size_t kCheckedColumns = 64;
+    struct Segment {
+        std::size_t begin, end;
+        std::size_t choices;  // where its records start: room for the columns before it
+        Beam beam;            // the states after it
+        std::vector<Beam> saved;
+        std::exception_ptr failed;
+    };
+    std::vector<Segment> parts(segments);
+    for (std::size_t k = 0; k < segments; ++k) {
+        Segment& part = parts[k];
+        part.begin = columns.size() * k / segments;
+        part.end = columns.size() * (k + 1) / segments;
+        // At most kMaxCandidates records of 1 + notes bytes a column.
+        part.choices = std::size_t{kMaxCandidates} * (part.begin + columns[part.begin].first);
+        part.beam = beam;
+        if (k > 0) part.saved.resize(std::min(kCheckedColumns, part.end - part.begin));
+    }
+    const auto search_part = [&](Segment& part, CandidateFinder& finder) {
+        SearchRun run{finder, part.choices, window, true};
+        run.saved = part.saved.data();
+        run.save_count = part.saved.size();
+        search_columns(columns, part.begin, part.end, track, part.beam, run);
+    };
+    std::vector<std::thread> threads;
+    std::size_t inline_from = segments;  // the stretches no thread could be had for
+    for (std::size_t k = 1; k < segments; ++k) {
+        try {
+            threads.emplace_back([&, k] {
+                try {
+                    CandidateFinder finder(tuning_);
+                    search_part(parts[k], finder);
+                } catch (...) {
+                    parts[k].failed = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            inline_from = k;
+            break;
+        }
+    }
+    search_part(parts[0], finder_);
+    for (std::size_t k = inline_from; k < segments; ++k) search_part(parts[k], finder_);
+    for (std::thread& thread : threads) thread.join();
+    for (const Segment& part : parts)
+        if (part.failed) std::rethrow_exception(part.failed);
+
+    // The true states before each stretch, and its ways again until they meet the guess.
+    beam = parts[0].beam;
+    for (std::size_t k = 1; k < segments; ++k) {
+        Segment& part = parts[k];
+        SearchRun run{finder_, part.choices, window, true};
+        run.check = part.saved.data();
+        run.check_count = part.saved.size();
+        search_columns(columns, part.begin, part.end, track, beam, run);
+        if (run.met) beam = part.beam;
+    }
 }
 
 // Walks the chosen path from the last column back, writing each kept note's string and

@@ -10,6 +10,7 @@
 // earlier ones; the result is the same as one after another.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -33,8 +34,15 @@ unsigned processors_available();
 
 class PlayableStrategy final : public PlacementStrategy {
 public:
-    // `threads`: how many tracks may be fingered at once, the run's own thread among them.
-    explicit PlayableStrategy(const Tuning& tuning, unsigned threads = 1);
+    // Tracks of fewer columns than this are searched in one stretch (a stretch costs a
+    // thread and a guess that may have to be searched again).
+    static constexpr std::size_t kShortestSegment = 4096;
+
+    // `threads`: how many threads the fingering may use, the run's own among them: tracks
+    // fingered at once, or stretches of one track searched at once where there are more
+    // threads than tracks. `shortest_segment`: the fewest columns of such a stretch.
+    explicit PlayableStrategy(const Tuning& tuning, unsigned threads = 1,
+                              std::size_t shortest_segment = kShortestSegment);
     ~PlayableStrategy() override;
 
     const Tuning& tuning() const override { return tuning_; }
@@ -50,6 +58,8 @@ private:
     struct HandState;
     struct Step;
     struct Arrival;
+    struct Beam;
+    struct SearchRun;
     struct Ahead;
 
     // A worker thread's part: it fingers tracks of `ahead` with an engine of its own until
@@ -76,6 +86,16 @@ private:
     bool plays_closed_voicings(const std::vector<ColumnRecord>& columns) const;
     static int32_t riff_grip_cost(const Candidate& cand, int notes);
     void finger_track(const TrackNotes& track);
+    // The search over columns [begin, end) from the states in `beam`, which it leaves
+    // holding the states after the last column run.
+    void search_columns(std::vector<ColumnRecord>& columns, std::size_t begin, std::size_t end,
+                        const TrackNotes& track, Beam& beam, SearchRun& run);
+    void step_column(ColumnRecord& record, const Candidate* cands, int found, int notes,
+                     const uint32_t* kept, bool has_durations, const TrackNotes& track,
+                     const Beam& before, Beam& after, SearchRun& run) const;
+    void search_in_segments(std::vector<ColumnRecord>& columns, const TrackNotes& track,
+                            uint32_t window, std::size_t segments, Beam& beam);
+    static void canonicalize(HandState& state, uint32_t tick, bool in_riff);
     void place_column(const Column& column, PlacedColumn& out) const;
     void trace_back(const std::vector<ColumnRecord>& columns, int best);
 
@@ -89,6 +109,8 @@ private:
     const track_node* track_ = nullptr;
     bool closed_voicings_ = false;  // the current track's chords are jazz voicings
     const unsigned threads_;
+    const std::size_t shortest_segment_;
+    std::size_t segment_threads_;   // threads for the stretches of the next track searched
     std::unique_ptr<Ahead> ahead_;  // the tracks being fingered ahead, if any
 };
 

@@ -109,6 +109,59 @@ INSTANTIATE_TEST_SUITE_P(
         PieceCase{"bossa_nova.txt", 0.80}, PieceCase{"songwriter_hammers.txt", 0.80}),
     [](const auto& param) { return piece_test_name(param.param.file); });
 
+// Where each note of a track went, column by column, as a strategy places it.
+std::vector<NotePlacement> placements(PlacementStrategy& strategy, const FingeringPiece& piece) {
+    std::vector<NotePlacement> notes;
+    for (const PlacedColumn& column :
+         place_track(strategy, piece.track, piece.division, piece.tempo))
+        notes.insert(notes.end(), column.notes.begin(), column.notes.end());
+    return notes;
+}
+
+// A track searched in stretches at once (as many threads as there are stretches of a few
+// columns each, every stretch boundary a guess that is checked) is fingered note for note
+// as searched in one stretch: each piece, and all the pieces in standard tuning one
+// after another in one track (riffs, phrases, chords and drones across the boundaries).
+TEST(PlayableStretches, SearchedAtOnceTheyFingerAsOneStretchDoes) {
+    std::vector<FingeringPiece> pieces;
+    FingeringPiece all;
+    all.tuning = playable_tuning(0, {}, 0, 0);
+    for (const char* file :
+         {"open_chords.txt", "barre_chords.txt", "scale_in_position.txt", "box_solo.txt",
+          "strum_spread.txt", "drop_d.txt", "capo2.txt", "fingerstyle.txt", "barre_comping.txt",
+          "pentatonic_solo.txt", "one_string_slide.txt", "bass_under_melody.txt",
+          "power_chord_riff.txt", "palm_muted_riff.txt", "open_e_chug.txt", "two_box_lead.txt",
+          "blues_shuffle.txt", "barre_replucks.txt", "travis_picking.txt", "treble_drones.txt",
+          "jazz_shells.txt", "funk_ninths.txt", "bossa_nova.txt", "songwriter_hammers.txt"}) {
+        pieces.push_back(read_fingering_piece(std::string(TEST_DATA_DIR) + "/fingering/" + file));
+        const FingeringPiece& piece = pieces.back();
+        if (piece.tuning.open != all.tuning.open || piece.tuning.capo != 0 ||
+            piece.division != 480)
+            continue;
+        all.track.atoms.insert(all.track.atoms.end(), piece.track.atoms.begin(),
+                               piece.track.atoms.end());
+        all.track.durations.insert(all.track.durations.end(), piece.track.durations.begin(),
+                                   piece.track.durations.end());
+    }
+    ASSERT_GT(all.track.atoms.size(), 1000u);
+    pieces.push_back(all);
+    for (const FingeringPiece& piece : pieces) {
+        PlayableStrategy alone(piece.tuning);
+        const std::vector<NotePlacement> expected = placements(alone, piece);
+        for (const auto& [threads, shortest] : {std::pair{2u, 40}, {3u, 9}, {8u, 3}, {16u, 1}}) {
+            PlayableStrategy stretches(piece.tuning, threads, shortest);
+            const std::vector<NotePlacement> got = placements(stretches, piece);
+            ASSERT_EQ(got.size(), expected.size());
+            for (std::size_t i = 0; i < got.size(); ++i)
+                ASSERT_TRUE(got[i].string == expected[i].string &&
+                            got[i].fret == expected[i].fret && got[i].why == expected[i].why &&
+                            got[i].pitch == expected[i].pitch)
+                    << piece.track.atoms.size() << " notes, " << threads << " threads: note "
+                    << i;
+        }
+    }
+}
+
 struct TuningCase {
     int16_t tuning;
     std::vector<int16_t> open_low_to_high;
