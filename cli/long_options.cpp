@@ -214,8 +214,8 @@ const char* long_options_help() {
            "--format=report|ascii|json\n"
            "              The report (the default), common ASCII tab, or JSON\n"
            "--width=N     Longest line of ASCII tab, at least 40 (default 80)\n"
-           "--threads=N   Finger up to N tracks at once with --fingering=playable\n"
-           "              (default: one per processor; 1 one after another)\n"
+           "--threads=N   Threads for --fingering=playable, 1 to 256 (default: one per\n"
+           "              processor; 1 fingers one track after another)\n"
            "--help        Show this text\n"
            "--version     Show the program's version\n";
 }

@@ -892,6 +892,15 @@ void PlayableStrategy::search_in_segments(std::vector<ColumnRecord>& columns,
         search_columns(columns, part.begin, part.end, track, part.beam, run);
     };
     std::vector<std::thread> threads;
+    threads.reserve(segments - 1);
+    // However this ends, no thread outlives the stretches it searches.
+    struct Joiner {
+        std::vector<std::thread>& threads;
+        ~Joiner() {
+            for (std::thread& thread : threads)
+                if (thread.joinable()) thread.join();
+        }
+    } joiner{threads};
     std::size_t inline_from = segments;  // the stretches no thread could be had for
     for (std::size_t k = 1; k < segments; ++k) {
         try {
