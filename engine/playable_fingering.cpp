@@ -730,27 +730,34 @@ void PlayableStrategy::canonicalize(HandState& state, uint32_t tick, bool in_rif
 void PlayableStrategy::search_columns(std::vector<ColumnRecord>& columns, std::size_t begin,
                                       std::size_t end, const TrackNotes& track, Beam& beam,
                                       SearchRun& run) {
-    const bool has_durations = track.track.durations.size() == track.track.atoms.size();
+    // Each note's duration, or none (the notes then ring nowhere).
+    const uint32_t* durations = track.track.durations.size() == track.track.atoms.size()
+                                    ? track.track.durations.data()
+                                    : nullptr;
     // The states after the column before and after this one, swapped at each column.
     Beam buffers[2];
     buffers[0] = beam;
     Beam* states = &buffers[0];
     Beam* next = &buffers[1];
 
+    // In locals: the records are bytes, whose stores the compiler takes to touch `run`.
+    std::size_t choices = run.choices;
+    const uint32_t window = run.window;
+    CandidateFinder& finder = run.finder;
     int16_t pitches[kMaxStrings + 1];
     uint32_t kept[kMaxStrings + 1];
     for (std::size_t index = begin; index < end; ++index) {
         ColumnRecord& record = columns[index];
-        record.choice = static_cast<uint32_t>(run.choices);
+        record.choice = static_cast<uint32_t>(choices);
         int n = prepare_column(record.first, record.count, pitches, kept);
         int found = 0;
         const Candidate* cands = nullptr;
         while (n > 0) {
             // A riff's chords are its movable grips, where they can be.
-            if (record.closed_riff && n > 1) cands = run.finder.find(pitches, n, false, found, true);
+            if (record.closed_riff && n > 1) cands = finder.find(pitches, n, false, found, true);
             const bool closed_voicing = closed_voicings_ && n >= kChord;
-            if (found == 0) cands = run.finder.find(pitches, n, false, found, false, closed_voicing);
-            if (found == 0) cands = run.finder.find(pitches, n, true, found, false, closed_voicing);
+            if (found == 0) cands = finder.find(pitches, n, false, found, false, closed_voicing);
+            if (found == 0) cands = finder.find(pitches, n, true, found, false, closed_voicing);
             if (found > 0) break;
             n = give_up_note(record.first, pitches, kept, n);
         }
@@ -760,7 +767,8 @@ void PlayableStrategy::search_columns(std::vector<ColumnRecord>& columns, std::s
         if (record.riff_start)
             for (int j = 0; j < states->count; ++j) states->states[j].riff_root = -1;
         if (found > 0) {
-            step_column(record, cands, found, n, kept, has_durations, track, *states, *next, run);
+            choices = step_column(record, cands, found, n, kept, durations, window, choices,
+                                  *states, *next);
             std::swap(states, next);
         }
         const std::size_t done = index - begin;
@@ -774,21 +782,24 @@ void PlayableStrategy::search_columns(std::vector<ColumnRecord>& columns, std::s
         }
     }
     beam = *states;
+    run.choices = choices;
 }
 
 // One column of the search: the cheapest way into each of its `found` candidates from the
-// states before it, the records trace_back reads, and the states kept after it.
-void PlayableStrategy::step_column(ColumnRecord& record, const Candidate* cands, int found, int n,
-                                   const uint32_t* kept, bool has_durations,
-                                   const TrackNotes& track, const Beam& before, Beam& after,
-                                   SearchRun& run) const {
+// states before it, the records trace_back reads (at `choices`; returns where the next
+// column's go), and the states kept after it.
+std::size_t PlayableStrategy::step_column(ColumnRecord& record, const Candidate* cands, int found,
+                                          int n, const uint32_t* kept,
+                                          const uint32_t* durations, uint32_t window,
+                                          std::size_t choices, const Beam& before,
+                                          Beam& after) const {
     const HandState* states = before.states;
     const int state_count = before.count;
     // What each state brings into this column, and the strings each way into it
     // would cut off. A free hand (at the start, after a rest) goes where it is needed
     // at no cost: it arrives from the nut.
     Arrival arrivals[kMaxCandidates];
-    const uint32_t sounding_after = record.tick + run.window;
+    const uint32_t sounding_after = record.tick + window;
     for (int j = 0; j < state_count; ++j) {
         const HandState& state = states[j];
         uint64_t lanes_ringing = 0;
@@ -815,7 +826,6 @@ void PlayableStrategy::step_column(ColumnRecord& record, const Candidate* cands,
     // kept below write theirs: no path runs through the others.
     const std::size_t stride = 1 + static_cast<std::size_t>(n);
     uint8_t* const records = choices_.get() + record.choice;
-    run.choices += stride * static_cast<std::size_t>(found);
     // Ways far costlier than the cheapest hardly ever win later: drop them, so that a
     // column is weighed against few. Only differences count: keep the totals small
     // however long the track.
@@ -849,12 +859,13 @@ void PlayableStrategy::step_column(ColumnRecord& record, const Candidate* cands,
         to.ring_fret = (to.ring_fret & ~played) | (frets & played);
         for (int k = 0; k < n; ++k) {
             const uint32_t end =
-                has_durations ? record.tick + track.track.durations[record.first + kept[k]] : 0;
+                durations ? record.tick + durations[record.first + kept[k]] : 0;
             to.ring_end[cand.note_string[k]] = end;
             to.rings_until = std::max(to.rings_until, end);
         }
     }
     after.count = next_count;
+    return choices + stride * static_cast<std::size_t>(found);
 }
 
 // The search over a track in `segments` stretches of columns at once, each on a thread of

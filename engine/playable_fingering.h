@@ -90,9 +90,9 @@ private:
     // holding the states after the last column run.
     void search_columns(std::vector<ColumnRecord>& columns, std::size_t begin, std::size_t end,
                         const TrackNotes& track, Beam& beam, SearchRun& run);
-    void step_column(ColumnRecord& record, const Candidate* cands, int found, int notes,
-                     const uint32_t* kept, bool has_durations, const TrackNotes& track,
-                     const Beam& before, Beam& after, SearchRun& run) const;
+    std::size_t step_column(ColumnRecord& record, const Candidate* cands, int found, int notes,
+                            const uint32_t* kept, const uint32_t* durations, uint32_t window,
+                            std::size_t choices, const Beam& before, Beam& after) const;
     void search_in_segments(std::vector<ColumnRecord>& columns, const TrackNotes& track,
                             uint32_t window, std::size_t segments, Beam& beam);
     static void canonicalize(HandState& state, uint32_t tick, bool in_riff);
