@@ -152,8 +152,31 @@ struct PlayableStrategy::ColumnRecord {
     bool riff_start;   // the first column of such a riff: no root before it
 };
 
+// A stretch of a track's columns searched on its own (search_in_segments).
+struct PlayableStrategy::Segment {
+    std::size_t begin = 0, end = 0;
+    std::size_t choices = 0;  // where its records start: room for the columns before it
+    Beam beam;                // the states after it
+    std::vector<Beam> saved;  // the beams after its first columns, for the check
+    std::exception_ptr failed;
+};
+
+// A track's stretches while they are searched, open to every thread of the run with
+// nothing else to do.
+struct PlayableStrategy::Split {
+    PlayableStrategy& owner;
+    std::vector<ColumnRecord>& columns;
+    const TrackNotes& track;
+    uint32_t window;
+    std::size_t order;  // the track's place in the run
+    std::vector<Segment> parts;
+    std::size_t started = 0;  // under the run's mutex: the stretches taken
+    std::size_t done = 0;     // and searched
+};
+
 // The tracks of a run being fingered side by side. Each is taken once, by a worker or by
-// the run's thread when it comes to a track no worker has started.
+// the run's thread when it comes to a track no worker has started; the stretches of a
+// long one are searched by whichever threads are free.
 struct PlayableStrategy::Ahead {
     struct Slot {
         std::atomic<bool> taken{false};
@@ -161,19 +184,38 @@ struct PlayableStrategy::Ahead {
         std::vector<NotePlacement> placed;
         std::exception_ptr failed;
     };
-    Ahead(const TrackNotes* first, std::size_t count) : tracks(first, first + count), slots(count) {}
+    Ahead(const TrackNotes* first, std::size_t count, unsigned run_threads)
+        : tracks(first, first + count), slots(count), threads(run_threads) {}
+
+    // A stretch nobody has taken, of the earliest track that has one; under `mutex`.
+    bool take_stretch(Split*& split, std::size_t& part) {
+        for (Split* open : splits)
+            if (open->started < open->parts.size()) {
+                split = open;
+                part = open->started++;
+                return true;
+            }
+        return false;
+    }
 
     const std::vector<TrackNotes> tracks;
     std::vector<Slot> slots;
+    const unsigned threads;
     std::atomic<std::size_t> next{1};  // the next track a worker looks at (the run takes the first)
-    std::atomic<bool> over{false};     // the run needs no more
     std::size_t cursor = 0;            // the next track begin_track() expects
     std::mutex mutex;
-    std::condition_variable finished;
+    // Under `mutex`: the splits open (earliest track first), and whether the run is over.
+    std::vector<Split*> splits;
+    bool over = false;
+    std::condition_variable changed;  // either of those, a stretch or a slot done
     std::vector<std::thread> workers;
 
     ~Ahead() {
-        over = true;
+        {
+            const std::lock_guard lock(mutex);
+            over = true;
+        }
+        changed.notify_all();
         for (std::thread& worker : workers) worker.join();
     }
 };
@@ -183,20 +225,23 @@ PlayableStrategy::PlayableStrategy(const Tuning& tuning, unsigned threads,
     : tuning_(tuning),
       finder_(tuning),
       threads_(std::max(threads, 1u)),
-      shortest_segment_(std::max<std::size_t>(shortest_segment, 1)),
-      segment_threads_(threads_) {}
+      shortest_segment_(std::max<std::size_t>(shortest_segment, 1)) {}
 
-PlayableStrategy::~PlayableStrategy() = default;
+PlayableStrategy::~PlayableStrategy() { close_ahead(); }
+
+void PlayableStrategy::close_ahead() {
+    pool_ = nullptr;
+    ahead_.reset();
+}
 
 void PlayableStrategy::prepare_tracks(const TrackNotes* tracks, std::size_t count) {
-    ahead_.reset();
-    segment_threads_ = threads_;  // one track: every thread on its stretches
+    close_ahead();
     if (threads_ < 2 || count < 2) return;
-    ahead_ = std::make_unique<Ahead>(tracks, count);
+    ahead_ = std::make_unique<Ahead>(tracks, count, threads_);
+    pool_ = ahead_.get();
     Ahead& ahead = *ahead_;
-    const std::size_t workers = std::min<std::size_t>(threads_ - 1, count - 1);
     try {
-        for (std::size_t w = 0; w < workers; ++w)
+        for (unsigned w = 1; w < threads_; ++w)
             ahead.workers.emplace_back([this, &ahead] { work_ahead(ahead); });
     } catch (const std::system_error&) {
         // No more threads to be had: the run's thread fingers what the others leave.
@@ -206,7 +251,26 @@ void PlayableStrategy::prepare_tracks(const TrackNotes* tracks, std::size_t coun
 void PlayableStrategy::work_ahead(Ahead& ahead) const {
     try {
         PlayableStrategy engine(tuning_);
-        while (!ahead.over.load(std::memory_order_relaxed) && engine.finger_one_ahead(ahead)) {
+        engine.pool_ = &ahead;
+        for (;;) {
+            Split* split = nullptr;
+            std::size_t part = 0;
+            {
+                std::unique_lock lock(ahead.mutex);
+                if (ahead.over) return;
+                // A stretch first: it is of a track the run needs before any not taken yet.
+                if (!ahead.take_stretch(split, part) &&
+                    ahead.next.load(std::memory_order_relaxed) >= ahead.tracks.size()) {
+                    // Every track is taken: wait for a stretch, or the end of the run.
+                    ahead.changed.wait(lock,
+                                       [&] { return ahead.over || ahead.take_stretch(split, part); });
+                    if (!split) return;
+                }
+            }
+            if (split)
+                search_stretch(ahead, *split, part, engine.finder_);
+            else
+                engine.finger_one_ahead(ahead);
         }
     } catch (const std::bad_alloc&) {
         // No room for an engine of its own: the run's thread fingers what is left.
@@ -214,7 +278,6 @@ void PlayableStrategy::work_ahead(Ahead& ahead) const {
 }
 
 bool PlayableStrategy::finger_one_ahead(Ahead& ahead) {
-    segment_threads_ = 1;  // the other threads have tracks of their own
     for (;;) {
         const std::size_t i = ahead.next.fetch_add(1);
         if (i >= ahead.tracks.size()) return false;
@@ -234,9 +297,26 @@ bool PlayableStrategy::finger_one_ahead(Ahead& ahead) {
             slot.failed = failed;
             slot.done = true;
         }
-        ahead.finished.notify_all();
+        ahead.changed.notify_all();
         return true;
     }
+}
+
+// Searches stretch `part` of `split` with `finder` (the calling thread's), for whichever
+// thread owns the track.
+void PlayableStrategy::search_stretch(Ahead& ahead, Split& split, std::size_t part,
+                                      CandidateFinder& finder) {
+    Segment& segment = split.parts[part];
+    try {
+        split.owner.search_segment(split.columns, split.track, split.window, segment, finder);
+    } catch (...) {
+        segment.failed = std::current_exception();
+    }
+    {
+        const std::lock_guard lock(ahead.mutex);
+        ++split.done;
+    }
+    ahead.changed.notify_all();
 }
 
 uint32_t PlayableStrategy::column_window(const TrackNotes& track) const {
@@ -251,32 +331,37 @@ uint32_t PlayableStrategy::column_window(const TrackNotes& track) const {
 void PlayableStrategy::begin_track(const TrackNotes& track) {
     if (ahead_ && ahead_->cursor < ahead_->tracks.size() &&
         &ahead_->tracks[ahead_->cursor].track == &track.track) {
-        const std::size_t index = ahead_->cursor++;
-        Ahead::Slot& slot = ahead_->slots[index];
-        const bool last = ahead_->cursor == ahead_->tracks.size();
+        Ahead& ahead = *ahead_;
+        Ahead::Slot& slot = ahead.slots[ahead.cursor++];
+        const bool last = ahead.cursor == ahead.tracks.size();
         if (slot.taken.exchange(true)) {
-            // A worker has it: finger a later track meanwhile, if one is left.
-            const auto done = [&] {
-                const std::lock_guard lock(ahead_->mutex);
-                return slot.done;
-            };
-            while (!done() && finger_one_ahead(*ahead_)) {
-            }
-            {
-                std::unique_lock lock(ahead_->mutex);
-                ahead_->finished.wait(lock, [&] { return slot.done; });
+            // A worker has it: meanwhile search a stretch, or finger a later track.
+            for (;;) {
+                Split* split = nullptr;
+                std::size_t part = 0;
+                bool take_track = false;
+                {
+                    std::unique_lock lock(ahead.mutex);
+                    if (slot.done) break;
+                    if (!ahead.take_stretch(split, part)) {
+                        take_track = ahead.next.load(std::memory_order_relaxed) < ahead.tracks.size();
+                        if (!take_track)
+                            ahead.changed.wait(
+                                lock, [&] { return slot.done || ahead.take_stretch(split, part); });
+                    }
+                }
+                if (split)
+                    search_stretch(ahead, *split, part, finder_);
+                else if (take_track)
+                    finger_one_ahead(ahead);
             }
             if (slot.failed) std::rethrow_exception(slot.failed);
             placed_ = std::move(slot.placed);
             track_ = &track.track;
-            if (last) ahead_.reset();
+            if (last) close_ahead();
             return;
         }
-        // The threads beyond one a track search the first track's stretches: the run
-        // waits for it before it writes anything. Later on the others are busy.
-        const std::size_t tracks = ahead_->tracks.size();
-        segment_threads_ = index == 0 ? threads_ - std::min<std::size_t>(threads_, tracks) + 1 : 1;
-        if (last) ahead_.reset();
+        if (last) close_ahead();
     }
     finger(track);
 }
@@ -698,8 +783,10 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
     Beam beam;
     beam.count = 1;
     beam.states[0] = HandState{0, 0, 0, 0, -1, ~0ull, ~0ull, ~0ull, 0, {}, 0};
-    const std::size_t segments = std::min<std::size_t>(
-        segment_threads_, std::max<std::size_t>(columns.size() / shortest_segment_, 1));
+    // As many stretches as the run has threads, each of shortest_segment_ columns or more.
+    const std::size_t threads = pool_ ? pool_->threads : threads_;
+    const std::size_t segments =
+        std::min<std::size_t>(threads, std::max<std::size_t>(columns.size() / shortest_segment_, 1));
     if (segments > 1) {
         search_in_segments(columns, track, window, segments, beam);
     } else {
@@ -868,27 +955,20 @@ std::size_t PlayableStrategy::step_column(ColumnRecord& record, const Candidate*
     return choices + stride * static_cast<std::size_t>(found);
 }
 
-// The search over a track in `segments` stretches of columns at once, each on a thread of
-// its own but the first, with the same result as one stretch after another. Every
-// stretch but the first starts from a free hand, as a guess at the states its first
-// column meets, and keeps the beams after its first columns. Then, stretch by stretch,
-// the search runs again from the true states before it until its beam is the one the
-// guess reached: from there on the stretch's ways are the true ones (most often within a
-// few columns; when never, the stretch is searched again to its end).
+// The search over a track in `segments` stretches of columns at once, with the same
+// result as one stretch after another. Every stretch but the first starts from a free
+// hand, as a guess at the states its first column meets, and keeps the beams after its
+// first columns. Then, stretch by stretch, the search runs again from the true states
+// before it until its beam is the one the guess reached: from there on the stretch's ways
+// are the true ones (most often within a few columns; when never, the stretch is searched
+// again to its end).
 void PlayableStrategy::search_in_segments(std::vector<ColumnRecord>& columns,
                                           const TrackNotes& track, uint32_t window,
                                           std::size_t segments, Beam& beam) {
     constexpr std::size_t kCheckedColumns = 64;
-    struct Segment {
-        std::size_t begin, end;
-        std::size_t choices;  // where its records start: room for the columns before it
-        Beam beam;            // the states after it
-        std::vector<Beam> saved;
-        std::exception_ptr failed;
-    };
-    std::vector<Segment> parts(segments);
+    Split split{*this, columns, track, window, 0, std::vector<Segment>(segments)};
     for (std::size_t k = 0; k < segments; ++k) {
-        Segment& part = parts[k];
+        Segment& part = split.parts[k];
         part.begin = columns.size() * k / segments;
         part.end = columns.size() * (k + 1) / segments;
         // At most kMaxCandidates records of 1 + notes bytes a column.
@@ -896,14 +976,64 @@ void PlayableStrategy::search_in_segments(std::vector<ColumnRecord>& columns,
         part.beam = beam;
         if (k > 0) part.saved.resize(std::min(kCheckedColumns, part.end - part.begin));
     }
-    const auto search_part = [&](Segment& part, CandidateFinder& finder) {
-        SearchRun run{finder, part.choices, window, true};
-        run.saved = part.saved.data();
-        run.save_count = part.saved.size();
-        search_columns(columns, part.begin, part.end, track, part.beam, run);
-    };
+    if (pool_)
+        search_in_pool(*pool_, split);
+    else
+        search_on_threads(split);
+    for (const Segment& part : split.parts)
+        if (part.failed) std::rethrow_exception(part.failed);
+
+    // The true states before each stretch, and its ways again until they meet the guess.
+    beam = split.parts[0].beam;
+    for (std::size_t k = 1; k < segments; ++k) {
+        Segment& part = split.parts[k];
+        SearchRun run{finder_, part.choices, window, true};
+        run.check = part.saved.data();
+        run.check_count = part.saved.size();
+        search_columns(columns, part.begin, part.end, track, beam, run);
+        if (run.met) beam = part.beam;
+    }
+}
+
+void PlayableStrategy::search_segment(std::vector<ColumnRecord>& columns, const TrackNotes& track,
+                                      uint32_t window, Segment& part, CandidateFinder& finder) {
+    SearchRun run{finder, part.choices, window, true};
+    run.saved = part.saved.data();
+    run.save_count = part.saved.size();
+    search_columns(columns, part.begin, part.end, track, part.beam, run);
+}
+
+// The stretches searched by the run's threads that are free, this one among them.
+void PlayableStrategy::search_in_pool(Ahead& ahead, Split& split) {
+    while (split.order < ahead.tracks.size() && &ahead.tracks[split.order].track != &split.track.track)
+        ++split.order;
+    {
+        const std::lock_guard lock(ahead.mutex);
+        auto at = std::find_if(ahead.splits.begin(), ahead.splits.end(),
+                               [&](const Split* open) { return open->order > split.order; });
+        ahead.splits.insert(at, &split);
+    }
+    ahead.changed.notify_all();
+    for (;;) {
+        std::size_t part = 0;
+        {
+            std::unique_lock lock(ahead.mutex);
+            if (split.started == split.parts.size()) {
+                // Every stretch is taken: wait for the others' to be searched.
+                ahead.changed.wait(lock, [&] { return split.done == split.started; });
+                ahead.splits.erase(std::find(ahead.splits.begin(), ahead.splits.end(), &split));
+                return;
+            }
+            part = split.started++;
+        }
+        search_stretch(ahead, split, part, finder_);
+    }
+}
+
+// The stretches on threads of their own, this one searching the first.
+void PlayableStrategy::search_on_threads(Split& split) {
     std::vector<std::thread> threads;
-    threads.reserve(segments - 1);
+    threads.reserve(split.parts.size() - 1);
     // However this ends, no thread outlives the stretches it searches.
     struct Joiner {
         std::vector<std::thread>& threads;
@@ -912,15 +1042,22 @@ void PlayableStrategy::search_in_segments(std::vector<ColumnRecord>& columns,
                 if (thread.joinable()) thread.join();
         }
     } joiner{threads};
-    std::size_t inline_from = segments;  // the stretches no thread could be had for
-    for (std::size_t k = 1; k < segments; ++k) {
+    const auto search = [&](std::size_t k, CandidateFinder& finder) {
+        try {
+            search_segment(split.columns, split.track, split.window, split.parts[k], finder);
+        } catch (...) {
+            split.parts[k].failed = std::current_exception();
+        }
+    };
+    std::size_t inline_from = split.parts.size();  // the stretches no thread could be had for
+    for (std::size_t k = 1; k < split.parts.size(); ++k) {
         try {
             threads.emplace_back([&, k] {
                 try {
                     CandidateFinder finder(tuning_);
-                    search_part(parts[k], finder);
+                    search(k, finder);
                 } catch (...) {
-                    parts[k].failed = std::current_exception();
+                    split.parts[k].failed = std::current_exception();
                 }
             });
         } catch (const std::system_error&) {
@@ -928,22 +1065,8 @@ void PlayableStrategy::search_in_segments(std::vector<ColumnRecord>& columns,
             break;
         }
     }
-    search_part(parts[0], finder_);
-    for (std::size_t k = inline_from; k < segments; ++k) search_part(parts[k], finder_);
-    for (std::thread& thread : threads) thread.join();
-    for (const Segment& part : parts)
-        if (part.failed) std::rethrow_exception(part.failed);
-
-    // The true states before each stretch, and its ways again until they meet the guess.
-    beam = parts[0].beam;
-    for (std::size_t k = 1; k < segments; ++k) {
-        Segment& part = parts[k];
-        SearchRun run{finder_, part.choices, window, true};
-        run.check = part.saved.data();
-        run.check_count = part.saved.size();
-        search_columns(columns, part.begin, part.end, track, beam, run);
-        if (run.met) beam = part.beam;
-    }
+    search(0, finder_);
+    for (std::size_t k = inline_from; k < split.parts.size(); ++k) search(k, finder_);
 }
 
 // Walks the chosen path from the last column back, writing each kept note's string and

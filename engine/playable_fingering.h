@@ -60,7 +60,16 @@ private:
     struct Arrival;
     struct Beam;
     struct SearchRun;
+    struct Segment;
+    struct Split;
     struct Ahead;
+
+    // Ends the run's work ahead: its threads are joined.
+    void close_ahead();
+    // Searches stretch `part` of `split` with `finder` (the calling thread's) for the
+    // track's owner.
+    static void search_stretch(Ahead& ahead, Split& split, std::size_t part,
+                               CandidateFinder& finder);
 
     // A worker thread's part: it fingers tracks of `ahead` with an engine of its own until
     // every track is taken or the run is over.
@@ -95,6 +104,10 @@ private:
                             std::size_t choices, const Beam& before, Beam& after) const;
     void search_in_segments(std::vector<ColumnRecord>& columns, const TrackNotes& track,
                             uint32_t window, std::size_t segments, Beam& beam);
+    void search_segment(std::vector<ColumnRecord>& columns, const TrackNotes& track,
+                        uint32_t window, Segment& part, CandidateFinder& finder);
+    void search_in_pool(Ahead& ahead, Split& split);
+    void search_on_threads(Split& split);
     static void canonicalize(HandState& state, uint32_t tick, bool in_riff);
     void place_column(const Column& column, PlacedColumn& out) const;
     void trace_back(const std::vector<ColumnRecord>& columns, int best);
@@ -110,8 +123,8 @@ private:
     bool closed_voicings_ = false;  // the current track's chords are jazz voicings
     const unsigned threads_;
     const std::size_t shortest_segment_;
-    std::size_t segment_threads_;   // threads for the stretches of the next track searched
     std::unique_ptr<Ahead> ahead_;  // the tracks being fingered ahead, if any
+    Ahead* pool_ = nullptr;         // the run's, whose free threads search stretches
 };
 
 }  // namespace fretloom

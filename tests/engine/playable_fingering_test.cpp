@@ -162,6 +162,41 @@ TEST(PlayableStretches, SearchedAtOnceTheyFingerAsOneStretchDoes) {
     }
 }
 
+// The pieces in standard tuning as the tracks of one run: fingered side by side, their
+// stretches searched by whichever threads are free, each track is fingered note for note
+// as one track after another in one stretch.
+TEST(PlayableStretches, TracksOfARunSplitAmongTheThreadsFingerAsOneAfterAnother) {
+    std::vector<FingeringPiece> pieces;
+    for (const char* file :
+         {"open_chords.txt", "barre_chords.txt", "box_solo.txt", "strum_spread.txt",
+          "barre_comping.txt", "pentatonic_solo.txt", "power_chord_riff.txt", "blues_shuffle.txt",
+          "barre_replucks.txt", "jazz_shells.txt", "funk_ninths.txt", "bossa_nova.txt"})
+        pieces.push_back(read_fingering_piece(std::string(TEST_DATA_DIR) + "/fingering/" + file));
+    const Tuning standard = playable_tuning(0, {}, 0, 0);
+    const auto run = [&](PlayableStrategy& strategy) {
+        std::vector<TrackNotes> tracks;
+        for (const FingeringPiece& piece : pieces)
+            tracks.push_back(TrackNotes{piece.track, piece.division, piece.tempo});
+        strategy.prepare_tracks(tracks.data(), tracks.size());
+        std::vector<std::vector<NotePlacement>> placed;
+        for (const FingeringPiece& piece : pieces) placed.push_back(placements(strategy, piece));
+        return placed;
+    };
+    PlayableStrategy alone(standard);
+    const auto expected = run(alone);
+    for (const auto& [threads, shortest] : {std::pair{2u, 20}, {4u, 7}, {9u, 2}}) {
+        PlayableStrategy side_by_side(standard, threads, shortest);
+        const auto got = run(side_by_side);
+        for (std::size_t t = 0; t < pieces.size(); ++t) {
+            ASSERT_EQ(got[t].size(), expected[t].size());
+            for (std::size_t i = 0; i < got[t].size(); ++i)
+                ASSERT_TRUE(got[t][i].string == expected[t][i].string &&
+                            got[t][i].fret == expected[t][i].fret)
+                    << "track " << t << ", " << threads << " threads: note " << i;
+        }
+    }
+}
+
 struct TuningCase {
     int16_t tuning;
     std::vector<int16_t> open_low_to_high;
