@@ -215,7 +215,7 @@ const char* long_options_help() {
            "              The report (the default), common ASCII tab, or JSON\n"
            "--width=N     Longest line of ASCII tab, at least 40 (default 80)\n"
            "--threads=N   Threads for --fingering=playable, 1 to 256 (default: one per\n"
-           "              processor; 1 fingers one track after another)\n"
+           "              processor, up to 8; 1 fingers one track after another)\n"
            "--help        Show this text\n"
            "--version     Show the program's version\n";
 }

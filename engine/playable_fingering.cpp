@@ -80,6 +80,8 @@ unsigned processors_available() {
     return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
+unsigned default_threads() { return std::min(processors_available(), kDefaultThreads); }
+
 // Where the search stands after a column, for one of its candidates: the cheapest way
 // there and what the hand holds and leaves ringing at that point.
 // The strings' frets are kept as string lanes (string_lanes.h).
@@ -965,7 +967,7 @@ std::size_t PlayableStrategy::step_column(ColumnRecord& record, const Candidate*
 void PlayableStrategy::search_in_segments(std::vector<ColumnRecord>& columns,
                                           const TrackNotes& track, uint32_t window,
                                           std::size_t segments, Beam& beam) {
-    constexpr std::size_t kCheckedColumns = 64;
+    constexpr std::size_t kCheckedColumns = 32;
     Split split{*this, columns, track, window, 0, std::vector<Segment>(segments)};
     for (std::size_t k = 0; k < segments; ++k) {
         Segment& part = split.parts[k];

@@ -28,15 +28,19 @@ namespace fretloom {
 Tuning playable_tuning(int16_t tuning, const std::vector<int16_t>& open_low_to_high, int16_t capo,
                        int16_t transpose);
 
-// The processors this process may run on (at least 1): how many tracks are fingered at
-// once unless the settings say otherwise.
+// The processors this process may run on (at least 1).
 unsigned processors_available();
+// The threads the playable fingering uses unless the settings say otherwise: one per
+// processor, at most kDefaultThreads (each thread keeps a finder's answers, some MB on a
+// large file, and more seldom pays on the files of today).
+inline constexpr unsigned kDefaultThreads = 8;
+unsigned default_threads();
 
 class PlayableStrategy final : public PlacementStrategy {
 public:
     // Tracks of fewer columns than this are searched in one stretch (a stretch costs a
     // thread and a guess that may have to be searched again).
-    static constexpr std::size_t kShortestSegment = 4096;
+    static constexpr std::size_t kShortestSegment = 8192;
 
     // `threads`: how many threads the fingering may use, the run's own among them: tracks
     // fingered at once, or stretches of one track searched at once where there are more
