@@ -56,15 +56,17 @@ Bytes every_chord() {
 }
 
 // Many notes over the whole key range, for long staves and every placement.
-Bytes long_track() {
+Bytes long_track_events() {
     Bytes t = ev({0x00, 0x91});
     for (int i = 0; i < 400; ++i) {
         uint8_t key = static_cast<uint8_t>((i * 37) % 128);
         t = cat({t, vlq(static_cast<uint32_t>((i % 5) * 24)),
                  ev({key, static_cast<uint8_t>(1 + i % 127)})});
     }
-    return one_track(cat({t, end_of_track()}));
+    return cat({t, end_of_track()});
 }
+
+Bytes long_track() { return one_track(long_track_events()); }
 
 // After touch, controller, program, pressure and pitch wheel after notes on every channel.
 Bytes specials() {
@@ -183,6 +185,15 @@ std::vector<Seed> seeds() {
         for (int i = 0; i < 20; ++i) b.track(i % 3 ? two_notes : end_of_track());
         add("twenty-tracks", b.bytes());
         add("twenty-tracks-playable-threads", b.bytes(), with([](RunSettings& s) {
+                s.fingering = Fingering::playable;
+                s.threads = 3;
+            }));
+    }
+    {
+        // Two long tracks: their stretches searched at once by the run's threads.
+        MidiBuilder b;
+        b.header(1, 2, 96).track(long_track_events()).track(long_track_events());
+        add("long-track-playable-stretches", b.bytes(), with([](RunSettings& s) {
                 s.fingering = Fingering::playable;
                 s.threads = 3;
             }));
