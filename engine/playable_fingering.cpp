@@ -1017,18 +1017,26 @@ void PlayableStrategy::search_in_pool(Ahead& ahead, Split& split) {
     }
     ahead.changed.notify_all();
     for (;;) {
+        Split* take = nullptr;
         std::size_t part = 0;
         {
             std::unique_lock lock(ahead.mutex);
-            if (split.started == split.parts.size()) {
-                // Every stretch is taken: wait for the others' to be searched.
-                ahead.changed.wait(lock, [&] { return split.done == split.started; });
-                ahead.splits.erase(std::find(ahead.splits.begin(), ahead.splits.end(), &split));
-                return;
+            if (split.started < split.parts.size()) {
+                take = &split;
+                part = split.started++;
+            } else {
+                // Every stretch is taken: while the others' are searched, search another
+                // track's.
+                ahead.changed.wait(lock, [&] {
+                    return split.done == split.started || ahead.take_stretch(take, part);
+                });
+                if (!take) {
+                    ahead.splits.erase(std::find(ahead.splits.begin(), ahead.splits.end(), &split));
+                    return;
+                }
             }
-            part = split.started++;
         }
-        search_stretch(ahead, split, part, finder_);
+        search_stretch(ahead, *take, part, finder_);
     }
 }
 
