@@ -252,13 +252,12 @@ template <bool kDurations>
     constexpr uint32_t kBatch = 256;
     atom_node batch[kBatch];
     uint32_t batched = 0;
-    // With durations, each event is paired as it is read (`run`); a batch then takes no more events than the track has room for notes,
-    // so that every note it counts is stored.
-    [[maybe_unused]] uint32_t event_count = 0;
-    [[maybe_unused]] std::size_t most_events = kDurations ? db_.room_for_notes(kBatch) : kBatch;
-    if (kDurations && most_events == 0) return p;
+    // With durations, each event is paired as it is read (`run`), and a batch takes no more
+    // notes than the track has room for, so that every note it counts is stored.
+    uint32_t most_batched = kDurations ? static_cast<uint32_t>(db_.room_for_notes(kBatch)) : kBatch;
+    if (most_batched == 0) return p;
     [[maybe_unused]] NoteTimes::Run run{};
-    if constexpr (kDurations) run = times_.begin_run(most_events);
+    if constexpr (kDurations) run = times_.begin_run(most_batched);
     int status = ntype;
     // (Out of line, with its state in locals: inside the caller's loop the compiler ran out
     // of registers for it.)
@@ -289,23 +288,20 @@ template <bool kDurations>
         }
         batched += stored;
         dt = stored ? 0 : dt;
-        if constexpr (kDurations) {
-            if (++event_count == most_events) {
-                if (batched) db_.add_notes(batch, batched);
-                times_.end_run();
-                batched = event_count = 0;
-                most_events = db_.room_for_notes(kBatch);
-                if (most_events == 0) break;
-                run = times_.begin_run(most_events);
-            }
-        } else if (batched == kBatch) {
+        if (batched == most_batched) {
             db_.add_notes(batch, batched);
             batched = 0;
+            if constexpr (kDurations) {
+                times_.end_run();
+                most_batched = static_cast<uint32_t>(db_.room_for_notes(kBatch));
+                if (most_batched == 0) break;
+                run = times_.begin_run(most_batched);
+            }
         }
     }
     if (batched) db_.add_notes(batch, batched);
     if constexpr (kDurations)
-        if (most_events) times_.end_run();
+        if (most_batched) times_.end_run();
     ntype = static_cast<int16_t>(status);
     dt_in_out = dt;
     time_in_out = time;
