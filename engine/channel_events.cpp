@@ -44,10 +44,10 @@ void NoteTimes::release(std::size_t slot, uint32_t tick) {
     }
 }
 
-// Both run for most of a file's events, with the track found once per track
-// (start_track); this file is their only caller. The first is forced inline into the
-// reader's loops; forcing the second too made the compiler inline less of the default
-// run's reading.
+// Both run for the note events read one at a time (with the trace, from the stream, or
+// left by read_note_run), with the track found once per track (start_track); this file is
+// their only caller. The first is forced inline into the reader's loops; forcing the
+// second too made the compiler inline less of the default run's reading.
 [[gnu::always_inline]] inline void NoteTimes::note_stored(int channel, int key, uint32_t tick) {
     track_node* track = track_;
     if (!track) return;

@@ -41,7 +41,7 @@ public:
         int32_t oldest = kNone;  // kNone when the key holds no note
         uint32_t start = 0;      // the oldest's start tick, also its duration so far
         int32_t queued = 0;      // the notes held after the oldest
-        int32_t unused = 0;
+        int32_t padding = 0;     // (16 bytes: a slot's entry found with a shift)
     };
     // For a run of note events read in one go, whose notes are stored in a batch after
     // them: begin_run makes room for the durations of up to `most` more notes (the track's
