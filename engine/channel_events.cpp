@@ -10,48 +10,88 @@ void NoteTimes::start_track(uint32_t carried_ticks) {
     // (When no new track could be added, the notes go on in the previous one.)
     starts_empty_ = track_ && track_->atoms.empty();
     track_tempos_.clear();
-    next_held_.clear();
-    if (db_.keeps_durations() && oldest_.empty()) {
-        oldest_.assign(16 * 256, kNone);
-        newest_.assign(16 * 256, kNone);
-    }
-    std::fill(oldest_.begin(), oldest_.end(), kNone);
-    std::fill(newest_.begin(), newest_.end(), kNone);
+    if (!db_.keeps_durations()) return;
+    held_.assign(16 * 256, HeldKey{});
+    queues_.clear();
 }
 
-// Both run for most of a file's events, with the track found once per track
-// (start_track); this file is their only caller. The first is forced inline into the
-// reader's loops; forcing the second too made the compiler inline less of the default
-// run's reading.
+void NoteTimes::hold(std::size_t slot, int32_t index) {
+    HeldKey& held = held_[slot];
+    if (held.oldest == kNone) {
+        held.oldest = index;
+        held.start = track_->durations[static_cast<std::size_t>(index)];
+        return;
+    }
+    if (queues_.empty()) queues_.resize(held_.size());
+    queues_[slot].notes.push_back(index);
+    ++held.queued;
+}
+
+void NoteTimes::release(std::size_t slot, uint32_t tick) {
+    HeldKey& held = held_[slot];
+    uint32_t& duration = track_->durations[static_cast<std::size_t>(held.oldest)];
+    duration = tick - duration;
+    if (held.queued == 0) {
+        held.oldest = kNone;
+        return;
+    }
+    Queue& queue = queues_[slot];
+    held.oldest = queue.notes[queue.front++];
+    held.start = track_->durations[static_cast<std::size_t>(held.oldest)];
+    if (--held.queued == 0) {
+        queue.notes.clear();
+        queue.front = 0;
+    }
+}
+
+// Both run for the note events read one at a time (with the trace, from the stream, or
+// left by read_note_run), with the track found once per track (start_track); this file is
+// their only caller. The first is forced inline into the reader's loops; forcing the
+// second too made the compiler inline less of the default run's reading.
 [[gnu::always_inline]] inline void NoteTimes::note_stored(int channel, int key, uint32_t tick) {
     track_node* track = track_;
     if (!track) return;
     const std::size_t stored = track->durations.size();
     if (stored >= track->atoms.size()) return;  // not stored
-    const auto index = static_cast<int32_t>(stored);
     track->durations.push_back(tick);  // the start, until the note is released
-    // One more link a note; a track that goes on in the previous one catches up first.
-    // (push_back, not resize: resize is a call of its own for every note.)
-    if (next_held_.size() == stored)
-        next_held_.push_back(kNone);
-    else
-        next_held_.resize(stored + 1, kNone);
-    std::size_t s = slot(channel, key);
-    if (newest_[s] == kNone)
-        oldest_[s] = index;
-    else
-        next_held_[static_cast<std::size_t>(newest_[s])] = index;
-    newest_[s] = index;
+    hold(slot(channel, key), static_cast<int32_t>(stored));
 }
 
 inline void NoteTimes::note_released(int channel, int key, uint32_t tick) {
-    std::size_t s = slot(channel, key);
-    if (key < 0 || oldest_.empty() || oldest_[s] == kNone) return;
-    track_node* track = track_;
-    const auto index = static_cast<std::size_t>(oldest_[s]);
-    track->durations[index] = tick - track->durations[index];
-    oldest_[s] = next_held_[index];
-    if (oldest_[s] == kNone) newest_[s] = kNone;
+    if (key < 0 || held_.empty() || held_[slot(channel, key)].oldest == kNone) return;
+    release(slot(channel, key), tick);
+}
+
+NoteTimes::Run NoteTimes::begin_run(std::size_t most) {
+    const std::size_t stored = track_->atoms.size();
+    track_->durations.resize(stored + most);
+    return Run{held_.data(), track_->durations.data(), static_cast<int32_t>(stored)};
+}
+
+[[gnu::always_inline]] inline void NoteTimes::run_event(const Run& run, std::size_t slot,
+                                                        bool stores, uint32_t tick,
+                                                        int32_t index) {
+    HeldKey& held = run.held[slot];
+    const int32_t oldest = held.oldest;
+    // Stored notes and note-offs alternate with no pattern a processor predicts, so the
+    // common case takes no branch on which one an event is: a note stored on a key that
+    // holds none, or a note-off on a key that holds one. The rest take the general way.
+    if ((held.queued != 0) | (stores == (oldest != kNone))) [[unlikely]] {
+        if (stores) {
+            run.durations[index] = tick;
+            hold(slot, index);
+        } else if (oldest != kNone) {
+            release(slot, tick);
+        }
+        return;
+    }
+    // All ones for a stored note: its start tick goes in, else the held note's duration
+    // is its start tick taken from the note-off's.
+    const int32_t stored_mask = -static_cast<int32_t>(stores);
+    const auto at = static_cast<std::size_t>((index & stored_mask) | (oldest & ~stored_mask));
+    run.durations[at] = tick - (held.start & ~static_cast<uint32_t>(stored_mask));
+    held.oldest = index | ~stored_mask;  // the stored note, or kNone
+    held.start = tick;
 }
 
 void NoteTimes::end_track(uint32_t end_tick) {
@@ -60,10 +100,8 @@ void NoteTimes::end_track(uint32_t end_tick) {
     if (starts_empty_ && track && !track->atoms.empty())
         track->first_tick = track->atoms.front().dt - carried_;
     starts_empty_ = false;
-    for (std::size_t s = 0; s < oldest_.size(); ++s)
-        while (oldest_[s] != kNone)
-            note_released(static_cast<int>(s >> 8), static_cast<int>(s & 0xFF), end_tick);
-    next_held_.clear();
+    for (std::size_t s = 0; s < held_.size(); ++s)
+        while (held_[s].oldest != kNone) release(s, end_tick);
     // A track's changes are in tick order unless its clock wrapped around 32 bits.
     std::vector<TempoChange>& map = db_.tempo_map.changes;
     auto by_tick = [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; };
@@ -210,11 +248,16 @@ template <bool kDurations>
     constexpr std::ptrdiff_t kLongestNoteEvent = 7;
     // Whether a status byte comes and whether an event stores a note follow no pattern a
     // processor predicts well, so both are taken without a branch: the notes are written to
-    // a small batch whether they are stored or not, and only stored ones are counted. (With
-    // durations, each note is stored at once: the note-offs pair with the stored notes.)
+    // a small batch whether they are stored or not, and only stored ones are counted.
     constexpr uint32_t kBatch = 256;
     atom_node batch[kBatch];
     uint32_t batched = 0;
+    // With durations, each event is paired as it is read (`run`), and a batch takes no more
+    // notes than the track has room for, so that every note it counts is stored.
+    uint32_t most_batched = kDurations ? static_cast<uint32_t>(db_.room_for_notes(kBatch)) : kBatch;
+    if (most_batched == 0) return p;
+    [[maybe_unused]] NoteTimes::Run run{};
+    if constexpr (kDurations) run = times_.begin_run(most_batched);
     int status = ntype;
     // (Out of line, with its state in locals: inside the caller's loop the compiler ran out
     // of registers for it.)
@@ -237,26 +280,28 @@ template <bool kDurations>
         time += delta;
         const int channel = status & 0x0F;
         const bool stored = (status >= 0x90) & (velocity > 0);
+        batch[batched] =
+            atom_node{dt, static_cast<uint8_t>(key), static_cast<uint8_t>(channel), ' '};
         if constexpr (kDurations) {
-            if (stored) {
-                db_.add_note(dt, static_cast<int16_t>(key), static_cast<int16_t>(channel));
-                dt = 0;
-                times_.note_stored(channel, key, time);
-            } else {
-                times_.note_released(channel, key, time);
-            }
-        } else {
-            batch[batched] =
-                atom_node{dt, static_cast<uint8_t>(key), static_cast<uint8_t>(channel), ' '};
-            batched += stored;
-            dt = stored ? 0 : dt;
-            if (batched == kBatch) {
-                db_.add_notes(batch, batched);
-                batched = 0;
+            times_.run_event(run, NoteTimes::slot(channel, key), stored, time,
+                             run.next_index + static_cast<int32_t>(batched));
+        }
+        batched += stored;
+        dt = stored ? 0 : dt;
+        if (batched == most_batched) {
+            db_.add_notes(batch, batched);
+            batched = 0;
+            if constexpr (kDurations) {
+                times_.end_run();
+                most_batched = static_cast<uint32_t>(db_.room_for_notes(kBatch));
+                if (most_batched == 0) break;
+                run = times_.begin_run(most_batched);
             }
         }
     }
     if (batched) db_.add_notes(batch, batched);
+    if constexpr (kDurations)
+        if (most_batched) times_.end_run();
     ntype = static_cast<int16_t>(status);
     dt_in_out = dt;
     time_in_out = time;

@@ -29,6 +29,33 @@ public:
     // track), and a note-off or note-on of velocity 0.
     void note_stored(int channel, int key, uint32_t tick);
     void note_released(int channel, int key, uint32_t tick);
+    // The channel and key of a note as one index.
+    static std::size_t slot(int channel, int key) {
+        return static_cast<std::size_t>(channel & 0x0F) << 8 | static_cast<std::size_t>(key & 0xFF);
+    }
+    // Held notes per channel and key, oldest first, as indices into the current track's
+    // atoms; while held, a note's duration holds its start tick. A key mostly holds one
+    // note at a time: the notes held after the oldest wait in a queue of the key's own.
+    static constexpr int32_t kNone = -1;
+    struct HeldKey {
+        int32_t oldest = kNone;  // kNone when the key holds no note
+        uint32_t start = 0;      // the oldest's start tick, also its duration so far
+        int32_t queued = 0;      // the notes held after the oldest
+        int32_t padding = 0;     // (16 bytes: a slot's entry found with a shift)
+    };
+    // For a run of note events read in one go, whose notes are stored in a batch after
+    // them: begin_run makes room for the durations of up to `most` more notes (the track's
+    // durations run ahead of its notes until end_run); run_event is note_stored or
+    // note_released for each event in file order, the stored note being note `index` of
+    // the track. (The run keeps the arrays in the reader's registers.)
+    struct Run {
+        HeldKey* held;
+        uint32_t* durations;
+        int32_t next_index;  // of the run's first stored note
+    };
+    Run begin_run(std::size_t most);
+    void run_event(const Run& run, std::size_t slot, bool stores, uint32_t tick, int32_t index);
+    void end_run() { track_->durations.resize(track_->atoms.size()); }
     void tempo(uint32_t tick, uint32_t usec_per_quarter) {
         track_tempos_.push_back({tick, usec_per_quarter});
     }
@@ -37,20 +64,21 @@ public:
     void end_track(uint32_t end_tick);
 
 private:
-    static std::size_t slot(int channel, int key) {
-        return static_cast<std::size_t>(channel & 0x0F) << 8 | static_cast<std::size_t>(key & 0xFF);
-    }
-
     MusicDb& db_;
     track_node* track_ = nullptr;  // the track being read (db_.current_track())
     uint32_t carried_ = 0;  // the ticks the track's first note carries from before it
     bool starts_empty_ = false;
     std::vector<TempoChange> track_tempos_;
-    // Held notes per channel and key, oldest first: indices into the current track's
-    // atoms chained through next_held_; while held, a note's duration holds its start tick.
-    static constexpr int32_t kNone = -1;
-    std::vector<int32_t> oldest_, newest_;  // per slot
-    std::vector<int32_t> next_held_;        // per atom of the current track
+    struct Queue {
+        std::vector<int32_t> notes;  // from `front` on, oldest first
+        std::size_t front = 0;
+    };
+    // A stored note held, and the oldest note a slot holds released (there is one).
+    void hold(std::size_t slot, int32_t index);
+    void release(std::size_t slot, uint32_t tick);
+
+    std::vector<HeldKey> held_;  // per slot
+    std::vector<Queue> queues_;  // per slot, made when a key first holds two notes
 };
 
 class EventReader {

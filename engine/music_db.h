@@ -84,6 +84,13 @@ public:
     // Room for up to `count` notes in the current track, so that storing them never copies
     // the notes already stored. A hint only: without the memory the track simply grows.
     void reserve_notes(std::size_t count);
+    // How many of the next `most` notes fit in the current track's reserved room, where
+    // add_notes stores every one of them (0 when a trace is asked for).
+    std::size_t room_for_notes(std::size_t most) const {
+        if (!inline_atoms_) return 0;
+        const std::size_t room = inline_atoms_->capacity() - inline_atoms_->size();
+        return room < most ? room : most;
+    }
     // Marks the most recently stored note, in whatever track it is.
     void add_special(char special);
     int16_t empty_tracks() const;

@@ -173,5 +173,72 @@ TEST(NoteTiming, HeldNotesLastToWhereTheTrackStops) {
     }
 }
 
+// Long tracks of note events, read in batches or (without room reserved for the notes)
+// one at a time: every note-off pairs with the oldest held note of its channel and key,
+// wherever each of the two was read and however many notes the key holds, and the notes
+// still held last to the track's end. The durations are checked against a plain first in,
+// first out pairing of the same events.
+TEST(NoteTiming, LongTracksPairEachNoteOffWithTheOldestHeldNoteOfItsKey) {
+    struct Case {
+        const char* what;
+        int events;
+        int keys;  // from 60 up
+        int channels;
+        int on_percent;          // note-ons among the note events
+        int controller_percent;  // events after a controller change (a run broken)
+    };
+    const Case cases[] = {
+        {"one key holding ever more notes", 1500, 1, 1, 70, 0},
+        {"one key, its queue emptied and filled again", 1500, 1, 1, 50, 0},
+        {"a few keys across batches", 3000, 3, 1, 55, 0},
+        {"keys and channels, runs broken by controllers", 3000, 12, 3, 50, 10},
+        {"note-offs with nothing held", 800, 4, 2, 30, 5},
+    };
+    for (const Case& c : cases) {
+        Bytes events;
+        std::vector<uint32_t> expected;
+        std::vector<std::vector<std::size_t>> held(16 * 128);
+        uint32_t tick = 0;
+        uint32_t seed = 12345;
+        auto next = [&seed](int below) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int>((seed >> 16) % static_cast<uint32_t>(below));
+        };
+        for (int i = 0; i < c.events; ++i) {
+            const uint32_t dt = static_cast<uint32_t>(next(4) == 0 ? next(300) : next(3));
+            const auto key = static_cast<uint8_t>(60 + next(c.keys));
+            const auto channel = static_cast<uint8_t>(next(c.channels));
+            if (next(100) < c.controller_percent)
+                events = cat({events, {0x00, static_cast<uint8_t>(0xB0 | channel), 0x07, 0x64}});
+            tick += dt;
+            std::vector<std::size_t>& fifo = held[channel * 128u + key];
+            if (next(100) < c.on_percent) {
+                events = cat({events, note_on(dt, key, 64, channel)});
+                fifo.push_back(expected.size());
+                expected.push_back(tick);
+                continue;
+            }
+            // Half the note-offs are note-ons of velocity 0.
+            events = cat({events, next(2) ? note_off(dt, key, channel) : note_on(dt, key, 0, channel)});
+            if (fifo.empty()) continue;
+            expected[fifo.front()] = tick - expected[fifo.front()];
+            fifo.erase(fifo.begin());
+        }
+        tick += 50;
+        for (const std::vector<std::size_t>& fifo : held)
+            for (std::size_t note : fifo) expected[note] = tick - expected[note];
+        for (bool reserved : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.what << (reserved ? ", room reserved" : ""));
+            Reader r(one_track(cat({events, end_of_track(50)})));
+            r.db.keep_durations(true);
+            ASSERT_TRUE(r.read_header());
+            ASSERT_TRUE(r.start_track());
+            if (reserved) r.db.reserve_notes(events.size() / 3);
+            r.read_events();
+            EXPECT_EQ(r.tracks().at(0).durations, expected);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace fretloom::test
