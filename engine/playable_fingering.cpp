@@ -785,8 +785,15 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
     Beam beam;
     beam.count = 1;
     beam.states[0] = HandState{0, 0, 0, 0, -1, ~0ull, ~0ull, ~0ull, 0, {}, 0};
-    // As many stretches as the run has threads, each of shortest_segment_ columns or more.
-    const std::size_t threads = pool_ ? pool_->threads : threads_;
+    // As many stretches as the run has threads, each of shortest_segment_ columns or more;
+    // none while the run has a track for each thread still to take (a stretch's thread
+    // starts with a cold finder, and the others are busy).
+    std::size_t threads = threads_;
+    if (pool_) {
+        const std::size_t untaken =
+            pool_->tracks.size() - std::min(pool_->tracks.size(), pool_->next.load());
+        threads = untaken >= pool_->threads ? 1 : pool_->threads;
+    }
     const std::size_t segments =
         std::min<std::size_t>(threads, std::max<std::size_t>(columns.size() / shortest_segment_, 1));
     if (segments > 1) {
