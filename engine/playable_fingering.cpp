@@ -1049,6 +1049,14 @@ void PlayableStrategy::search_in_pool(Ahead& ahead, Split& split) {
 
 // The stretches on threads of their own, this one searching the first.
 void PlayableStrategy::search_on_threads(Split& split) {
+    // (Before the threads: the threads call it until the joiner below has joined them.)
+    const auto search = [&](std::size_t k, CandidateFinder& finder) {
+        try {
+            search_segment(split.columns, split.track, split.window, split.parts[k], finder);
+        } catch (...) {
+            split.parts[k].failed = std::current_exception();
+        }
+    };
     std::vector<std::thread> threads;
     threads.reserve(split.parts.size() - 1);
     // However this ends, no thread outlives the stretches it searches.
@@ -1059,13 +1067,6 @@ void PlayableStrategy::search_on_threads(Split& split) {
                 if (thread.joinable()) thread.join();
         }
     } joiner{threads};
-    const auto search = [&](std::size_t k, CandidateFinder& finder) {
-        try {
-            search_segment(split.columns, split.track, split.window, split.parts[k], finder);
-        } catch (...) {
-            split.parts[k].failed = std::current_exception();
-        }
-    };
     std::size_t inline_from = split.parts.size();  // the stretches no thread could be had for
     for (std::size_t k = 1; k < split.parts.size(); ++k) {
         try {
