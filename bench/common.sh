@@ -1,9 +1,13 @@
 # What the benchmark scripts share, sourced by them: the tools they need, a release
 # tabcmd, a temporary directory with the file generator, and the timing of one command.
 #
-# Reads `repo` and `runs`; sets `build`, `tabcmd`, `tmp` (removed at exit) and
-# `tmp/midigen`. Extra packages to install may be named in `extra_tools`.
+# Reads `repo` and `runs`; sets `sizes`, `tracks` and `seed` (from SIZES, TRACKS, SEED),
+# `build`, `tabcmd`, `tmp` (removed at exit) and `tmp/midigen`. Extra packages to install
+# may be named in `extra_tools`.
 
+sizes=${SIZES:-"100000 1000000 10000000"}
+tracks=${TRACKS:-8}
+seed=${SEED:-1}
 build=${BUILD_DIR:-$repo/build-bench}
 
 # Tools: GNU time (and what the script adds) come from Debian's archive when missing.

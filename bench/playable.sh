@@ -16,9 +16,6 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-5}
-sizes=${SIZES:-"100000 1000000 10000000"}
-tracks=${TRACKS:-8}
-seed=${SEED:-1}
 
 # shellcheck source=bench/common.sh
 . "$repo/bench/common.sh"

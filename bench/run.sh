@@ -18,9 +18,6 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-5}
-sizes=${SIZES:-"100000 1000000 10000000"}
-tracks=${TRACKS:-8}
-seed=${SEED:-1}
 flag_sets=("" "-l -s -h -a")
 
 extra_tools=midicsv
