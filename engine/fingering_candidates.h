@@ -60,7 +60,8 @@ public:
     // are; they stay valid until the next call. Columns repeat (a chord comes back, a
     // melody returns to its notes), so recent answers are kept. With `closed_power`, only
     // power chords without an open string count (a riff's movable grips); with
-    // `closed_voicing`, an open string in a chord costs more (a track voiced in closed grips).
+    // `closed_voicing` (a track voiced in closed grips), a chord's position counts once at
+    // its lowest fret, and an open string or a silent one inside it costs more.
     const Candidate* find(const int16_t* pitches, int count, bool octaves, int& found,
                           bool closed_power = false, bool closed_voicing = false);
 
