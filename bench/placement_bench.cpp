@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/classic_placement.h"
-#include "engine/columns.h"
-#include "engine/playable_fingering.h"
+#include "engine/place/classic_placement.h"
+#include "engine/arrange/columns.h"
+#include "engine/place/playable/playable_fingering.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "engine/format.h"
+#include "engine/text_format.h"
 #include "engine/profile.h"
 #include "engine/run.h"
 #include "long_options.h"

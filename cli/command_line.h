@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/frontend.h"
-#include "engine/output.h"
+#include "engine/write/output.h"
 #include "engine/run_settings.h"
 
 namespace fretloom::cli {

@@ -1,4 +1,4 @@
-#include "pitch_names.h"
+#include "engine/pitch_names.h"
 
 #include <cctype>
 

@@ -1,6 +1,6 @@
-#include "profile.h"
+#include "engine/profile.h"
 
-#include "format.h"
+#include "engine/text_format.h"
 
 namespace fretloom {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "run_settings.h"
+#include "engine/run_settings.h"
 
 namespace fretloom {
 

@@ -1,25 +1,25 @@
-#include "run.h"
+#include "engine/run.h"
 
 #include <cstdarg>
 #include <memory>
 #include <new>
 #include <vector>
 
-#include "chords.h"
-#include "classic_placement.h"
-#include "columns.h"
-#include "event_reader.h"
-#include "format_writers.h"
-#include "fretboard.h"
-#include "midi_input.h"
-#include "music_db.h"
-#include "playable_fingering.h"
-#include "report.h"
-#include "run_context.h"
-#include "selection.h"
-#include "staff.h"
-#include "tab_writer.h"
-#include "track_printer.h"
+#include "engine/write/chords.h"
+#include "engine/place/classic_placement.h"
+#include "engine/arrange/columns.h"
+#include "engine/read/event_reader.h"
+#include "engine/write/format_writers.h"
+#include "engine/place/fretboard.h"
+#include "engine/read/midi_input.h"
+#include "engine/arrange/music_db.h"
+#include "engine/place/playable/playable_fingering.h"
+#include "engine/write/report.h"
+#include "engine/run_context.h"
+#include "engine/arrange/selection.h"
+#include "engine/write/staff.h"
+#include "engine/write/tab_writer.h"
+#include "engine/write/track_printer.h"
 
 namespace fretloom {
 

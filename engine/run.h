@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend.h"
-#include "output.h"
-#include "profile.h"
-#include "run_settings.h"
+#include "engine/frontend.h"
+#include "engine/write/output.h"
+#include "engine/profile.h"
+#include "engine/run_settings.h"
 
 namespace fretloom {
 

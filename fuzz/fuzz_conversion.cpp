@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/frontend.h"
-#include "engine/output.h"
+#include "engine/write/output.h"
 #include "engine/run.h"
 #include "fuzz/fuzz_settings.h"
 

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "engine/chords.h"
+#include "engine/write/chords.h"
 #include "option_panel.h"
 #include "qt_ui_port.h"
 

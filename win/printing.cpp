@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/format.h"
+#include "engine/text_format.h"
 
 namespace fretloom {
 

@@ -13,7 +13,7 @@
 #include <QPrinterInfo>
 #include <QTextDocument>
 
-#include "engine/report.h"
+#include "engine/write/report.h"
 
 namespace fretloom {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/output.h"
+#include "engine/write/output.h"
 
 class QSaveFile;
 

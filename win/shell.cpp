@@ -8,7 +8,7 @@
 #include <iterator>
 #include <utility>
 
-#include "engine/format.h"
+#include "engine/text_format.h"
 #include "engine/run.h"
 #include "options_file.h"
 #include "save_file.h"

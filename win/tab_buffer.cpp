@@ -7,8 +7,8 @@
 #include <new>
 
 #include "commands.h"
-#include "engine/event_reader.h"  // trim_string
-#include "engine/format.h"
+#include "engine/read/event_reader.h"  // trim_string
+#include "engine/text_format.h"
 #include "engine/run.h"  // kTrackSeparator
 
 namespace fretloom {

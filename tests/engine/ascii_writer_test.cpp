@@ -1,10 +1,10 @@
 // Common ASCII tab: the exact layout of a small track, and for many tracks, tunings and
 // widths, that an independent reader of the common layout finds every placed note again.
-#include "engine/ascii_writer.h"
+#include "engine/write/ascii_writer.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/column_notes.h"
+#include "engine/write/column_notes.h"
 #include "support/ascii_tab_reader.h"
 #include "support/placed_tracks.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "engine/chords.h"
+#include "engine/write/chords.h"
 
 namespace fretloom::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "engine/chords.h"
+#include "engine/write/chords.h"
 #include "support/conversion.h"
 
 namespace fretloom::test {

@@ -2,7 +2,7 @@
 // labels, and several notes sharing one column.
 #include <gtest/gtest.h>
 
-#include "engine/fretboard.h"
+#include "engine/place/fretboard.h"
 
 namespace fretloom {
 namespace {

@@ -1,11 +1,11 @@
-#include "engine/hand_shapes.h"
+#include "engine/place/playable/hand_shapes.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
-#include "engine/playable_fingering.h"
+#include "engine/place/playable/playable_fingering.h"
 
 namespace fretloom {
 namespace {

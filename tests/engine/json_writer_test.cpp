@@ -1,6 +1,6 @@
 // JSON: strings escaped whatever bytes a file holds, and the document's fields for placed
 // and unplaced notes, chords, tracks and the file; every document valid by the schema.
-#include "engine/json_writer.h"
+#include "engine/write/json_writer.h"
 
 #include <gtest/gtest.h>
 

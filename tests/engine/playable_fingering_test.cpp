@@ -1,4 +1,4 @@
-#include "engine/playable_fingering.h"
+#include "engine/place/playable/playable_fingering.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "engine/report.h"
+#include "engine/write/report.h"
 #include "engine/run_context.h"
 #include "support/conversion.h"
 #include "support/process.h"

@@ -1,6 +1,6 @@
 // Selection: the declared loop untouched by default, tracks asked for, channels kept or
 // split, drums left out, and every kept note at its old time.
-#include "engine/selection.h"
+#include "engine/arrange/selection.h"
 
 #include <gtest/gtest.h>
 

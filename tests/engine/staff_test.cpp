@@ -4,10 +4,10 @@
 
 #include <optional>
 
-#include "engine/chords.h"
-#include "engine/fretboard.h"
+#include "engine/write/chords.h"
+#include "engine/place/fretboard.h"
 #include "engine/run_context.h"
-#include "engine/staff.h"
+#include "engine/write/staff.h"
 #include "support/conversion.h"
 #include "support/process.h"
 

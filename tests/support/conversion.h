@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/frontend.h"
-#include "engine/output.h"
+#include "engine/write/output.h"
 #include "engine/run.h"
 #include "support/midi_builder.h"
 

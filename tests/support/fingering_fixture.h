@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/columns.h"
-#include "engine/music_db.h"
-#include "engine/playable_fingering.h"
+#include "engine/arrange/columns.h"
+#include "engine/arrange/music_db.h"
+#include "engine/place/playable/playable_fingering.h"
 #include "engine/tuning.h"
 
 namespace fretloom::test {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/output.h"
-#include "engine/tab_writer.h"
+#include "engine/write/output.h"
+#include "engine/write/tab_writer.h"
 
 namespace fretloom::test {
 

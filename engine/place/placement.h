@@ -1,0 +1,75 @@
+// Placement: which string and fret each note of a column goes to. A strategy is chosen per
+// run; the classic one is the documented placement, the playable one fingers a whole
+// passage at real guitar pitch.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/arrange/columns.h"
+#include "engine/place/fretboard.h"
+#include "engine/arrange/music_db.h"
+#include "engine/tuning.h"
+
+namespace fretloom {
+
+// Why a note is not shown on the staff.
+enum class Unplaced : uint8_t {
+    none = 0,     // placed
+    too_low,      // below the lowest open string
+    too_high,     // above the highest fret of every string
+    no_string,    // every string that could take it is taken in its column
+    replaced,     // a later note of its column took the same string (classic)
+    column_mark,  // its column shows a mark for another note instead (classic)
+};
+
+const char* unplaced_reason(Unplaced why);
+
+struct NotePlacement {
+    int8_t string = -1;  // 0 the highest; -1 when not placed
+    int8_t fret = -1;    // counted from the capo
+    Unplaced why = Unplaced::none;
+    int16_t pitch = 0;  // the pitch as played (after any fold by octaves)
+};
+
+// One column as placed: the cells the report's staff shows (its six rows; more strings
+// are seen only in `notes`) and where each of its notes went.
+struct PlacedColumn {
+    TAB_NODE cells{};
+    // One per note of the column, in file order. A strategy may leave it empty when the
+    // run's writer does not ask for it (the report needs only the cells).
+    std::vector<NotePlacement> notes;
+};
+
+// What a strategy sees of a track before its first column.
+struct TrackNotes {
+    const track_node& track;
+    uint32_t division;
+    const TempoMap& tempo;
+};
+
+class PlacementStrategy {
+public:
+    virtual ~PlacementStrategy() = default;
+    // The tuning in force (what the writers label strings and name pitches with).
+    virtual const Tuning& tuning() const = 0;
+    // The strum window for the track's columns, in ticks (0: notes that start together).
+    virtual uint32_t column_window(const TrackNotes&) const { return 0; }
+    // Called once before the first track with every track that has notes, in report
+    // order (the same tracks begin_track() then gets): a strategy may work on them ahead.
+    // `tracks` need not outlive the call; what the entries refer to lives for the run.
+    virtual void prepare_tracks(const TrackNotes* /*tracks*/, std::size_t /*count*/) {}
+    // Called before the columns of each track, in report order.
+    virtual void begin_track(const TrackNotes& track) = 0;
+    // Places the next column of the track.
+    virtual void place(const Column& column, const atom_node* atoms, PlacedColumn& out) = 0;
+    // Places the next `count` columns, in order: the run hands them over in batches, so
+    // that a strategy's loop over columns is one call (and may inline its place()).
+    virtual void place_columns(const Column* columns, std::size_t count, const atom_node* atoms,
+                               PlacedColumn* out) {
+        for (std::size_t i = 0; i < count; ++i) place(columns[i], atoms, out[i]);
+    }
+};
+
+}  // namespace fretloom

@@ -1,0 +1,223 @@
+#include "engine/place/playable/phrase_boxes.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+#include "engine/place/playable/fingering_costs.h"
+
+namespace fretloom {
+
+namespace {
+
+// A box left for fewer notes than this, and come back to, is not worth the move: the
+// player reaches those notes from one box that holds the whole phrase.
+constexpr std::size_t kShortestExcursion = 8;
+constexpr std::size_t kShortestEnd = 4;
+// The most frets a slide moves between two notes.
+constexpr int kSlideStep = 4;
+
+bool in_box(int fret, int box) { return fret >= box && fret < box + kMaxSpan; }
+
+}  // namespace
+
+// The fret of `pitch` on string `s`, -1 where the string cannot fret it.
+int PhrasePlanner::fret_on(int16_t pitch, int s) const {
+    const int fret = pitch - tuning_.sounding_open(s);
+    return fret >= 1 && fret <= finder_.top_fret() ? fret : -1;
+}
+
+// The slide between the box of note `last` and the next box, from note `last + 1` on: a
+// monotone run along one string, from a note of it in the first box to one in the second.
+// Marks the notes between those two with the string; the highest string wins a tie of
+// equally short slides.
+void PhrasePlanner::plan_slide(const std::vector<int16_t>& pitches, std::size_t last) {
+    PhrasePlan& plan = plan_;
+    const int from_box = plan.box[last], to_box = plan.box[last + 1];
+    const int direction = to_box > from_box ? 1 : -1;
+    const auto steps_on = [&](std::size_t i) {  // from note i to i + 1, in the move's way
+        const int step = (pitches[i + 1] - pitches[i]) * direction;
+        return step > 0 && step <= kSlideStep;
+    };
+    std::size_t best_from = 0, best_to = 0;
+    int best_string = -1;
+    for (int s = 0; s < tuning_.strings; ++s) {
+        // Back from `last` to a note on s in the first box, on to one in the second.
+        std::size_t a = last + 1;
+        for (std::size_t i = last + 1; i-- > 0;) {
+            const int fret = fret_on(pitches[i], s);
+            if (fret < 0) break;
+            if (in_box(fret, from_box) && plan.box[i] == from_box) {
+                a = i;
+                break;
+            }
+            if (i == 0 || !steps_on(i - 1)) break;
+        }
+        if (a > last) continue;
+        std::size_t b = last;
+        for (std::size_t i = last + 1; i < pitches.size(); ++i) {
+            const int fret = fret_on(pitches[i], s);
+            if (fret < 0) break;
+            if (in_box(fret, to_box) && plan.box[i] == to_box) {
+                b = i;
+                break;
+            }
+            if (i + 1 == pitches.size() || !steps_on(i)) break;
+        }
+        if (b <= last) continue;
+        bool slides = true;  // every step of it moves the finger a few frets the same way
+        for (std::size_t i = a; i < b && slides; ++i) slides = steps_on(i);
+        if (slides && (best_string < 0 || b - a < best_to - best_from)) {
+            best_string = s;
+            best_from = a;
+            best_to = b;
+        }
+    }
+    if (best_string < 0) return;
+    for (std::size_t i = best_from; i <= best_to; ++i) {
+        plan.slide[i] = static_cast<int8_t>(best_string);
+        if (i != best_from && i != best_to) plan.box[i] = -1;
+    }
+}
+
+const PhrasePlan& PhrasePlanner::plan(const std::vector<int16_t>& pitches, uint32_t common) {
+    const std::size_t n = pitches.size();
+    PhrasePlan& plan = plan_;
+    plan.slide.assign(n, -1);
+    const int lowest_common = common != 0 ? __builtin_ctz(common) : cost::kUpTheNeck;
+    const int floor = std::min(lowest_common, cost::kUpTheNeck);
+    // Every note is at its lowest fret in the lowest box that holds them all, so a phrase
+    // that has one from the floor up stays in it; so does one with too few notes below it
+    // for a box of their own.
+    const uint32_t below = (1u << lowest_common) - (1u << floor);
+    std::size_t lower = 0;
+    for (const int16_t pitch : pitches) lower += (finder_.positions(pitch) & below) != 0;
+    if (lower < kShortestEnd) {
+        plan.box.assign(n, static_cast<int8_t>(lowest_common));
+        return plan;
+    }
+    // Each note's lowest fret in each box from the floor up.
+    std::vector<BoxFrets>& frets = frets_;
+    frets.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        frets[i].fill(-1);
+        for (int s = 0; s < tuning_.strings; ++s) {
+            const int fret = fret_on(pitches[i], s);
+            if (fret < 0) continue;
+            for (int p = std::max(floor, fret - kMaxSpan + 1); p <= fret; ++p)
+                if (frets[i][p] < 0 || fret < frets[i][p]) frets[i][p] = static_cast<int8_t>(fret);
+        }
+    }
+    boxes(frets, floor, finder_.top_fret());
+
+    // The boxes' stretches of notes, [first, end) each.
+    auto& stretches = stretches_;
+    stretches.clear();
+    for (std::size_t i = 0; i < n; ++i)
+        if (i == 0 || plan.box[i] != plan.box[i - 1])
+            stretches.emplace_back(i, i + 1);
+        else
+            stretches.back().second = i + 1;
+    // Coming down, the hand lands in the lowest box that holds the rest of the line; the
+    // notes before that, which kept the box higher, are the slide's.
+    const auto reach_of = [&](std::size_t i) {
+        uint32_t reach = 0;
+        for (int p = 0; p < kBoxPositions; ++p) reach |= uint32_t{frets[i][p] >= 0} << p;
+        return reach;
+    };
+    for (std::size_t k = 1; k < stretches.size(); ++k) {
+        const auto [first, end] = stretches[k];
+        if (end - first < 2 || plan.box[first] < 0 || plan.box[first] > plan.box[first - 1])
+            continue;
+        // The lowest box holding the notes from some j on (j past the stretch's first).
+        uint32_t rest = ~0u;
+        int lowest = plan.box[first];
+        for (std::size_t j = end; j-- > first + 1;) {
+            rest &= reach_of(j);
+            if (rest == 0) break;
+            lowest = std::min(lowest, __builtin_ctz(rest));
+        }
+        if (lowest < plan.box[first])
+            std::fill(plan.box.begin() + static_cast<long>(first),
+                      plan.box.begin() + static_cast<long>(end), static_cast<int8_t>(lowest));
+    }
+    // A box taken for a few notes is not worth the move where one box holds the phrase:
+    // a lick of its own in the middle, a figure at the start or the end.
+    if (common != 0) {
+        bool brief = false;
+        for (std::size_t k = 0; k < stretches.size() && stretches.size() > 1; ++k) {
+            const bool inside = k > 0 && k + 1 < stretches.size();
+            const std::size_t notes = stretches[k].second - stretches[k].first;
+            brief |= notes < (inside ? kShortestExcursion : kShortestEnd);
+        }
+        if (brief) std::fill(plan.box.begin(), plan.box.end(), static_cast<int8_t>(lowest_common));
+    }
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        if (plan.box[i] >= 0 && plan.box[i + 1] >= 0 && plan.box[i] != plan.box[i + 1])
+            plan_slide(pitches, i);
+    return plan;
+}
+
+const std::vector<int8_t>& PhrasePlanner::boxes(const std::vector<BoxFrets>& frets, int lowest,
+                                                int highest) {
+    constexpr int32_t kNever = INT32_MAX / 4;
+    const std::size_t n = frets.size();
+    // cost[p]: the cheapest way through the notes so far ending in box p; from[i][p] the
+    // box of the note before on it.
+    std::array<int32_t, kBoxPositions> cost;
+    cost.fill(kNever);
+    std::fill(cost.begin() + lowest, cost.begin() + highest + 1, 0);
+    std::vector<BoxFrets>& from = from_;
+    from.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        from[i].fill(-1);
+        if (std::all_of(frets[i].begin() + lowest, frets[i].begin() + highest + 1,
+                        [](int8_t f) { return f < 0; }))
+            continue;  // a free note: the boxes carry over it
+        // The cheapest box before, moved to p: the nearest best, by a pass each way.
+        std::array<int32_t, kBoxPositions> moved;
+        std::array<int8_t, kBoxPositions> moved_from;
+        for (int p = lowest; p <= highest; ++p) {
+            moved[p] = cost[p];
+            moved_from[p] = static_cast<int8_t>(p);
+            if (p > lowest && moved[p - 1] + cost::kBoxMovePerFret < moved[p]) {
+                moved[p] = moved[p - 1] + cost::kBoxMovePerFret;
+                moved_from[p] = moved_from[p - 1];
+            }
+        }
+        for (int p = highest - 1; p >= lowest; --p)
+            if (moved[p + 1] + cost::kBoxMovePerFret < moved[p]) {
+                moved[p] = moved[p + 1] + cost::kBoxMovePerFret;
+                moved_from[p] = moved_from[p + 1];
+            }
+        for (int p = lowest; p <= highest; ++p) {
+            const int fret = frets[i][p];
+            if (fret < 0) {
+                moved[p] = kNever;  // this note's cost of box p, in place
+                continue;
+            }
+            int32_t best = cost[p];
+            int8_t came = static_cast<int8_t>(p);
+            if (moved_from[p] != p && moved[p] + cost::kBoxMove < best) {
+                best = moved[p] + cost::kBoxMove;
+                came = moved_from[p];
+            }
+            moved[p] = best + cost::kBoxPerFret * fret;
+            from[i][p] = came;
+        }
+        std::copy(moved.begin() + lowest, moved.begin() + highest + 1, cost.begin() + lowest);
+    }
+    // The cheapest last box, the lowest of equal ones; then back through the notes.
+    std::vector<int8_t>& boxes = plan_.box;
+    boxes.assign(n, -1);
+    int box = static_cast<int>(std::min_element(cost.begin(), cost.end()) - cost.begin());
+    for (std::size_t i = n; i-- > 0;) {
+        if (from[i][box] < 0) continue;  // a free note
+        boxes[i] = static_cast<int8_t>(box);
+        box = from[i][box];
+    }
+    return boxes;
+}
+
+}  // namespace fretloom

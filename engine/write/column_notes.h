@@ -1,0 +1,39 @@
+// What the ASCII and JSON writers read off a placed column: each note's tick, its
+// sounding pitch, and the chord the placed notes form.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/write/chords.h"
+#include "engine/arrange/columns.h"
+#include "engine/place/placement.h"
+#include "engine/tuning.h"
+
+namespace fretloom {
+
+// Calls visit(k, tick) for note k of the column, at its absolute tick.
+template <typename Visit>
+void for_each_note(const Column& column, const atom_node* atoms, Visit visit) {
+    uint32_t tick = column.tick;
+    for (uint32_t k = 0; k < column.count; ++k) {
+        if (k > 0) tick += atoms[column.first + k].dt;
+        visit(k, tick);
+    }
+}
+
+// The pitch a placed note sounds: its string's open pitch with the capo, plus the fret.
+inline int sounding_pitch(const Tuning& tuning, const NotePlacement& note) {
+    return tuning.sounding_open(note.string) + note.fret;
+}
+
+// The chord dictionary's name for the pitch classes of the placed notes, on any number of
+// strings; empty when they name no chord.
+std::string chord_of(Chords& chords, const Tuning& tuning, const PlacedColumn& placed);
+
+// The name of each string, highest first, as common tab labels its rows: the pitch class
+// of the open string, the highest string in lower case when a lower one has its name
+// (e B G D A E; open G: d B G D G D). All padded to one width.
+std::vector<std::string> string_names(const Tuning& tuning);
+
+}  // namespace fretloom

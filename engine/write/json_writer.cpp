@@ -1,0 +1,167 @@
+#include "engine/write/json_writer.h"
+
+#include <cmath>
+
+#include "engine/write/column_notes.h"
+#include "engine/text_format.h"
+#include "engine/utf8.h"
+
+namespace fretloom {
+
+namespace {
+
+// Numbers without printf: a document holds several per note, and a million notes are
+// ordinary.
+void append_int(std::string& out, long long value) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    const bool negative = value < 0;
+    unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value)
+                                            : static_cast<unsigned long long>(value);
+    do *--at = static_cast<char>('0' + magnitude % 10);
+    while (magnitude /= 10);
+    if (negative) *--at = '-';
+    out.append(at, end);
+}
+
+// Seconds to the microsecond: "12.345678".
+void append_seconds(std::string& out, double seconds) {
+    const auto usec = static_cast<long long>(std::llround(seconds * 1e6));
+    append_int(out, usec / 1000000);
+    out += '.';
+    std::string fraction;
+    append_int(fraction, usec % 1000000);
+    out.append(6 - fraction.size(), '0');
+    out += fraction;
+}
+
+void join(std::string& list, const std::string& item) {
+    list += list.empty() ? "\n      " : ",\n      ";
+    list += item;
+}
+
+}  // namespace
+
+std::string json_string(const std::string& text, bool utf8_if_valid) {
+    const std::string utf8 = utf8_if_valid ? utf8_name(text) : utf8_from_latin1(text);
+    std::string out = "\"";
+    for (char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20)
+                out += format_message("\\u%04x", c);
+            else
+                out += ch;
+        }
+    }
+    return out + "\"";
+}
+
+JsonWriter::JsonWriter(ReportWriter& out, const RunSettings& settings, Chords& chords)
+    : out_(out), show_chord_(settings.show_chord != 0), chords_(chords) {}
+
+void JsonWriter::begin_file(const FileInfo& file) {
+    tuning_ = file.tuning;
+    division_ = file.division;
+    tempo_ = &file.tempo;
+    std::string tuning;
+    for (int s = tuning_.strings - 1; s >= 0; --s)
+        tuning += std::to_string(tuning_.open[s]) + (s > 0 ? ", " : "");
+    out_.put("{\n  \"file\": " + json_string(file.filename, true) + ",\n");
+    out_.printf("  \"midi_type\": %lu,\n  \"division\": %lu,\n",
+                static_cast<unsigned long>(file.midi_type), static_cast<unsigned long>(division_));
+    out_.put("  \"tuning\": [" + tuning + "],\n");
+    out_.printf("  \"capo\": %d,\n  \"fingering\": \"%s\",\n  \"tracks\": [", tuning_.capo,
+                file.fingering == Fingering::classic ? "classic" : "playable");
+}
+
+void JsonWriter::begin_track(const TrackBlock& block) {
+    active_ = block.index >= 0 && block.track;
+    if (!active_) return;
+    out_.put(first_track_ ? "\n" : ",\n");
+    first_track_ = false;
+    out_.printf("    {\"number\": %d", block.index + 1);
+    if (block.channel >= 0) out_.printf(", \"channel\": %d", block.channel + 1);
+    out_.put(", \"name\": " + json_string(block.track->track_name) +
+             ", \"instrument\": " + json_string(block.track->instrument_name) + ",\n");
+    out_.put("     \"notes\": [");
+    first_note_ = true;
+    columns_ = 0;
+    chords_found_.clear();
+    unplaced_.clear();
+}
+
+void JsonWriter::append_timed(std::string& out, uint32_t tick, int pitch, const atom_node& atom,
+                              uint32_t bar) const {
+    out += "\"tick\": ";
+    append_int(out, tick);
+    out += ", \"time\": ";
+    append_seconds(out, tempo_->seconds_at(tick, division_));
+    out += ", \"pitch\": ";
+    append_int(out, pitch);
+    out += ", \"channel\": ";
+    append_int(out, atom.channel + 1);
+    out += ", \"bar\": ";
+    append_int(out, bar + 1ll);
+    out += ", \"column\": ";
+    append_int(out, columns_);
+}
+
+void JsonWriter::column(const Column& column, const atom_node* atoms, const PlacedColumn& placed) {
+    if (!active_) return;
+    ++columns_;
+    for_each_note(column, atoms, [&](uint32_t k, uint32_t tick) {
+        if (k >= placed.notes.size()) return;
+        const NotePlacement& note = placed.notes[k];
+        const atom_node& atom = atoms[column.first + k];
+        std::string& item = item_;
+        item = "{";
+        if (note.string < 0) {
+            append_timed(item, tick, atom.note, atom, column.bar);
+            join(unplaced_, item + ", \"reason\": " + json_string(unplaced_reason(note.why)) + "}");
+            return;
+        }
+        append_timed(item, tick, sounding_pitch(tuning_, note), atom, column.bar);
+        item += ", \"string\": ";
+        append_int(item, note.string + 1);
+        item += ", \"fret\": ";
+        append_int(item, note.fret);
+        item += '}';
+        out_.put(first_note_ ? "\n      " : ",\n      ");
+        first_note_ = false;
+        out_.put(item);
+    });
+    if (!show_chord_) return;
+    const std::string name = chord_of(chords_, tuning_, placed);
+    if (!name.empty())
+        join(chords_found_, format_message("{\"column\": %lu, \"bar\": %lu, \"tick\": %lu, ",
+                                           static_cast<unsigned long>(columns_),
+                                           static_cast<unsigned long>(column.bar + 1),
+                                           static_cast<unsigned long>(column.tick)) +
+                                "\"name\": " + json_string(name) + "}");
+}
+
+void JsonWriter::end_track(const TrackEnd&) {
+    if (!active_) return;
+    auto close_list = [&](bool empty) { out_.put(empty ? "]" : "\n     ]"); };
+    close_list(first_note_);
+    if (show_chord_) {
+        out_.put(",\n     \"chords\": [" + chords_found_);
+        close_list(chords_found_.empty());
+    }
+    out_.put(",\n     \"unplaced\": [" + unplaced_);
+    close_list(unplaced_.empty());
+    out_.put("}");
+    active_ = false;
+}
+
+void JsonWriter::end_file() { out_.put(first_track_ ? "]\n}\n" : "\n  ]\n}\n"); }
+
+}  // namespace fretloom

@@ -1,0 +1,52 @@
+// JSON: one document for the whole file (its tuning, capo, fingering and division), and per
+// track its notes in time order with their tick, time, pitch, channel, string, fret, bar and
+// column; the chords per column with -h; the notes that could not be placed, with why.
+// docs/tab.schema.json describes the document.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/write/chords.h"
+#include "engine/write/output.h"
+#include "engine/write/tab_writer.h"
+
+namespace fretloom {
+
+// `text` as a JSON string, quotes included. Bytes from 0x80 up are read as Latin-1 (what a
+// MIDI file's texts mostly are), unless `utf8_if_valid` and the whole text is valid UTF-8.
+std::string json_string(const std::string& text, bool utf8_if_valid = false);
+
+class JsonWriter final : public TabWriter {
+public:
+    JsonWriter(ReportWriter& out, const RunSettings& settings, Chords& chords);
+
+    void begin_file(const FileInfo& file) override;
+    void begin_track(const TrackBlock& block) override;
+    void column(const Column& column, const atom_node* atoms, const PlacedColumn& placed) override;
+    void end_track(const TrackEnd& end) override;
+    void end_file() override;
+
+private:
+    // The fields every note and every unplaced note has.
+    void append_timed(std::string& out, uint32_t tick, int pitch, const atom_node& atom,
+                      uint32_t bar) const;
+
+    ReportWriter& out_;
+    const bool show_chord_;
+    Chords& chords_;
+    Tuning tuning_;
+    uint32_t division_ = 0;
+    const TempoMap* tempo_ = nullptr;
+
+    bool active_ = false;  // the block names a track
+    bool first_track_ = true;
+    bool first_note_ = true;
+    uint32_t columns_ = 0;
+    // The track's chords and unplaced notes, written after its notes: JSON list items.
+    std::string chords_found_;
+    std::string unplaced_;
+    std::string item_;  // the note being written, kept to reuse its storage
+};
+
+}  // namespace fretloom

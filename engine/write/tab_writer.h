@@ -1,0 +1,56 @@
+// Writers: what a run does with the placed columns. The report (the documented staves),
+// common ASCII tab and JSON are each one writer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/arrange/columns.h"
+#include "engine/arrange/music_db.h"
+#include "engine/place/placement.h"
+#include "engine/run_settings.h"
+#include "engine/tuning.h"
+
+namespace fretloom {
+
+// A track block as the writers see it, after selection.
+struct TrackBlock {
+    int16_t index = 0;                  // declared track index (the report shows index + 1)
+    int16_t channel = -1;  // with --split-channels: the one channel (0-15) of this block
+    const track_node* track = nullptr;  // null: the index names no track in the file
+};
+
+// What every writer may show of the file as a whole.
+struct FileInfo {
+    const std::string& filename;
+    uint32_t midi_type;
+    uint32_t num_tracks;  // as declared in the header
+    uint32_t division;    // ticks per quarter note
+    const TempoMap& tempo;
+    const Tuning& tuning;  // the placement's strings
+    Fingering fingering;
+};
+
+// The run drives a writer as: begin_file, then per selected track block begin_track,
+// column (each column of the track, placed), end_track; then end_file. The report writer
+// also writes the banner, the information block, the chord summary and the advice.
+class TabWriter {
+public:
+    virtual ~TabWriter() = default;
+    // Before the first track, after the music database is complete.
+    virtual void begin_file(const FileInfo&) {}
+    virtual void begin_track(const TrackBlock& block) = 0;
+    virtual void column(const Column& column, const atom_node* atoms,
+                        const PlacedColumn& placed) = 0;
+    // The next `count` columns, in order, as the run hands them over (see
+    // PlacementStrategy::place).
+    virtual void columns(const Column* columns, std::size_t count, const atom_node* atoms,
+                         const PlacedColumn* placed) {
+        for (std::size_t i = 0; i < count; ++i) column(columns[i], atoms, placed[i]);
+    }
+    virtual void end_track(const TrackEnd& end) = 0;
+    virtual void end_file() {}
+};
+
+}  // namespace fretloom
