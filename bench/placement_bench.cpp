@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/place/classic_placement.h"
 #include "engine/arrange/columns.h"
+#include "engine/place/classic_placement.h"
 #include "engine/place/playable/playable_fingering.h"
 
 namespace {

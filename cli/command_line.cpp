@@ -2,9 +2,9 @@
 
 #include <cctype>
 
-#include "engine/text_format.h"
 #include "engine/profile.h"
 #include "engine/run.h"
+#include "engine/text_format.h"
 #include "long_options.h"
 
 namespace fretloom::cli {

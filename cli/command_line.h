@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/frontend.h"
-#include "engine/write/output.h"
 #include "engine/run_settings.h"
+#include "engine/write/output.h"
 
 namespace fretloom::cli {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/frontend.h"
-#include "engine/write/output.h"
 #include "engine/profile.h"
 #include "engine/run_settings.h"
+#include "engine/write/output.h"
 
 namespace fretloom {
 

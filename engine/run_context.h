@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "engine/text_format.h"
 #include "engine/frontend.h"
-#include "engine/write/output.h"
 #include "engine/profile.h"
 #include "engine/run_settings.h"
+#include "engine/text_format.h"
+#include "engine/write/output.h"
 
 namespace fretloom {
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "engine/frontend.h"
-#include "engine/write/output.h"
 #include "engine/run.h"
+#include "engine/write/output.h"
 #include "fuzz/fuzz_settings.h"
 
 namespace {

@@ -83,7 +83,9 @@ inline std::array<uint8_t, kSettingsBytes> settings_bytes(Program program, const
                                 (s.show_special & 1) << 7);
     b[1] = static_cast<uint8_t>((s.show_chord & 1) | (window ? 2 : 0) | (s.wait_line & 1) << 2 |
                                 (s.tuning & 3) << 3 |
-                                (s.version ? 0xE0 : s.threads > 1 ? 0x20 : 0));
+                                (s.version       ? 0xE0
+                                 : s.threads > 1 ? 0x20
+                                                 : 0));
     b[2] = static_cast<uint8_t>(static_cast<int8_t>(s.transpose));
     b[3] = static_cast<uint8_t>(window ? s.tab_line_count - 1 : s.tab_line_count - 10);
     const int format = s.format == OutputFormat::ascii ? 1 : s.format == OutputFormat::json ? 2 : 0;

@@ -292,8 +292,7 @@ void QtUiPort::set_wait_cursor(bool waiting) {
 
 void QtUiPort::show_file_name(const std::string& path) {
     const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
-    parts_.window.setWindowTitle(name + QStringLiteral(" \u2014 ") +
-                                 window_title());
+    parts_.window.setWindowTitle(name + QStringLiteral(" \u2014 ") + window_title());
 }
 
 void QtUiPort::show_help() {

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <utility>
 
-#include "engine/text_format.h"
 #include "engine/run.h"
+#include "engine/text_format.h"
 #include "options_file.h"
 #include "save_file.h"
 

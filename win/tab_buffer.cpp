@@ -8,8 +8,8 @@
 
 #include "commands.h"
 #include "engine/read/event_reader.h"  // trim_string
+#include "engine/run.h"                // kTrackSeparator
 #include "engine/text_format.h"
-#include "engine/run.h"  // kTrackSeparator
 
 namespace fretloom {
 

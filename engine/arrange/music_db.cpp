@@ -62,7 +62,8 @@ void MusicDb::prefault_room(std::size_t count) {
 
 void MusicDb::add_notes(const atom_node* notes, std::size_t count) {
     if (!inline_atoms_ || inline_atoms_->capacity() - inline_atoms_->size() < count) {
-        for (std::size_t i = 0; i < count; ++i) add_note(notes[i].dt, notes[i].note, notes[i].channel);
+        for (std::size_t i = 0; i < count; ++i)
+            add_note(notes[i].dt, notes[i].note, notes[i].channel);
         return;
     }
     for (std::size_t i = 0; i < count; ++i) {

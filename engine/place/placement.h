@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/arrange/columns.h"
-#include "engine/place/fretboard.h"
 #include "engine/arrange/music_db.h"
+#include "engine/place/fretboard.h"
 #include "engine/tuning.h"
 
 namespace fretloom {

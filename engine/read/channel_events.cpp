@@ -53,7 +53,7 @@ void NoteTimes::release(std::size_t slot, uint32_t tick) {
     if (!track) return;
     const std::size_t stored = track->durations.size();
     if (stored >= track->atoms.size()) return;  // not stored
-    track->durations.push_back(tick);  // the start, until the note is released
+    track->durations.push_back(tick);           // the start, until the note is released
     hold(slot(channel, key), static_cast<int32_t>(stored));
 }
 
@@ -69,8 +69,7 @@ NoteTimes::Run NoteTimes::begin_run(std::size_t most) {
 }
 
 [[gnu::always_inline]] inline void NoteTimes::run_event(const Run& run, std::size_t slot,
-                                                        bool stores, uint32_t tick,
-                                                        int32_t index) {
+                                                        bool stores, uint32_t tick, int32_t index) {
     HeldKey& held = run.held[slot];
     const int32_t oldest = held.oldest;
     // Stored notes and note-offs alternate with no pattern a processor predicts, so the
@@ -236,8 +235,7 @@ namespace {
 }  // namespace
 
 template <bool kDurations>
-[[gnu::noinline]] const uint8_t* EventReader::read_note_run(const uint8_t* p,
-                                                            const uint8_t* end,
+[[gnu::noinline]] const uint8_t* EventReader::read_note_run(const uint8_t* p, const uint8_t* end,
                                                             uint32_t& dt_in_out,
                                                             uint32_t& time_in_out) {
     // Most of a file is note-ons and note-offs, mostly under running status with short

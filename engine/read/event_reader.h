@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/read/midi_input.h"
 #include "engine/arrange/music_db.h"
+#include "engine/read/midi_input.h"
 #include "engine/run_context.h"
 
 namespace fretloom {
@@ -66,7 +66,7 @@ public:
 private:
     MusicDb& db_;
     track_node* track_ = nullptr;  // the track being read (db_.current_track())
-    uint32_t carried_ = 0;  // the ticks the track's first note carries from before it
+    uint32_t carried_ = 0;         // the ticks the track's first note carries from before it
     bool starts_empty_ = false;
     std::vector<TempoChange> track_tempos_;
     struct Queue {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/write/column_notes.h"
 #include "engine/pitch_names.h"
 #include "engine/utf8.h"
+#include "engine/write/column_notes.h"
 
 namespace fretloom {
 
@@ -46,8 +46,8 @@ void AsciiWriter::begin_track(const TrackBlock& block) {
     if (!active_) return;
     // "Track: NAME (...)": the header that tab readers take to name the staves below it.
     const std::string name = one_line(block.track->track_name);
-    std::string header = "Track: " + (name.empty() ? std::string("untitled") : name) +
-                         " (track " + std::to_string(block.index + 1);
+    std::string header = "Track: " + (name.empty() ? std::string("untitled") : name) + " (track " +
+                         std::to_string(block.index + 1);
     if (block.channel >= 0) header += ", channel " + std::to_string(block.channel + 1);
     if (!block.track->instrument_name.empty())
         header += ", " + one_line(block.track->instrument_name);

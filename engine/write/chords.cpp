@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/read/event_reader.h"
 #include "engine/profile.h"
+#include "engine/read/event_reader.h"
 
 namespace fretloom {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/write/chords.h"
 #include "engine/arrange/columns.h"
 #include "engine/place/placement.h"
 #include "engine/tuning.h"
+#include "engine/write/chords.h"
 
 namespace fretloom {
 

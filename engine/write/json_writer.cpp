@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/write/column_notes.h"
 #include "engine/text_format.h"
 #include "engine/utf8.h"
+#include "engine/write/column_notes.h"
 
 namespace fretloom {
 

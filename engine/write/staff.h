@@ -2,9 +2,9 @@
 // rows, and a blank line.
 #pragma once
 
-#include "engine/write/chords.h"
 #include "engine/place/fretboard.h"
 #include "engine/run_context.h"
+#include "engine/write/chords.h"
 
 namespace fretloom {
 

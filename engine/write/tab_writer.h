@@ -16,7 +16,7 @@ namespace fretloom {
 
 // A track block as the writers see it, after selection.
 struct TrackBlock {
-    int16_t index = 0;                  // declared track index (the report shows index + 1)
+    int16_t index = 0;     // declared track index (the report shows index + 1)
     int16_t channel = -1;  // with --split-channels: the one channel (0-15) of this block
     const track_node* track = nullptr;  // null: the index names no track in the file
 };

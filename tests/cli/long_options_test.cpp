@@ -196,10 +196,10 @@ TEST(LongOptions, HelpShowsEveryOptionWithoutPausing) {
         EXPECT_EQ(r.out, documented + cli::long_options_help());
     }
     const std::string help = cli::long_options_help();
-    for (const char* name : {"--fingering=classic|playable", "--tuning=", "--capo=N",
-                             "--tracks=", "--channels=", "--no-drums", "--split-channels",
-                             "--format=report|ascii|json", "--width=N", "--threads=N", "--help",
-                             "--version"})
+    for (const char* name :
+         {"--fingering=classic|playable", "--tuning=", "--capo=N",
+          "--tracks=", "--channels=", "--no-drums", "--split-channels",
+          "--format=report|ascii|json", "--width=N", "--threads=N", "--help", "--version"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     std::size_t start = 0;
     for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)

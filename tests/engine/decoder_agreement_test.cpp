@@ -218,7 +218,8 @@ TEST(DecoderAgreement, InputThatArrivesInBlocks) {
             RunSettings s;
             s.debug = debug;
             Outcome piped = read_file(file, s, true, Way::piped);
-            EXPECT_EQ(piped.text, read_file(file, s, true, Way::streamed).text) << "debug " << debug;
+            EXPECT_EQ(piped.text, read_file(file, s, true, Way::streamed).text)
+                << "debug " << debug;
         }
     }
 }

@@ -37,14 +37,14 @@ TEST_P(KnownGrip, FitsAsPlayersKnowIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Grips, KnownGrip,
-    ::testing::Values(GripCase{"x324xx", true},   // Cmaj7 shell, root on the A string
-                      GripCase{"3x34xx", true},   // G7 shell, root on the low E
-                      GripCase{"axaaxx", true},   // Dm7 shell at the 10th fret
-                      GripCase{"xx3555", true},   // Fmaj7 drop-2
-                      GripCase{"xx5766", true},   // Gm7 drop-2
-                      GripCase{"x32010", true},   // open C, whole
-                      GripCase{"x320xx", true},   // open C, its low strings
-                      GripCase{"x32x0x", false},  // open Cmaj7 with its G string silent
+    ::testing::Values(GripCase{"x324xx", true},    // Cmaj7 shell, root on the A string
+                      GripCase{"3x34xx", true},    // G7 shell, root on the low E
+                      GripCase{"axaaxx", true},    // Dm7 shell at the 10th fret
+                      GripCase{"xx3555", true},    // Fmaj7 drop-2
+                      GripCase{"xx5766", true},    // Gm7 drop-2
+                      GripCase{"x32010", true},    // open C, whole
+                      GripCase{"x320xx", true},    // open C, its low strings
+                      GripCase{"x32x0x", false},   // open Cmaj7 with its G string silent
                       GripCase{"x3x010", false}),  // open C without its D string
     [](const auto& param) { return std::to_string(param.index); });
 

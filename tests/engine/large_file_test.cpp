@@ -54,7 +54,8 @@ TEST(LargeFile, EverySizeReadsWhole) {
         const Bytes bytes = file_of_size(size);
         ASSERT_EQ(bytes.size(), size);
         expect_read_whole(dir.write("large.mid", bytes), bytes);
-        // The last note is there: the open top string in the second column (the C is fret 3 on the A string).
+        // The last note is there: the open top string in the second column (the C is fret 3 on the
+        // A string).
         EXPECT_NE(convert(bytes).text.find("\r\n|------0---|\r\n"), std::string::npos);
     }
 }

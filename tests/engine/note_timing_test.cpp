@@ -219,7 +219,8 @@ TEST(NoteTiming, LongTracksPairEachNoteOffWithTheOldestHeldNoteOfItsKey) {
                 continue;
             }
             // Half the note-offs are note-ons of velocity 0.
-            events = cat({events, next(2) ? note_off(dt, key, channel) : note_on(dt, key, 0, channel)});
+            events =
+                cat({events, next(2) ? note_off(dt, key, channel) : note_on(dt, key, 0, channel)});
             if (fifo.empty()) continue;
             expected[fifo.front()] = tick - expected[fifo.front()];
             fifo.erase(fifo.begin());

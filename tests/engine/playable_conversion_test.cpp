@@ -192,11 +192,13 @@ Bytes many_tracks() {
             const uint8_t channel = static_cast<uint8_t>(column % 3);
             const uint32_t notes = next(4) == 0 ? 3 + next(3) : 1;
             std::vector<uint8_t> keys;
-            for (uint32_t k = 0; k < notes; ++k) keys.push_back(static_cast<uint8_t>(40 + next(40)));
+            for (uint32_t k = 0; k < notes; ++k)
+                keys.push_back(static_cast<uint8_t>(40 + next(40)));
             for (std::size_t k = 0; k < keys.size(); ++k)
                 events = cat({events, note_on(k == 0 ? 0 : next(3), keys[k], 80, channel)});
             for (std::size_t k = 0; k < keys.size(); ++k)
-                events = cat({events, note_on(k == 0 ? 24 + 24 * next(3) : 0, keys[k], 0, channel)});
+                events =
+                    cat({events, note_on(k == 0 ? 24 + 24 * next(3) : 0, keys[k], 0, channel)});
         }
         file.track(cat({events, end_of_track()}));
     }

@@ -126,17 +126,33 @@ TEST(PlayableStretches, SearchedAtOnceTheyFingerAsOneStretchDoes) {
     std::vector<FingeringPiece> pieces;
     FingeringPiece all;
     all.tuning = playable_tuning(0, {}, 0, 0);
-    for (const char* file :
-         {"open_chords.txt", "barre_chords.txt", "scale_in_position.txt", "box_solo.txt",
-          "strum_spread.txt", "drop_d.txt", "capo2.txt", "fingerstyle.txt", "barre_comping.txt",
-          "pentatonic_solo.txt", "one_string_slide.txt", "bass_under_melody.txt",
-          "power_chord_riff.txt", "palm_muted_riff.txt", "open_e_chug.txt", "two_box_lead.txt",
-          "blues_shuffle.txt", "barre_replucks.txt", "travis_picking.txt", "treble_drones.txt",
-          "jazz_shells.txt", "funk_ninths.txt", "bossa_nova.txt", "songwriter_hammers.txt"}) {
+    for (const char* file : {"open_chords.txt",
+                             "barre_chords.txt",
+                             "scale_in_position.txt",
+                             "box_solo.txt",
+                             "strum_spread.txt",
+                             "drop_d.txt",
+                             "capo2.txt",
+                             "fingerstyle.txt",
+                             "barre_comping.txt",
+                             "pentatonic_solo.txt",
+                             "one_string_slide.txt",
+                             "bass_under_melody.txt",
+                             "power_chord_riff.txt",
+                             "palm_muted_riff.txt",
+                             "open_e_chug.txt",
+                             "two_box_lead.txt",
+                             "blues_shuffle.txt",
+                             "barre_replucks.txt",
+                             "travis_picking.txt",
+                             "treble_drones.txt",
+                             "jazz_shells.txt",
+                             "funk_ninths.txt",
+                             "bossa_nova.txt",
+                             "songwriter_hammers.txt"}) {
         pieces.push_back(read_fingering_piece(std::string(TEST_DATA_DIR) + "/fingering/" + file));
         const FingeringPiece& piece = pieces.back();
-        if (piece.tuning.open != all.tuning.open || piece.tuning.capo != 0 ||
-            piece.division != 480)
+        if (piece.tuning.open != all.tuning.open || piece.tuning.capo != 0 || piece.division != 480)
             continue;
         all.track.atoms.insert(all.track.atoms.end(), piece.track.atoms.begin(),
                                piece.track.atoms.end());
@@ -156,8 +172,7 @@ TEST(PlayableStretches, SearchedAtOnceTheyFingerAsOneStretchDoes) {
                 ASSERT_TRUE(got[i].string == expected[i].string &&
                             got[i].fret == expected[i].fret && got[i].why == expected[i].why &&
                             got[i].pitch == expected[i].pitch)
-                    << piece.track.atoms.size() << " notes, " << threads << " threads: note "
-                    << i;
+                    << piece.track.atoms.size() << " notes, " << threads << " threads: note " << i;
         }
     }
 }

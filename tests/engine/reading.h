@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "engine/arrange/music_db.h"
 #include "engine/read/event_reader.h"
 #include "engine/read/midi_input.h"
-#include "engine/arrange/music_db.h"
 #include "engine/run_context.h"
 #include "support/conversion.h"
 #include "support/midi_builder.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "engine/write/report.h"
 #include "engine/run_context.h"
+#include "engine/write/report.h"
 #include "support/conversion.h"
 #include "support/process.h"
 

@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "engine/write/chords.h"
 #include "engine/place/fretboard.h"
 #include "engine/run_context.h"
+#include "engine/write/chords.h"
 #include "engine/write/staff.h"
 #include "support/conversion.h"
 #include "support/process.h"

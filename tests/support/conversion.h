@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/frontend.h"
-#include "engine/write/output.h"
 #include "engine/run.h"
+#include "engine/write/output.h"
 #include "support/midi_builder.h"
 
 namespace fretloom::test {

@@ -174,8 +174,8 @@ int32_t CandidateFinder::cost_of_current(bool& barre) const {
     // grips a chord's position counts once, lightly, at its lowest fret, and an open
     // string costs more; elsewhere every fret counts.
     if (closed_voicing_ && count_ >= kChord)
-        cost += cost::kClosedGripPerFret * std::max<int>(c.lo, 0) +
-                cost::kOpenInClosedVoicing * open;
+        cost +=
+            cost::kClosedGripPerFret * std::max<int>(c.lo, 0) + cost::kOpenInClosedVoicing * open;
     else
         cost += fret_cost;
     if (count_ >= kChord) {

@@ -28,7 +28,6 @@ public:
     bool power_chord(const std::array<int8_t, kMaxStrings>& frets, int strings) const;
 
 private:
-
     struct Shape {
         // Fret offsets from the shape's base fret, string 0 the highest; -1 muted.
         std::array<int8_t, 6> offset;

@@ -264,8 +264,8 @@ void PlayableStrategy::work_ahead(Ahead& ahead) const {
                 if (!ahead.take_stretch(split, part) &&
                     ahead.next.load(std::memory_order_relaxed) >= ahead.tracks.size()) {
                     // Every track is taken: wait for a stretch, or the end of the run.
-                    ahead.changed.wait(lock,
-                                       [&] { return ahead.over || ahead.take_stretch(split, part); });
+                    ahead.changed.wait(
+                        lock, [&] { return ahead.over || ahead.take_stretch(split, part); });
                     if (!split) return;
                 }
             }
@@ -346,7 +346,8 @@ void PlayableStrategy::begin_track(const TrackNotes& track) {
                     std::unique_lock lock(ahead.mutex);
                     if (slot.done) break;
                     if (!ahead.take_stretch(split, part)) {
-                        take_track = ahead.next.load(std::memory_order_relaxed) < ahead.tracks.size();
+                        take_track =
+                            ahead.next.load(std::memory_order_relaxed) < ahead.tracks.size();
                         if (!take_track)
                             ahead.changed.wait(
                                 lock, [&] { return slot.done || ahead.take_stretch(split, part); });
@@ -767,8 +768,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
             if (index < size) tick += atoms[index].dt;
             const uint32_t count = static_cast<uint32_t>(index) - first;
             const bool after_rest = !columns.empty() && start >= silent_from + track.division;
-            columns.push_back(
-                {first, count, start, 0, 0, 0, -1, -1, -1, false, after_rest, false});
+            columns.push_back({first, count, start, 0, 0, 0, -1, -1, -1, false, after_rest, false});
             for (uint32_t i = 0; i < count; ++i) {
                 // Without durations a note is taken to last a quarter note.
                 const uint32_t length =
@@ -794,8 +794,8 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
             pool_->tracks.size() - std::min(pool_->tracks.size(), pool_->next.load());
         threads = untaken >= pool_->threads ? 1 : pool_->threads;
     }
-    const std::size_t segments =
-        std::min<std::size_t>(threads, std::max<std::size_t>(columns.size() / shortest_segment_, 1));
+    const std::size_t segments = std::min<std::size_t>(
+        threads, std::max<std::size_t>(columns.size() / shortest_segment_, 1));
     if (segments > 1) {
         search_in_segments(columns, track, window, segments, beam);
     } else {
@@ -885,9 +885,8 @@ void PlayableStrategy::search_columns(std::vector<ColumnRecord>& columns, std::s
 // states before it, the records trace_back reads (at `choices`; returns where the next
 // column's go), and the states kept after it.
 std::size_t PlayableStrategy::step_column(ColumnRecord& record, const Candidate* cands, int found,
-                                          int n, const uint32_t* kept,
-                                          const uint32_t* durations, uint32_t window,
-                                          std::size_t choices, const Beam& before,
+                                          int n, const uint32_t* kept, const uint32_t* durations,
+                                          uint32_t window, std::size_t choices, const Beam& before,
                                           Beam& after) const {
     const HandState* states = before.states;
     const int state_count = before.count;
@@ -954,8 +953,7 @@ std::size_t PlayableStrategy::step_column(ColumnRecord& record, const Candidate*
         to.held = (to.held & ~played) | (frets & fretted) | (played & ~fretted);
         to.ring_fret = (to.ring_fret & ~played) | (frets & played);
         for (int k = 0; k < n; ++k) {
-            const uint32_t end =
-                durations ? record.tick + durations[record.first + kept[k]] : 0;
+            const uint32_t end = durations ? record.tick + durations[record.first + kept[k]] : 0;
             to.ring_end[cand.note_string[k]] = end;
             to.rings_until = std::max(to.rings_until, end);
         }
@@ -1014,7 +1012,8 @@ void PlayableStrategy::search_segment(std::vector<ColumnRecord>& columns, const 
 
 // The stretches searched by the run's threads that are free, this one among them.
 void PlayableStrategy::search_in_pool(Ahead& ahead, Split& split) {
-    while (split.order < ahead.tracks.size() && &ahead.tracks[split.order].track != &split.track.track)
+    while (split.order < ahead.tracks.size() &&
+           &ahead.tracks[split.order].track != &split.track.track)
         ++split.order;
     {
         const std::lock_guard lock(ahead.mutex);

@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/place/playable/fingering_candidates.h"
 #include "engine/place/placement.h"
+#include "engine/place/playable/fingering_candidates.h"
 
 namespace fretloom {
 
