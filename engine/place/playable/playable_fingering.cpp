@@ -753,20 +753,11 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
         choices_room_ = choices_needed;
     }
     {
-        // The columns as ColumnBuilder groups them (notes within the window of a column's
-        // first), without the staff's layout, which the search does not read.
-        const std::size_t size = atoms.size();
-        uint32_t tick = track.track.first_tick;  // of atoms[index]
-        uint32_t silent_from = 0;                // when every note so far has ended
-        for (std::size_t index = 0; index < size;) {
-            const uint32_t first = static_cast<uint32_t>(index), start = tick;
-            for (++index; index < size; ++index) {
-                const uint32_t dt = atoms[index].dt;
-                if (!joins_column(dt, tick, start, window)) break;
-                tick += dt;
-            }
-            if (index < size) tick += atoms[index].dt;
-            const uint32_t count = static_cast<uint32_t>(index) - first;
+        // The columns the run places, as ColumnBuilder groups them.
+        ColumnBuilder builder(track.track, track.division, window);
+        uint32_t silent_from = 0;  // when every note so far has ended
+        for (Column column; builder.next(column);) {
+            const uint32_t first = column.first, count = column.count, start = column.tick;
             const bool after_rest = !columns.empty() && start >= silent_from + track.division;
             columns.push_back({first, count, start, 0, 0, 0, -1, -1, -1, false, after_rest, false});
             for (uint32_t i = 0; i < count; ++i) {
@@ -1121,27 +1112,15 @@ void PlayableStrategy::place_columns(const Column* columns, std::size_t count, c
 // The notes come from the track begin_track() fingered, which is the one being placed.
 inline void PlayableStrategy::place_column(const Column& column, PlacedColumn& out) const {
     const atom_node* atoms = track_->atoms.data() + column.first;
-    TAB_NODE& cells = out.cells;
-    std::fill(std::begin(cells.frets), std::end(cells.frets), int16_t{-1});
-    cells.channel = -1;
-    cells.special = column.count ? static_cast<int16_t>(atoms[column.count - 1].special) : 32;
     // Every note is written below: resize, not assign (the run reuses its columns).
     out.notes.resize(column.count);
-    bool any = false;
+    out.mark = Unplaced::none;
     for (uint32_t i = 0; i < column.count; ++i) {
         const uint32_t index = column.first + i;
-        NotePlacement& note = out.notes[i];
-        if (index < placed_.size()) {
-            note = placed_[index];
-        } else {
-            note = NotePlacement{-1, -1, Unplaced::no_string, atoms[i].note};
-        }
-        if (note.why != Unplaced::none) continue;
-        any = true;
-        cells.channel = atoms[i].channel;
-        if (note.string < 6) cells.frets[note.string] = note.fret;
+        out.notes[i] = index < placed_.size()
+                           ? placed_[index]
+                           : NotePlacement{-1, -1, Unplaced::no_string, atoms[i].note};
     }
-    cells.info = any ? kNotes : kUnplaced;
 }
 
 }  // namespace fretloom
