@@ -296,8 +296,13 @@ int16_t build_tab_file(const RunSettings& settings, const std::string& midi_file
         frontend.end_error("Can't open temporary MIDI output file.");
         return 0;
     }
-    Run run(Program::tab, settings, midi_filename, frontend, *sink);
-    int16_t result = run.build_output(nullptr, 0);
+    return build_tab_output(settings, midi_filename, frontend, *sink, num_tracks);
+}
+
+int16_t build_tab_output(const RunSettings& settings, const std::string& midi_filename,
+                         Frontend& frontend, OutputSink& sink, uint32_t* num_tracks) {
+    Run run(Program::tab, settings, midi_filename, frontend, sink);
+    const int16_t result = run.build_output(nullptr, 0);
     if (num_tracks) *num_tracks = run.num_tracks();
     return result;
 }
