@@ -1,5 +1,6 @@
 #include "engine/run.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <memory>
 #include <new>
@@ -55,6 +56,9 @@ private:
     int16_t report_phase();
     // The strategy the settings choose for placing notes.
     std::unique_ptr<PlacementStrategy> make_strategy() const;
+    // Whether every open string, after the transposition and with the capo, is a MIDI
+    // pitch (0 to 127); else the error is reported.
+    bool strings_within_midi();
     // Every selected track block through placement into the writer.
     void write_tracks(const Selection& selection, PlacementStrategy& strategy, TabWriter& writer);
     // The output is closed; a write that failed makes the run a failure.
@@ -94,6 +98,8 @@ int16_t Run::run(const uint8_t* bytes, std::size_t size) {
                            static_cast<int>(strings)));
         return 0;
     }
+
+    if (!strings_within_midi()) return 0;
 
     midi_file_header header{};
     if (bytes) source_.assign(bytes, size);  // in-memory input takes the same checks
@@ -161,11 +167,32 @@ std::unique_ptr<PlacementStrategy> Run::make_strategy() const {
     if (s.fingering == Fingering::playable)
         return std::make_unique<PlayableStrategy>(
             playable_tuning(s.tuning, s.open_strings, s.capo, s.transpose),
-            s.threads > 0 ? static_cast<unsigned>(s.threads) : default_threads(),
-            s.stretch_columns > 0 ? static_cast<std::size_t>(s.stretch_columns)
-                                  : PlayableStrategy::kShortestSegment);
+            s.threads > 0 ? static_cast<unsigned>(s.threads) : default_threads());
     return std::make_unique<ClassicStrategy>(tuned_note_vect(s.tuning, s.transpose), s.capo,
                                              s.fit_fret != 0, s.tab_line_count, input_.division);
+}
+
+bool Run::strings_within_midi() {
+    const RunSettings& s = ctx_.settings;
+    Tuning tuning;
+    if (s.fingering == Fingering::playable) {
+        tuning = playable_tuning(s.tuning, s.open_strings, s.capo, s.transpose);
+    } else {
+        const NoteVect open = tuned_note_vect(s.tuning, s.transpose);
+        std::copy(open.begin(), open.end(), tuning.open.begin());
+        tuning.capo = static_cast<int8_t>(s.capo);
+    }
+    for (int string = tuning.strings - 1; string >= 0; --string) {
+        const int pitch = tuning.sounding_open(string);
+        if (pitch >= 0 && pitch <= 127) continue;
+        ctx_.end_error(
+            format_message("String %d would sound at pitch %d after the "
+                           "transposition and the capo: every string must stay "
+                           "within MIDI's 0 to 127.",
+                           string + 1, pitch));
+        return false;
+    }
+    return true;
 }
 
 void Run::write_tracks(const Selection& selection, PlacementStrategy& strategy, TabWriter& writer) {
@@ -241,8 +268,13 @@ int16_t build_tab_file(const RunSettings& settings, const std::string& midi_file
         frontend.end_error("Can't open temporary MIDI output file.");
         return 0;
     }
-    Run run(Program::tab, settings, midi_filename, frontend, *sink);
-    int16_t result = run.build_output(nullptr, 0);
+    return build_tab_output(settings, midi_filename, frontend, *sink, num_tracks);
+}
+
+int16_t build_tab_output(const RunSettings& settings, const std::string& midi_filename,
+                         Frontend& frontend, OutputSink& sink, uint32_t* num_tracks) {
+    Run run(Program::tab, settings, midi_filename, frontend, sink);
+    const int16_t result = run.build_output(nullptr, 0);
     if (num_tracks) *num_tracks = run.num_tracks();
     return result;
 }
