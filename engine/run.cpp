@@ -246,6 +246,10 @@ int16_t Run::report_phase() {
     NoteVect note_vect{};
     for (int i = 0; i < 6; ++i) note_vect[i] = strategy->tuning().sounding_open(i);
     if (auto writer = make_format_writer(s, out, chords_)) {
+        // What the report refuses in a damaged file, the other formats refuse too, before
+        // anything is written: a document never leaves out what the header announces.
+        if (!known_midi_type(ctx_, input_.midi_type) || !all_tracks_present(ctx_, selection))
+            return 0;
         writer->begin_file(FileInfo{midi_filename_, input_.midi_type, input_.num_tracks,
                                     input_.division, db_.tempo_map, strategy->tuning(),
                                     s.fingering});
