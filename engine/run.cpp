@@ -175,9 +175,7 @@ std::unique_ptr<PlacementStrategy> Run::make_strategy() const {
     if (s.fingering == Fingering::playable)
         return std::make_unique<PlayableStrategy>(
             playable_tuning(s.tuning, s.open_strings, s.capo, s.transpose),
-            s.threads > 0 ? static_cast<unsigned>(s.threads) : default_threads(),
-            s.stretch_columns > 0 ? static_cast<std::size_t>(s.stretch_columns)
-                                  : PlayableStrategy::kShortestSegment);
+            s.threads > 0 ? static_cast<unsigned>(s.threads) : default_threads());
     return std::make_unique<ClassicStrategy>(tuned_note_vect(s.tuning, s.transpose), s.capo,
                                              s.fit_fret != 0, s.format != OutputFormat::report);
 }

@@ -54,9 +54,6 @@ struct RunSettings {
     bool split_channels = false;        // one track block per channel of a track
     int16_t width = 80;                 // ASCII tab: longest row
     int16_t threads = 0;  // playable fingering's threads; 0 one per processor, up to 8
-    // The fewest columns of a stretch of a track searched at once (0: the fingering's
-    // own); not an option: tests and fuzzing set it low to split short tracks.
-    int32_t stretch_columns = 0;
 
     bool operator==(const RunSettings&) const = default;
 };
