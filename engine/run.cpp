@@ -16,6 +16,7 @@
 #include "engine/read/midi_input.h"
 #include "engine/run_context.h"
 #include "engine/write/format_writers.h"
+#include "engine/write/report.h"
 #include "engine/write/tab_writer.h"
 
 namespace fretloom {
@@ -231,6 +232,11 @@ int16_t Run::report_phase() {
     Selection selection;
     if (!select_tracks(ctx_, db_.tracks(), input_.num_tracks, selection)) return 0;
     std::unique_ptr<PlacementStrategy> strategy = make_strategy();
+    // What the report refuses in a damaged file, the other formats refuse too, before
+    // anything is written: a document never leaves out what the header announces.
+    if (s.format != OutputFormat::report &&
+        (!known_midi_type(ctx_, input_.midi_type) || !all_tracks_present(ctx_, selection)))
+        return 0;
     std::unique_ptr<TabWriter> writer = make_format_writer(ctx_);
     // The advice is about the notes tabbed: with some left out, about those kept.
     int16_t lowest = db_.lowest_note;

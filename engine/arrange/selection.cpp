@@ -195,6 +195,16 @@ bool select_tracks(RunContext& ctx, const std::vector<track_node>& tracks, uint3
     return true;
 }
 
+bool all_tracks_present(RunContext& ctx, const Selection& selection) {
+    for (const TrackBlock& block : selection.blocks) {
+        if (block.index >= 0 && !block.track) {
+            ctx.end_error("Invalid track.");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool leaves_notes_out(const RunSettings& s) {
     return !s.tracks.empty() || s.channels != 0 || s.no_drums;
 }

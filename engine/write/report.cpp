@@ -39,6 +39,13 @@ void print_header(RunContext& ctx) {
     ctx.out.put(ctx.profile.after_banner);
 }
 
+bool known_midi_type(RunContext& ctx, uint32_t midi_type) {
+    if (midi_type <= 2) return true;
+    ctx.end_error(
+        format_message("Unknown MIDI file type '%d'.", static_cast<int16_t>(midi_type & 0xFFFF)));
+    return false;
+}
+
 bool print_information(RunContext& ctx, const std::string& filename, uint32_t midi_type,
                        uint32_t num_tracks, int16_t empty_tracks) {
     ReportWriter& out = ctx.out;
@@ -47,10 +54,7 @@ bool print_information(RunContext& ctx, const std::string& filename, uint32_t mi
     case 0: out.printf("Type:         Single Multi-Channel Track%s", kEol); break;
     case 1: out.printf("Type:         Multiple Simultaneous Tracks%s", kEol); break;
     case 2: out.printf("Type:         Multiple Independent Tracks%s", kEol); break;
-    default:
-        ctx.end_error(format_message("Unknown MIDI file type '%d'.",
-                                     static_cast<int16_t>(midi_type & 0xFFFF)));
-        return false;
+    default: known_midi_type(ctx, midi_type); return false;
     }
     out.printf("Tracks:       %d%s", static_cast<int16_t>(num_tracks & 0xFFFF), kEol);
     out.printf("Empty Tracks: %d%s%s", empty_tracks, kEol, kEol);

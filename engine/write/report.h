@@ -14,6 +14,8 @@ const char* note_name(int key);
 
 void print_center(RunContext& ctx, const char* text);
 void print_header(RunContext& ctx);
+// Whether the header's file type is one of the three; else the error is reported.
+bool known_midi_type(RunContext& ctx, uint32_t midi_type);
 // False after an unusable file type was reported.
 bool print_information(RunContext& ctx, const std::string& filename, uint32_t midi_type,
                        uint32_t num_tracks, int16_t empty_tracks);

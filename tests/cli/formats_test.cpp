@@ -268,6 +268,15 @@ TEST_F(Formats, SelectionLeavesOutWhatItSays) {
         {{"--tracks=2", "--channels=10", "band.mid"},
          "ERROR: No note is on channel 10 in the tracks chosen.\n"},
     };
+    // A damaged file (its one track ends in a delta time running past it): the report's
+    // error and status in every format, and no document.
+    dir.write("short.mid",
+              MidiBuilder().header(1, 64, 96).track(cat({note_on(0, 64), {0x81}})).bytes());
+    for (const char* format : {"--format=ascii", "--format=json"}) {
+        ProcessResult r = tabcmd({format, "short.mid"});
+        EXPECT_EQ(r.status, 255) << format;
+        EXPECT_EQ(r.out, "ERROR: Invalid track.\n") << format;
+    }
     for (const auto& [args, message] : errors) {
         for (const char* format : {"--format=report", "--format=ascii", "--format=json"}) {
             std::vector<std::string> a = args;
