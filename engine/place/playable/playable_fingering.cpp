@@ -102,8 +102,7 @@ void PlayableStrategy::place_columns(const Column* columns, std::size_t count, c
 // The notes come from the track begin_track() fingered, which is the one being placed.
 inline void PlayableStrategy::place_column(const Column& column, PlacedColumn& out) const {
     const atom_node* atoms = track_->atoms.data() + column.first;
-    // Every note is written below: resize, not assign (the run reuses its columns).
-    out.notes.resize(column.count);
+    out.notes.resize_for_overwrite(column.count);  // every entry is written below
     out.mark = Unplaced::none;
     for (uint32_t i = 0; i < column.count; ++i) {
         const uint32_t index = column.first + i;
