@@ -26,8 +26,6 @@ const char* note_name(int key) {
     return note_str()[key].c_str();
 }
 
-const char* program_version(Program program) { return profile_of(program).version; }
-
 void print_center(RunContext& ctx, const char* text) {
     std::size_t len = std::strlen(text);
     for (std::size_t i = len < 80 ? (80 - len) / 2 : 0; i > 0; --i) ctx.out.put(' ');
@@ -35,7 +33,7 @@ void print_center(RunContext& ctx, const char* text) {
 }
 
 void print_header(RunContext& ctx) {
-    std::string banner = std::string("FRETLOOM Version ") + program_version(ctx.program);
+    std::string banner = std::string("FRETLOOM Version ") + ctx.profile.version;
     print_center(ctx, banner.c_str());
     print_center(ctx, "");
     ctx.out.put(ctx.profile.after_banner);
