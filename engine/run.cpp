@@ -15,12 +15,9 @@
 #include "engine/read/event_reader.h"
 #include "engine/read/midi_input.h"
 #include "engine/run_context.h"
-#include "engine/write/chords.h"
 #include "engine/write/format_writers.h"
 #include "engine/write/report.h"
-#include "engine/write/staff.h"
 #include "engine/write/tab_writer.h"
-#include "engine/write/track_printer.h"
 
 namespace fretloom {
 
@@ -40,9 +37,7 @@ public:
           midi_filename_(std::move(midi_filename)),
           input_(ctx_),
           db_(ctx_),
-          events_(ctx_, input_, db_),
-          chords_(program),
-          staff_(ctx_, chords_) {}
+          events_(ctx_, input_, db_) {}
 
     uint32_t num_tracks() const { return input_.num_tracks; }
 
@@ -76,8 +71,6 @@ private:
     MidiInput input_;
     MusicDb db_;
     EventReader events_;
-    Chords chords_;
-    Staff staff_;
 };
 
 int16_t Run::finish_output() {
@@ -177,7 +170,7 @@ std::unique_ptr<PlacementStrategy> Run::make_strategy() const {
             playable_tuning(s.tuning, s.open_strings, s.capo, s.transpose),
             s.threads > 0 ? static_cast<unsigned>(s.threads) : default_threads());
     return std::make_unique<ClassicStrategy>(tuned_note_vect(s.tuning, s.transpose), s.capo,
-                                             s.fit_fret != 0, s.format != OutputFormat::report);
+                                             s.fit_fret != 0, s.tab_line_count, input_.division);
 }
 
 bool Run::strings_within_midi() {
@@ -219,55 +212,42 @@ void Run::write_tracks(const Selection& selection, PlacementStrategy& strategy, 
     for (const TrackBlock& block : selection.blocks) {
         writer.begin_track(block);
         if (!block.track || block.track->atoms.empty()) {
-            writer.end_track(TrackEnd{});
+            writer.end_track();
             continue;
         }
         const TrackNotes notes{*block.track, division, db_.tempo_map};
         strategy.begin_track(notes);
-        ColumnBuilder builder(*block.track, division, ctx_.settings.tab_line_count,
-                              strategy.column_window(notes));
+        ColumnBuilder builder(*block.track, division, strategy.column_window(notes));
         const atom_node* atoms = block.track->atoms.data();
         while (std::size_t n = builder.next(columns.data(), kBatch)) {
             strategy.place_columns(columns.data(), n, atoms, placed.data());
             writer.columns(columns.data(), n, atoms, placed.data());
         }
-        writer.end_track(builder.finish());
+        writer.end_track();
     }
 }
 
 int16_t Run::report_phase() {
     const RunSettings& s = ctx_.settings;
-    ReportWriter& out = ctx_.out;
     Selection selection;
     if (!select_tracks(ctx_, db_.tracks(), input_.num_tracks, selection)) return 0;
     std::unique_ptr<PlacementStrategy> strategy = make_strategy();
-    NoteVect note_vect{};
-    for (int i = 0; i < 6; ++i) note_vect[i] = strategy->tuning().sounding_open(i);
-    if (auto writer = make_format_writer(s, out, chords_)) {
-        writer->begin_file(FileInfo{midi_filename_, input_.midi_type, input_.num_tracks,
-                                    input_.division, db_.tempo_map, strategy->tuning(),
-                                    s.fingering});
-        write_tracks(selection, *strategy, *writer);
-        writer->end_file();
-        return finish_output();
-    }
-    print_header(ctx_);
-    if (s.doprint) {
-        if (!s.raw && !print_information(ctx_, midi_filename_, input_.midi_type, input_.num_tracks,
-                                         db_.empty_tracks()))
-            return 0;
-        TrackPrinter printer(ctx_, staff_, note_vect, s.fingering != Fingering::classic);
-        write_tracks(selection, *strategy, printer);
-        out.printf("%s", "\r\n");
-    }
-    if (s.show_chord) chords_.print_chords(out);
-    if (s.adjust) {
-        // The advice is about the notes tabbed: with some left out, about those kept.
-        int16_t lowest = db_.lowest_note;
-        int16_t highest = db_.highest_note;
-        if (leaves_notes_out(s)) note_range(selection, lowest, highest);
-        print_advice(ctx_, lowest, highest, note_vect);
-    }
+    // What the report refuses in a damaged file, the other formats refuse too, before
+    // anything is written: a document never leaves out what the header announces.
+    if (s.format != OutputFormat::report &&
+        (!known_midi_type(ctx_, input_.midi_type) || !all_tracks_present(ctx_, selection)))
+        return 0;
+    std::unique_ptr<TabWriter> writer = make_format_writer(ctx_);
+    // The advice is about the notes tabbed: with some left out, about those kept.
+    int16_t lowest = db_.lowest_note;
+    int16_t highest = db_.highest_note;
+    if (s.adjust && leaves_notes_out(s)) note_range(selection, lowest, highest);
+    writer->begin_file(FileInfo{midi_filename_, input_.midi_type, input_.num_tracks,
+                                input_.division, db_.tempo_map, strategy->tuning(), s.fingering,
+                                db_.empty_tracks(), lowest, highest});
+    if (writer->stopped()) return 0;
+    if (writer->writes_tracks()) write_tracks(selection, *strategy, *writer);
+    writer->end_file();
     return finish_output();
 }
 

@@ -114,6 +114,7 @@ track_node keep_channels(const track_node& track, uint16_t channels) {
     copy.misc_text = track.misc_text;
     copy.cue_point = track.cue_point;
     copy.text_marker = track.text_marker;
+    copy.file_texts = track.file_texts;
 
     const bool durations = track.durations.size() == track.atoms.size();
     uint32_t tick = track.first_tick;  // absolute tick of atoms[i]
@@ -191,6 +192,16 @@ bool select_tracks(RunContext& ctx, const std::vector<track_node>& tracks, uint3
         out.filtered.clear();
         ctx.end_error("No note is left to tab: the tracks and channels chosen hold none.");
         return false;
+    }
+    return true;
+}
+
+bool all_tracks_present(RunContext& ctx, const Selection& selection) {
+    for (const TrackBlock& block : selection.blocks) {
+        if (block.index >= 0 && !block.track) {
+            ctx.end_error("Invalid track.");
+            return false;
+        }
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/write/staff_cells.h"
 #include "support/fingering_fixture.h"
 
 namespace fretloom::test {
@@ -295,7 +296,8 @@ TEST(PlayableColumns, FoldsByOctavesAndNamesWhatNoStringTakes) {
     }
     EXPECT_EQ(chord[6].why, Unplaced::no_string);
     EXPECT_EQ(chord[6].pitch, 52);
-    EXPECT_EQ(columns[2].cells.info, kNotes);
+    EXPECT_EQ(columns[2].mark, Unplaced::none);
+    EXPECT_EQ(column_cells(columns[2], track.atoms.data() + 2, 7).info, kNotes);
 }
 
 // The staff's cells of a column: its frets per string, the channel of its last placed
@@ -307,7 +309,7 @@ TEST(PlayableColumns, CellsShowFretsChannelAndTheLastNotesLetter) {
     track.atoms = {{0, 48, 3, 'a'}, {0, 52, 4, 'b'}, {0, 55, 5, ' '}};  // C3 E3 G3: x32 0..
     const auto columns = place_track(strategy, track, 480, tempo);
     ASSERT_EQ(columns.size(), 1u);
-    const TAB_NODE& cells = columns[0].cells;
+    const TAB_NODE cells = column_cells(columns[0], track.atoms.data(), 3);
     EXPECT_EQ(cells.info, kNotes);
     EXPECT_EQ(cells.channel, 5);
     EXPECT_EQ(cells.special, ' ');

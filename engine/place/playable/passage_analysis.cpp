@@ -24,18 +24,10 @@ void group_columns(const TrackNotes& track, uint32_t window, std::vector<ColumnR
     const auto& atoms = track.track.atoms;
     const bool has_durations = track.track.durations.size() == atoms.size();
     columns.clear();
-    const std::size_t size = atoms.size();
-    uint32_t tick = track.track.first_tick;  // of atoms[index]
-    uint32_t silent_from = 0;                // when every note so far has ended
-    for (std::size_t index = 0; index < size;) {
-        const uint32_t first = static_cast<uint32_t>(index), start = tick;
-        for (++index; index < size; ++index) {
-            const uint32_t dt = atoms[index].dt;
-            if (!joins_column(dt, tick, start, window)) break;
-            tick += dt;
-        }
-        if (index < size) tick += atoms[index].dt;
-        const uint32_t count = static_cast<uint32_t>(index) - first;
+    ColumnBuilder builder(track.track, track.division, window);
+    uint32_t silent_from = 0;  // when every note so far has ended
+    for (Column column; builder.next(column);) {
+        const uint32_t first = column.first, count = column.count, start = column.tick;
         const bool after_rest = !columns.empty() && start >= silent_from + track.division;
         columns.push_back({first, count, start, 0, 0, 0, -1, -1, -1, false, after_rest, false});
         for (uint32_t i = 0; i < count; ++i) {

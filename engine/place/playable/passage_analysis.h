@@ -33,9 +33,9 @@ struct ColumnRecord {
 // at the track's opening tempo, never a 32nd note (fast runs stay single notes).
 uint32_t strum_window(const TrackNotes& track);
 
-// The track's columns as ColumnBuilder groups them (notes within `window` of a column's
-// first), without the staff's layout, which the search does not read; each column knows
-// whether a rest comes before it. `columns` is cleared first.
+// The track's columns, as ColumnBuilder gives them to the run (notes within `window` of a
+// column's first), each knowing whether a rest comes before it. `columns` is cleared
+// first.
 void group_columns(const TrackNotes& track, uint32_t window, std::vector<ColumnRecord>& columns);
 
 class PassageAnalysis {

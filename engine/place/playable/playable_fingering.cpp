@@ -102,27 +102,15 @@ void PlayableStrategy::place_columns(const Column* columns, std::size_t count, c
 // The notes come from the track begin_track() fingered, which is the one being placed.
 inline void PlayableStrategy::place_column(const Column& column, PlacedColumn& out) const {
     const atom_node* atoms = track_->atoms.data() + column.first;
-    TAB_NODE& cells = out.cells;
-    std::fill(std::begin(cells.frets), std::end(cells.frets), int16_t{-1});
-    cells.channel = -1;
-    cells.special = column.count ? static_cast<int16_t>(atoms[column.count - 1].special) : 32;
     // Every note is written below: resize, not assign (the run reuses its columns).
     out.notes.resize(column.count);
-    bool any = false;
+    out.mark = Unplaced::none;
     for (uint32_t i = 0; i < column.count; ++i) {
         const uint32_t index = column.first + i;
-        NotePlacement& note = out.notes[i];
-        if (index < placed_.size()) {
-            note = placed_[index];
-        } else {
-            note = NotePlacement{-1, -1, Unplaced::no_string, atoms[i].note};
-        }
-        if (note.why != Unplaced::none) continue;
-        any = true;
-        cells.channel = atoms[i].channel;
-        if (note.string < 6) cells.frets[note.string] = note.fret;
+        out.notes[i] = index < placed_.size()
+                           ? placed_[index]
+                           : NotePlacement{-1, -1, Unplaced::no_string, atoms[i].note};
     }
-    cells.info = any ? kNotes : kUnplaced;
 }
 
 }  // namespace fretloom
