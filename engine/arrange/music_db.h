@@ -1,6 +1,7 @@
 // The music database: one record per track chunk with its texts and stored notes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -17,6 +18,20 @@ struct atom_node {
     char special;     // ' ' or the letter of the last marking event after the note
 };
 
+// The eight kinds of track text, in the order of their meta types (0x01 to 0x07, then
+// 0x08 and up together).
+enum class TrackText : uint8_t {
+    text_event,
+    copyright_notice,
+    track_name,
+    instrument_name,
+    lyric,
+    text_marker,
+    cue_point,
+    misc_text,
+};
+inline constexpr std::size_t kTrackTexts = 8;
+
 struct track_node {
     std::string copyright_notice;
     std::string track_name;
@@ -26,6 +41,13 @@ struct track_node {
     std::string misc_text;
     std::string cue_point;
     std::string text_marker;
+    // The same texts as the file spells them, for the formats that write UTF-8: the bytes
+    // the fields above are made of (as many, cut at a NUL where they are, trailing blanks
+    // and control bytes trimmed) before any of them is blanked, so still Latin-1.
+    std::array<std::string, kTrackTexts> file_texts;
+    const std::string& file_text(TrackText kind) const {
+        return file_texts[static_cast<std::size_t>(kind)];
+    }
     std::vector<atom_node> atoms;  // the track's notes in file order
     // Absolute tick of the first stored note, counted from the track's start (the first
     // atom's dt also holds ticks carried over from the previous track).
