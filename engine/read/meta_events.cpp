@@ -147,8 +147,10 @@ int16_t EventReader::note_system() {
         return 1;
     }
     case 0x58: {
+        uint32_t len = in_.read_variable_len();
         int f[4];
-        read_fixed(in_.read_variable_len(), f, 4);
+        read_fixed(len, f, 4);
+        if (len >= 2) times_.time_signature(track_time, f[0], f[1]);
         if (s.debug) out.printf("Time Signature%s", eol);
         return 1;
     }
@@ -156,6 +158,7 @@ int16_t EventReader::note_system() {
         uint32_t len = in_.read_variable_len();
         int f[2];
         read_fixed(len, f, 2);
+        if (len >= 2) times_.key_signature(track_time, f[0], f[1]);
         if (s.debug)
             out.printf("LEN=%x: SF=%x,MI=%x.%s", static_cast<uint16_t>(len),
                        static_cast<uint16_t>(f[0]), static_cast<uint16_t>(f[1]), eol);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/conversion.h"
 #include "support/json_value.h"
 #include "support/placed_tracks.h"
 #include "support/process.h"
@@ -146,6 +147,31 @@ TEST(JsonWriter, ChordsOnlyWithTheChordRows) {
         write_document(tuning_of({40, 45, 50, 55, 59, 64}), false, Fingering::classic);
     EXPECT_FALSE(doc.json["tracks"].array[0].has("chords"));
     EXPECT_EQ(doc.json["fingering"].string, "classic");
+}
+
+// Times are rounded to the microsecond, not cut: at 3 ticks a quarter note and 120 beats a
+// minute a tick is 166666.67 microseconds.
+TEST(JsonWriter, TimesAreRoundedToTheMicrosecond) {
+    const Bytes file = MidiBuilder()
+                           .header(0, 1, 3)
+                           .track(cat({note_on(1, 64), note_on(1, 65), note_on(2, 67),
+                                       note_on(3, 69), end_of_track()}))
+                           .bytes();
+    for (Fingering fingering : {Fingering::classic, Fingering::playable}) {
+        RunSettings s;
+        s.format = OutputFormat::json;
+        s.fingering = fingering;
+        const std::string text = convert(file, s).text;
+        const JsonValue doc = parse_json(text);
+        std::vector<std::string> times;
+        for (std::size_t at = 0; (at = text.find("\"time\": ", at)) != std::string::npos;) {
+            at += 8;
+            times.push_back(text.substr(at, text.find(',', at) - at));
+        }
+        EXPECT_EQ(times,
+                  (std::vector<std::string>{"0.166667", "0.333333", "0.666667", "1.166667"}));
+        EXPECT_EQ(doc["tracks"].array.at(0)["notes"].array.size(), 4u);
+    }
 }
 
 // Validates documents against docs/tab.schema.json with Debian's python3-jsonschema.
