@@ -116,8 +116,10 @@ int16_t Run::run(const uint8_t* bytes, std::size_t size) {
         out.printf("MIDI: division %ld.%s",
                    static_cast<long>(static_cast<int32_t>(input_.division)), eol);
     }
-    // The playable fingering keeps a string that still rings for its note.
-    db_.keep_durations(s.fingering == Fingering::playable);
+    // The playable fingering keeps a string that still rings for its note; the formats
+    // beyond the report write each note's length and bend.
+    db_.keep_durations(s.fingering == Fingering::playable || s.format != OutputFormat::report);
+    db_.keep_expression(s.format != OutputFormat::report);
     bool ok = read_tracks();
     source_.close();
     if (!ok) return 0;

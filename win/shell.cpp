@@ -17,11 +17,17 @@ namespace fretloom {
 
 const FileDialogRequest ofr{"MID", "*.mid", "Load Midifile", ""};
 const FileDialogRequest ofw{"TAB", "*.tab", "Save Tabulature", "TAB"};
-const FileDialogRequest kTabulatureTypes[3] = {
-    ofw,
-    {"ASCII tab", "*.txt", "Save Tabulature", "txt"},
-    {"JSON", "*.json", "Save Tabulature", "json"},
+const SaveType kSaveTypes[3] = {
+    {ofw, OutputFormat::report},
+    {{"ASCII tab", "*.txt", "Save Tabulature", "txt"}, OutputFormat::ascii},
+    {{"JSON", "*.json", "Save Tabulature", "json"}, OutputFormat::json},
 };
+
+std::vector<FileDialogRequest> save_type_dialogs() {
+    std::vector<FileDialogRequest> dialogs;
+    for (const SaveType& type : kSaveTypes) dialogs.push_back(type.dialog);
+    return dialogs;
+}
 const FileDialogRequest ocr{"CFG", "*.cfg", "Load Midifile", "CFG"};
 const FileDialogRequest ocw{"CFG", "*.cfg", "Save Midifile", "CFG"};
 
@@ -70,6 +76,7 @@ Shell::Shell(UiPort& port, WindowDialogs& dialogs, std::string folder)
     : port_(port), dialogs_(dialogs), frontend_(port), tab_file_(std::move(folder)) {}
 
 void Shell::open_midifile() {
+    if (!may_replace_text()) return;
     std::optional<std::string> path = port_.open_file(ofr);
     if (!path) return;
     convert_and_show(*path);
@@ -102,6 +109,22 @@ bool Shell::convert(const std::string& path, std::string& report, int16_t& track
     return true;
 }
 
+void Shell::reload() {
+    if (!has_report()) {
+        port_.error_box("Open a MIDI file first.");
+        return;
+    }
+    if (may_replace_text()) convert_and_show(shown_file_);
+}
+
+void Shell::options_closed() {
+    if (!has_report() || settings_ == shown_settings_) return;
+    const std::string name = std::filesystem::path(shown_file_).filename().string();
+    if (port_.ask_yes_no("Option Panel", "The options differ from those the report of " + name +
+                                             " was made with.\nConvert it again with them now?"))
+        reload();
+}
+
 void Shell::convert_and_show(const std::string& path) {
     midi_filename_ = path;
     std::string report;
@@ -124,7 +147,7 @@ void Shell::list_tracks(const RunSettings& settings, int16_t tracks) {
     if (settings.split_channels)
         set_track_items(port_, track_block_names(tab_file_.source()));
     else
-        add_menu_buttons(port_, tracks);
+        set_track_items(port_, track_names(tab_file_.source(), tracks));
 }
 
 bool Shell::save() {
@@ -132,11 +155,19 @@ bool Shell::save() {
         port_.error_box("No tabulature to write out.");
         return false;
     }
-    std::optional<TypedPath> chosen = port_.save_file_typed(kTabulatureTypes);
+    // The MIDI file's name is proposed, in its folder, with the type chosen last.
+    const std::vector<FileDialogRequest> dialogs = save_type_dialogs();
+    const std::string proposed =
+        shown_file_.empty() ? std::string()
+                            : std::filesystem::path(shown_file_).replace_extension().string();
+    std::optional<TypedPath> chosen = port_.save_file_typed({dialogs, save_type_, proposed});
     if (!chosen) return false;
-    const OutputFormat format = kSavedFormats[std::min(chosen->type, std::size(kSavedFormats) - 1)];
-    if (format == OutputFormat::report) return save_report(chosen->path);
-    return save_converted(chosen->path, format);
+    const std::size_t type = std::min(chosen->type, std::size(kSaveTypes) - 1);
+    const OutputFormat format = kSaveTypes[type].format;
+    const bool saved = format == OutputFormat::report ? save_report(chosen->path)
+                                                      : save_converted(chosen->path, format);
+    if (saved) save_type_ = type;
+    return saved;
 }
 
 bool Shell::save_converted(const std::string& path, OutputFormat format) {
@@ -184,16 +215,32 @@ bool Shell::save_report(const std::string& path) {
     return true;
 }
 
+void Shell::print_tab() {
+    // A view a load cut short prints whole, as Save Tabulature writes it; once the user's
+    // edits were saved into it, the job prints what is shown, and says so first.
+    if (buffer_.exists() && buffer_.view_cut()) {
+        if (!buffer_.view_edited()) {
+            if (std::optional<std::string> whole =
+                    read_view_in_full(tab_file_.source(), buffer_.view()))
+                return printing_.print_text(port_, whole->c_str());
+        }
+        port_.message_box("Print Tab", kPrintsCutView);
+    }
+    printing_.print_tabulature(port_, buffer_);
+}
+
 void Shell::all_tracks() {
     if (!buffer_.exists()) {
         port_.error_box("Open a MIDI file first.");
         return;
     }
+    if (!may_replace_text()) return;
     if (read_file(port_, buffer_, tab_file_.source(), 0) < 1)
         frontend_.end_error("Can't read temporary tab file.");
 }
 
 void Shell::show_track(int tnum) {
+    if (!may_replace_text()) return;
     if (!read_file_track(port_, buffer_, tab_file_.source(), tnum))
         port_.error_box("Can't read single track.");
 }
@@ -217,10 +264,11 @@ void Shell::invert() {
     show_colours();
 }
 
-bool Shell::may_close() {
-    // Save Tabulature needs a report; without one there is nothing it could keep.
-    if (!buffer_.exists() || !port_.text_edited()) return true;
-    switch (port_.ask_save_changes()) {
+bool Shell::may_lose_text(const char* question) {
+    // Save Tabulature needs a report; without one there is nothing it could keep. An
+    // empty window (Clear Buffer) holds nothing to lose either.
+    if (!buffer_.exists() || !port_.text_edited() || port_.text().empty()) return true;
+    switch (port_.ask_save_changes(question)) {
     // The question is about the text typed into the window: it is saved as the report.
     case SaveChoice::save: {
         std::optional<std::string> path = port_.save_file(ofw);

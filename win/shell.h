@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "engine/frontend.h"
@@ -19,16 +20,27 @@ namespace fretloom {
 // The file dialogs of the program.
 extern const FileDialogRequest ofr;  // Open Midifile
 extern const FileDialogRequest ofw;  // Save Tabulature: the report
-// The file types Save Tabulature offers: the report (ofw) first, then common ASCII tab and
-// JSON, each in the order of kSavedFormats.
-extern const FileDialogRequest kTabulatureTypes[3];
-inline constexpr OutputFormat kSavedFormats[3] = {OutputFormat::report, OutputFormat::ascii,
-                                                  OutputFormat::json};
+// One file type Save Tabulature offers, and the format it writes.
+struct SaveType {
+    FileDialogRequest dialog;
+    OutputFormat format;
+};
+// The types in the order the dialog offers them: the report (ofw) first, then common
+// ASCII tab and JSON. A new format is one more row.
+extern const SaveType kSaveTypes[3];
+// Their dialogs' filters, in the same order.
+std::vector<FileDialogRequest> save_type_dialogs();
 extern const FileDialogRequest ocr;  // Load Options
 extern const FileDialogRequest ocw;  // Save Options
 
 // The five colours of the Colors menu, in menu order (0x00BBGGRR).
 inline constexpr Colour kColours[5] = {0x00000000, 0x00FFFFFF, 0x00FFFF00, 0x00B3DEF5, 0x0000FFFF};
+
+// Said before printing a view that was cut short and then saved with edits: the job
+// prints what the window shows, which is not the whole report.
+inline constexpr const char* kPrintsCutView =
+    "The view was truncated before it was edited, so only the text shown is printed, not the "
+    "whole report.\n";
 
 // Said after saving a view that was cut short and then edited: the file holds what the
 // window shows, which is not the whole report.
@@ -96,8 +108,10 @@ public:
 
     // The commands (CommandTarget).
     void open_midifile() override;
+    // F5: the shown file converted again with the current options.
+    void reload() override;
     void save_tabulature() override { save(); }
-    void print_tab() override { printing_.print_tabulature(port_, buffer_); }
+    void print_tab() override;
     void print_setup() override { printing_.print_setup(port_); }
     void quit() override;
     void edit(EditCommand command) override { port_.edit(command); }
@@ -121,7 +135,15 @@ public:
     bool save();
     // Before the program ends: asks to save a changed text. False when the user chose to
     // stay (or the save did not happen).
-    bool may_close();
+    bool may_close() { return may_lose_text(kAskSaveChanges); }
+    // Before a view, another file or a reload replaces the text: the same question.
+    bool may_replace_text() { return may_lose_text(kAskSaveBeforeReplacing); }
+    // After the option panel closed: when the options differ from those of the shown
+    // report, offers to convert it again with them.
+    void options_closed();
+    // The settings the shown report was made with.
+    const RunSettings& shown_settings() const { return shown_settings_; }
+    bool has_report() const { return !shown_file_.empty(); }
     // Deletes the temporary tab file and frees the tab buffer (at the end of the program).
     void release();
 
@@ -135,6 +157,7 @@ public:
     Colour background_color() const { return background_color_; }
 
 private:
+    bool may_lose_text(const char* question);
     void show_colours() { port_.set_colours(foreground_color_, background_color_); }
     // The text window's report (with the user's edits, or the whole of a cut view) into
     // `path`.
@@ -158,6 +181,7 @@ private:
     std::string midi_filename_;
     std::string shown_file_;      // the MIDI file whose report the window shows
     RunSettings shown_settings_;  // the settings its report was made with
+    std::size_t save_type_ = 0;   // the type Save Tabulature chose last, offered next
     Colour foreground_color_ = kColours[0];
     Colour background_color_ = kColours[1];
 };

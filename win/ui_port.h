@@ -21,6 +21,15 @@ struct FileDialogRequest {
     const char* default_extension;  // "TAB", or "" for none
 };
 
+// A save dialog that offers several file types: `type` is chosen when it opens, and
+// `proposed` (a path without an extension, or empty) is the name offered, with the chosen
+// type's extension.
+struct TypedSaveRequest {
+    std::span<const FileDialogRequest> types;
+    std::size_t type = 0;
+    std::string proposed;
+};
+
 // What a save dialog that offers several file types gives back: the path, and which of the
 // offered types the user chose (0 the first).
 struct TypedPath {
@@ -63,9 +72,13 @@ struct PrintSetupResult {
     int error_code = 0;  // the platform's reason when failed
 };
 
-// The question before the program ends with a changed text, and its answers.
+// The questions before the program ends, or something replaces a changed text, and their
+// answers.
 inline constexpr const char* kAskSaveChanges =
     "The tabulature was changed since it was last opened or saved.\nSave it before quitting?";
+inline constexpr const char* kAskSaveBeforeReplacing =
+    "The tabulature was changed since it was last opened or saved.\nSave it before it is "
+    "replaced?";
 enum class SaveChoice { save, discard, cancel };
 
 // Why no job device could be had.
@@ -90,12 +103,14 @@ public:
     // File dialogs. The chosen path, or nothing when the user cancels.
     virtual std::optional<std::string> open_file(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> save_file(const FileDialogRequest& request) = 0;
-    // A save dialog offering `types` (each a filter and its default extension), the first
-    // one chosen when it opens; the title is the first type's.
-    virtual std::optional<TypedPath> save_file_typed(std::span<const FileDialogRequest> types) = 0;
+    // A save dialog offering the request's types (each a filter and its default
+    // extension); the title is the first type's.
+    virtual std::optional<TypedPath> save_file_typed(const TypedSaveRequest& request) = 0;
 
-    // Asks whether to save the text the user changed before the program ends.
-    virtual SaveChoice ask_save_changes() = 0;
+    // Asks whether to save the text the user changed: `question` is one of the above.
+    virtual SaveChoice ask_save_changes(const char* question) = 0;
+    // A question answered Yes (true) or No.
+    virtual bool ask_yes_no(const std::string& title, const std::string& question) = 0;
 
     // The text window. Its text is exchanged with CR LF line ends, byte for byte.
     // set_text() gives it a text the user has not edited yet.

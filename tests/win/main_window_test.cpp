@@ -16,6 +16,7 @@
 #include "win/commands.h"
 #include "win/help_window.h"
 #include "win/main_window.h"
+#include "win/option_panel.h"
 #include "win_test_support.h"
 
 using namespace fretloom;
@@ -111,7 +112,7 @@ void MainWindowTest::menuHoldsEveryCommand() {
         QVERIFY2(a, row.text);
         QCOMPARE(a->text(), QString(row.text));
     }
-    QCOMPARE(items, 32);  // the 31 numbered commands and About
+    QCOMPARE(items, 33);  // the 31 numbered commands, Reload and About
     // The two colour popups keep their own numbers.
     QCOMPARE(qobject_cast<QMenu*>(w.find_action(523)->parent())->title(), QString("&Foreground"));
     QCOMPARE(qobject_cast<QMenu*>(w.find_action(533)->parent())->title(), QString("&Background"));
@@ -141,9 +142,10 @@ void MainWindowTest::openShowsReportAndTrackViews() {
     QVERIFY(rig.window.text_window()->toPlainText().contains("Name: Voice 3."));
 
     using Items = std::vector<std::pair<QString, int>>;
-    QCOMPARE(
-        tracks_menu_items(rig.window),
-        Items({{"&All Tracks", 515}, {"Track 1", 1000}, {"Track 2", 1001}, {"Track 3", 1002}}));
+    QCOMPARE(tracks_menu_items(rig.window), Items({{"&All Tracks", 515},
+                                                   {"Track 1: Voice 1", 1000},
+                                                   {"Track 2: Voice 2", 1001},
+                                                   {"Track 3: Voice 3", 1002}}));
 
     for (int n = 1; n <= 3; ++n) {
         rig.window.find_action(999 + n)->trigger();
@@ -179,7 +181,8 @@ void MainWindowTest::reopenRebuildsTracksMenu() {
     rig.open(dir.path("three.mid"));
     rig.open(dir.path("one.mid"));
     using Items = std::vector<std::pair<QString, int>>;
-    QCOMPARE(tracks_menu_items(rig.window), Items({{"&All Tracks", 515}, {"Track 1", 1000}}));
+    QCOMPARE(tracks_menu_items(rig.window),
+             Items({{"&All Tracks", 515}, {"Track 1: Voice 1", 1000}}));
     QCOMPARE(rig.port.errors(),
              (std::vector<std::string>{"3 tracks read in.", "1 tracks read in."}));
     QVERIFY(rig.text().find("Voice 1") != std::string::npos);
@@ -417,8 +420,26 @@ void MainWindowTest::helpShowsOwnHelpText() {
     QTextBrowser* help = rig.window.help_window();
     QVERIFY(help->isVisible());
     const QString text = help->toPlainText();
-    QVERIFY2(text.contains("Open Midifile"), qPrintable(text.left(200)));
-    QVERIFY(text.contains("Print Tab"));
+    // Every menu item with its shortcut, every setting of the panel and every file type
+    // of Save Tabulature is described.
+    QStringList described;
+    for (const MenuRow& row : menu_rows()) {
+        if (row.kind != MenuRow::item) continue;
+        described << QString::fromLatin1(row.text).remove('&');
+        if (row.shortcut) described << QString::fromLatin1(row.shortcut);
+    }
+    for (const FlagControl& c : kFlagControls) described << c.text;
+    for (const TuningControl& c : kTuningControls) described << c.text;
+    for (const SelectionControl& c : kSelectionControls) described << c.text;
+    for (const TextBoxControl& c : kTextBoxes) described << QString(c.label).remove(':');
+    for (const SaveType& t : kSaveTypes) described << t.dialog.filter_name;
+    described << "Fingering"
+              << "Classic"
+              << "Playable"
+              << "Track 2: Melody"
+              << "Track 2, channel 10";
+    for (const QString& item : described)
+        QVERIFY2(text.contains(item, Qt::CaseInsensitive), qPrintable(item));
     rig.window.run_command(cmd::about);
     QCOMPARE(rig.port.about_shown, 1);
 }
@@ -547,7 +568,8 @@ void MainWindowTest::changedTextAsksBeforeQuitting() {
     if (!ends) QCOMPARE(rig.text(), typed);  // the work is still there
 }
 
-// Nothing to lose: a view just loaded, or a changed text once saved, quits at once.
+// Nothing to lose: a view loaded after the edits were discarded, or a changed text once
+// saved, quits at once.
 void MainWindowTest::unchangedTextQuitsWithoutAsking() {
     WorkDir dir;
     write_bytes(dir.path("song.mid"), small_song(2));
@@ -555,7 +577,10 @@ void MainWindowTest::unchangedTextQuitsWithoutAsking() {
         Rig rig;
         rig.open(dir.path("song.mid"));
         QTest::keyClicks(rig.window.text_window(), "edit ");
+        rig.port.save_changes_answers.push_back(SaveChoice::discard);
         rig.window.run_command(cmd::first_track);  // a view replaces the text
+        QCOMPARE(rig.port.save_changes_asked, 1);
+        rig.port.save_changes_asked = 0;
         rig.window.run_command(cmd::quit);
         QCOMPARE(rig.port.save_changes_asked, 0);
         QCOMPARE(rig.port.quit_requests, 1);

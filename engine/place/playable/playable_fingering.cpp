@@ -1,6 +1,7 @@
 #include "engine/place/playable/playable_fingering.h"
 
 #include <algorithm>
+#include <new>
 #include <thread>
 
 #ifdef __linux__
@@ -73,8 +74,12 @@ void PlayableStrategy::prepare_tracks(const TrackNotes* tracks, std::size_t coun
     scheduler_.reset();
     cursor_ = 0;
     if (threads_ < 2 || count < 2) return;
-    scheduler_ =
-        std::make_unique<FingeringScheduler>(tuning_, tracks, count, threads_, before_track_);
+    try {
+        scheduler_ =
+            std::make_unique<FingeringScheduler>(tuning_, tracks, count, threads_, before_track_);
+    } catch (const std::bad_alloc&) {
+        // No room to share the tracks out: the run's thread fingers them one by one.
+    }
 }
 
 void PlayableStrategy::begin_track(const TrackNotes& track) {
