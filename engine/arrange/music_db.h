@@ -33,6 +33,8 @@ struct track_node {
     // Ticks each note sounds, parallel to `atoms`, kept only when the run asks for them
     // (MusicDb::keep_durations); a note never released lasts to the track's end.
     std::vector<uint32_t> durations;
+    // The track's first program change (the GM instrument, 0 to 127); -1 none.
+    int16_t program = -1;
 };
 
 // Tempo changes of the whole file (any track), in tick order; empty means 120 beats a

@@ -16,6 +16,7 @@
 #endif
 
 #include "engine/place/playable/fingering_costs.h"
+#include "engine/place/playable/hand_position.h"
 #include "engine/place/playable/phrase_boxes.h"
 #include "engine/place/playable/string_lanes.h"
 
@@ -43,6 +44,8 @@ constexpr int kFullChord = 4;
 // The strings a melody is played on: an open one among them, while the hand is up the
 // neck and could fret the note where it is, breaks the line.
 constexpr int kTrebleStrings = 3;
+// The strings a thumb plays a bass on.
+constexpr int kBassStrings = 3;
 // Semitones a riff's root moves at most to count as a step along the string.
 constexpr int kRootStep = 2;
 
@@ -152,6 +155,7 @@ struct PlayableStrategy::ColumnRecord {
     bool closed_riff;  // part of a riff played in closed power-chord grips
     bool after_rest;   // silence before it: the hand may move freely
     bool riff_start;   // the first column of such a riff: no root before it
+    bool open_in_box;  // the box's passage plays open strings freely
 };
 
 // A stretch of a track's columns searched on its own (search_in_segments).
@@ -223,11 +227,13 @@ struct PlayableStrategy::Ahead {
 };
 
 PlayableStrategy::PlayableStrategy(const Tuning& tuning, unsigned threads,
-                                   std::size_t shortest_segment)
+                                   std::size_t shortest_segment,
+                                   const cost::PositionCosts& positions)
     : tuning_(tuning),
       finder_(tuning),
       threads_(std::max(threads, 1u)),
-      shortest_segment_(std::max<std::size_t>(shortest_segment, 1)) {}
+      shortest_segment_(std::max<std::size_t>(shortest_segment, 1)),
+      position_costs_(positions) {}
 
 PlayableStrategy::~PlayableStrategy() { close_ahead(); }
 
@@ -252,7 +258,7 @@ void PlayableStrategy::prepare_tracks(const TrackNotes* tracks, std::size_t coun
 
 void PlayableStrategy::work_ahead(Ahead& ahead) const {
     try {
-        PlayableStrategy engine(tuning_);
+        PlayableStrategy engine(tuning_, 1, kShortestSegment, position_costs_);
         engine.pool_ = &ahead;
         for (;;) {
             Split* split = nullptr;
@@ -479,6 +485,28 @@ void PlayableStrategy::choose_phrase_boxes(std::vector<ColumnRecord>& columns,
     }
 }
 
+// The hand's position for the columns nothing above has placed: where the planner
+// (hand_position.h) puts a passage up the neck, or keeps an electric line off the open
+// strings, the column's notes are weighed as a phrase's box is.
+void PlayableStrategy::choose_hand_positions(std::vector<ColumnRecord>& columns) const {
+    std::vector<PositionColumn> plan_columns;
+    std::vector<int16_t> pitches;
+    plan_columns.reserve(columns.size());
+    for (const ColumnRecord& col : columns) {
+        plan_columns.push_back({static_cast<uint32_t>(pitches.size()), col.count, col.after_rest});
+        for (uint32_t i = 0; i < col.count; ++i)
+            pitches.push_back(finder_.fold_into_range(track_->atoms[col.first + i].note));
+    }
+    HandPositionPlanner planner(tuning_, finder_.top_fret(), position_costs_);
+    const HandPlan& plan = planner.plan(plan_columns, pitches, guitar_kind(track_->program));
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        ColumnRecord& col = columns[c];
+        if (col.box >= 0 || col.slide >= 0 || col.drone >= 0 || col.closed_riff) continue;
+        col.box = plan.window[c];
+        col.open_in_box = plan.open_free[c] != 0;
+    }
+}
+
 // How a riff of power chords is played: in one kind of grip. When some chord of it has
 // no open grip (a B flat 5, a C5 from the A string), the player's hand holds the closed
 // root-fifth grip and moves it along the neck, plays the riff's A5 or E5 closed too and
@@ -648,8 +676,14 @@ PlayableStrategy::Step PlayableStrategy::step_into(const ColumnRecord& record,
     int32_t own = cand.cost;
     if (record.box >= 0)
         for (int k = 0; k < notes; ++k) {
-            const int fret = cand.fret[cand.note_string[k]];
-            if (fret < record.box || fret > record.box + kMaxSpan - 1) own += cost::kOutOfBox;
+            // An open bass string rings under a position (the thumb's) where the passage
+            // plays open strings at all; a treble one is fretted in the box.
+            const int string = cand.note_string[k];
+            const int fret = cand.fret[string];
+            const bool open_bass =
+                fret == 0 && record.open_in_box && string >= tuning_.strings - kBassStrings;
+            if ((fret < record.box && !open_bass) || fret > record.box + kMaxSpan - 1)
+                own += cost::kOutOfBox;
         }
     if (record.slide >= 0 && cand.note_string[0] != record.slide) own += cost::kOutOfBox;
     if (record.drone >= 0 && cand.fret[record.drone] != 0) own += cost::kOutOfBox;
@@ -768,7 +802,8 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
             if (index < size) tick += atoms[index].dt;
             const uint32_t count = static_cast<uint32_t>(index) - first;
             const bool after_rest = !columns.empty() && start >= silent_from + track.division;
-            columns.push_back({first, count, start, 0, 0, 0, -1, -1, -1, false, after_rest, false});
+            columns.push_back(
+                {first, count, start, 0, 0, 0, -1, -1, -1, false, after_rest, false, false});
             for (uint32_t i = 0; i < count; ++i) {
                 // Without durations a note is taken to last a quarter note.
                 const uint32_t length =
@@ -780,6 +815,7 @@ void PlayableStrategy::finger_track(const TrackNotes& track) {
     choose_phrase_boxes(columns, track.division);
     choose_riff_grips(columns, track.division);
     choose_drones(columns);
+    choose_hand_positions(columns);
     closed_voicings_ = plays_closed_voicings(columns);
 
     Beam beam;

@@ -17,6 +17,7 @@
 
 #include "engine/place/placement.h"
 #include "engine/place/playable/fingering_candidates.h"
+#include "engine/place/playable/fingering_costs.h"
 
 namespace fretloom {
 
@@ -45,8 +46,11 @@ public:
     // `threads`: how many threads the fingering may use, the run's own among them: tracks
     // fingered at once, or stretches of one track searched at once where there are more
     // threads than tracks. `shortest_segment`: the fewest columns of such a stretch.
+    // `positions`: what the hand's positions cost (the fitted table unless a fit tries
+    // others).
     explicit PlayableStrategy(const Tuning& tuning, unsigned threads = 1,
-                              std::size_t shortest_segment = kShortestSegment);
+                              std::size_t shortest_segment = kShortestSegment,
+                              const cost::PositionCosts& positions = {});
     ~PlayableStrategy() override;
 
     const Tuning& tuning() const override { return tuning_; }
@@ -96,6 +100,7 @@ private:
     void choose_phrase_boxes(std::vector<ColumnRecord>& columns, uint32_t division) const;
     void choose_riff_grips(std::vector<ColumnRecord>& columns, uint32_t division);
     void choose_drones(std::vector<ColumnRecord>& columns) const;
+    void choose_hand_positions(std::vector<ColumnRecord>& columns) const;
     bool plays_closed_voicings(const std::vector<ColumnRecord>& columns) const;
     static int32_t riff_grip_cost(const Candidate& cand, int notes);
     void finger_track(const TrackNotes& track);
@@ -127,6 +132,7 @@ private:
     bool closed_voicings_ = false;  // the current track's chords are jazz voicings
     const unsigned threads_;
     const std::size_t shortest_segment_;
+    const cost::PositionCosts position_costs_;
     std::unique_ptr<Ahead> ahead_;  // the tracks being fingered ahead, if any
     Ahead* pool_ = nullptr;         // the run's, whose free threads search stretches
 };
