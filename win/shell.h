@@ -30,6 +30,12 @@ extern const FileDialogRequest ocw;  // Save Options
 // The five colours of the Colors menu, in menu order (0x00BBGGRR).
 inline constexpr Colour kColours[5] = {0x00000000, 0x00FFFFFF, 0x00FFFF00, 0x00B3DEF5, 0x0000FFFF};
 
+// Said before printing a view that was cut short and then saved with edits: the job
+// prints what the window shows, which is not the whole report.
+inline constexpr const char* kPrintsCutView =
+    "The view was truncated before it was edited, so only the text shown is printed, not the "
+    "whole report.\n";
+
 // Said after saving a view that was cut short and then edited: the file holds what the
 // window shows, which is not the whole report.
 inline constexpr const char* kSavedCutView =
@@ -44,18 +50,40 @@ public:
     virtual void display_chord() = 0;  // 519
 };
 
-// The engine's error reporter for the window: an error box, and the run goes on.
+// The engine's error reporter for the window: an error box, and the run goes on. While a
+// conversion runs, its messages are held and shown in one box when it ends.
 class WindowFrontend final : public Frontend {
 public:
     explicit WindowFrontend(UiPort& port) : port_(port) {}
-    // A sentence added (on a line of its own) to the next message: why the MIDI file
-    // cannot be read. Empty adds nothing.
-    void explain_next(std::string reason) { reason_ = std::move(reason); }
     void end_error(const char* message) override;
+
+    // From here to end_run() the messages wait, in order; `reason` (why the MIDI file
+    // cannot be read, or empty) is added on a line of its own after them, if any come.
+    void begin_run(std::string reason);
+    // Adds a reason to those of the run.
+    void add_reason(const std::string& reason);
+    // Shows the held messages, if any, in one box.
+    void end_run();
 
 private:
     UiPort& port_;
+    bool holding_ = false;
+    std::string held_;
     std::string reason_;
+};
+
+// Holds a conversion's messages for as long as it lives.
+class HeldMessages {
+public:
+    HeldMessages(WindowFrontend& frontend, std::string reason) : frontend_(frontend) {
+        frontend_.begin_run(std::move(reason));
+    }
+    ~HeldMessages() { frontend_.end_run(); }
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+
+private:
+    WindowFrontend& frontend_;
 };
 
 // Why the file at `path` cannot be read as a MIDI file: "Permission denied." or "It is a
@@ -74,8 +102,10 @@ public:
 
     // The commands (CommandTarget).
     void open_midifile() override;
+    // F5: the shown file converted again with the current options.
+    void reload() override;
     void save_tabulature() override { save(); }
-    void print_tab() override { printing_.print_tabulature(port_, buffer_); }
+    void print_tab() override;
     void print_setup() override { printing_.print_setup(port_); }
     void quit() override;
     void edit(EditCommand command) override { port_.edit(command); }
@@ -99,7 +129,15 @@ public:
     bool save();
     // Before the program ends: asks to save a changed text. False when the user chose to
     // stay (or the save did not happen).
-    bool may_close();
+    bool may_close() { return may_lose_text(kAskSaveChanges); }
+    // Before a view, another file or a reload replaces the text: the same question.
+    bool may_replace_text() { return may_lose_text(kAskSaveBeforeReplacing); }
+    // After the option panel closed: when the options differ from those of the shown
+    // report, offers to convert it again with them.
+    void options_closed();
+    // The settings the shown report was made with.
+    const RunSettings& shown_settings() const { return shown_settings_; }
+    bool has_report() const { return !shown_file_.empty(); }
     // Deletes the temporary tab file and frees the tab buffer (at the end of the program).
     void release();
 
@@ -113,12 +151,17 @@ public:
     Colour background_color() const { return background_color_; }
 
 private:
+    bool may_lose_text(const char* question);
     void show_colours() { port_.set_colours(foreground_color_, background_color_); }
     // The text window's report (with the user's edits, or the whole of a cut view) into
     // `path`.
     bool save_report(const std::string& path);
-    // A conversion of the open MIDI file in `format` with the current settings into `path`.
+    // A conversion of the shown MIDI file in `format`, with the settings its report was
+    // made with, into `path`.
     bool save_converted(const std::string& path, OutputFormat format);
+    // The report of `path` with the current settings, into `report`; `tracks` takes the
+    // header's count. False when the run failed (it has said why, in one box).
+    bool convert(const std::string& path, std::string& report, int16_t& tracks);
     // The Tracks menu after a conversion with `settings`, whose header counted `tracks`.
     void list_tracks(const RunSettings& settings, int16_t tracks);
 
@@ -130,7 +173,8 @@ private:
     Printing printing_;
     TabFile tab_file_;
     std::string midi_filename_;
-    std::string shown_file_;  // the MIDI file whose report the window shows
+    std::string shown_file_;      // the MIDI file whose report the window shows
+    RunSettings shown_settings_;  // the settings its report was made with
     Colour foreground_color_ = kColours[0];
     Colour background_color_ = kColours[1];
 };

@@ -10,21 +10,16 @@ namespace fretloom {
 
 namespace {
 
-// Texts from the file, in UTF-8 on one line: control characters become blanks.
-std::string one_line(const std::string& text) {
-    std::string out = utf8_from_latin1(text);
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-    return out;
-}
+// A text of the file (Latin-1), in UTF-8 on one line: control characters become blanks.
+std::string one_line(const std::string& text) { return without_controls(utf8_from_latin1(text)); }
 
 }  // namespace
 
-AsciiWriter::AsciiWriter(ReportWriter& out, const RunSettings& settings, Chords& chords)
+AsciiWriter::AsciiWriter(ReportWriter& out, const RunSettings& settings, Program program)
     : out_(out),
       show_chord_(settings.show_chord != 0),
       width_(static_cast<std::size_t>(std::max<int16_t>(settings.width, 40))),
-      chords_(chords) {}
+      program_(program) {}
 
 void AsciiWriter::begin_file(const FileInfo& file) {
     tuning_ = file.tuning;
@@ -33,7 +28,7 @@ void AsciiWriter::begin_file(const FileInfo& file) {
     std::string tuning;
     for (int s = tuning_.strings - 1; s >= 0; --s)
         tuning += pitch_name(tuning_.open[s]) + (s > 0 ? " " : "");
-    put_line(utf8_name(file.filename));
+    put_line(without_controls(utf8_name(file.filename)));
     std::string line = "Tuning " + tuning + " (low to high)";
     if (tuning_.capo) line += ", capo " + std::to_string(tuning_.capo);
     put_line(line + (file.fingering == Fingering::classic ? ", classic fingering"
@@ -45,12 +40,13 @@ void AsciiWriter::begin_track(const TrackBlock& block) {
     active_ = block.index >= 0 && block.track && !block.track->atoms.empty();
     if (!active_) return;
     // "Track: NAME (...)": the header that tab readers take to name the staves below it.
-    const std::string name = one_line(block.track->track_name);
+    const std::string name = one_line(block.track->file_text(TrackText::track_name));
     std::string header = "Track: " + (name.empty() ? std::string("untitled") : name) + " (track " +
                          std::to_string(block.index + 1);
     if (block.channel >= 0) header += ", channel " + std::to_string(block.channel + 1);
-    if (!block.track->instrument_name.empty())
-        header += ", " + one_line(block.track->instrument_name);
+    if (const std::string& instrument = block.track->file_text(TrackText::instrument_name);
+        !instrument.empty())
+        header += ", " + one_line(instrument);
     put_line(header + ")");
     columns_ = 0;
     bar_cells_.clear();
@@ -68,7 +64,7 @@ void AsciiWriter::column(const Column& column, const atom_node* atoms, const Pla
     cell.frets.assign(names_.size(), {});
     for (uint32_t k = 0; k < column.count && k < placed.notes.size(); ++k) {
         const NotePlacement& note = placed.notes[k];
-        if (note.string < 0) {
+        if (note.why != Unplaced::none) {
             unplaced_.push_back({column.bar, columns_, atoms[column.first + k].note, note.why});
             continue;
         }
@@ -77,13 +73,13 @@ void AsciiWriter::column(const Column& column, const atom_node* atoms, const Pla
     for (const std::string& fret : cell.frets) cell.width = std::max(cell.width, fret.size());
     if (cell.width == 0) return;  // nothing of it is on the staff
     if (show_chord_) {
-        cell.chord = chord_of(chords_, tuning_, placed);
+        cell.chord = chord_of(program_, tuning_, placed);
         cell.width = std::max(cell.width, cell.chord.size());
     }
     bar_cells_.push_back(std::move(cell));
 }
 
-void AsciiWriter::end_track(const TrackEnd&) {
+void AsciiWriter::end_track() {
     if (!active_) return;
     place_bar();
     if (!rows_[0].empty()) emit_line();
@@ -141,14 +137,7 @@ void AsciiWriter::emit_line() {
 
 // A line of text no wider than the staff: broken at blanks, the rest indented.
 void AsciiWriter::put_line(std::string text) {
-    const std::string indent = "    ";
-    while (text.size() > width_) {
-        std::size_t cut = text.rfind(' ', width_);
-        if (cut == std::string::npos || cut <= indent.size()) cut = width_;
-        out_.put(text.substr(0, cut) + "\n");
-        text = indent + text.substr(text[cut] == ' ' ? cut + 1 : cut);
-    }
-    out_.put(text + "\n");
+    for (const std::string& line : wrapped(std::move(text), width_, "    ")) out_.put(line + "\n");
 }
 
 void AsciiWriter::list_unplaced() {

@@ -44,28 +44,11 @@ void join(std::string& list, const std::string& item) {
 }  // namespace
 
 std::string json_string(const std::string& text, bool utf8_if_valid) {
-    const std::string utf8 = utf8_if_valid ? utf8_name(text) : utf8_from_latin1(text);
-    std::string out = "\"";
-    for (char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20)
-                out += format_message("\\u%04x", c);
-            else
-                out += ch;
-        }
-    }
-    return out + "\"";
+    return "\"" + json_escaped(utf8_if_valid ? utf8_name(text) : utf8_from_latin1(text)) + "\"";
 }
 
-JsonWriter::JsonWriter(ReportWriter& out, const RunSettings& settings, Chords& chords)
-    : out_(out), show_chord_(settings.show_chord != 0), chords_(chords) {}
+JsonWriter::JsonWriter(ReportWriter& out, const RunSettings& settings, Program program)
+    : out_(out), show_chord_(settings.show_chord != 0), program_(program) {}
 
 void JsonWriter::begin_file(const FileInfo& file) {
     tuning_ = file.tuning;
@@ -89,8 +72,9 @@ void JsonWriter::begin_track(const TrackBlock& block) {
     first_track_ = false;
     out_.printf("    {\"number\": %d", block.index + 1);
     if (block.channel >= 0) out_.printf(", \"channel\": %d", block.channel + 1);
-    out_.put(", \"name\": " + json_string(block.track->track_name) +
-             ", \"instrument\": " + json_string(block.track->instrument_name) + ",\n");
+    out_.put(", \"name\": " + json_string(block.track->file_text(TrackText::track_name)) +
+             ", \"instrument\": " +
+             json_string(block.track->file_text(TrackText::instrument_name)) + ",\n");
     out_.put("     \"notes\": [");
     first_note_ = true;
     columns_ = 0;
@@ -123,7 +107,7 @@ void JsonWriter::column(const Column& column, const atom_node* atoms, const Plac
         const atom_node& atom = atoms[column.first + k];
         std::string& item = item_;
         item = "{";
-        if (note.string < 0) {
+        if (note.why != Unplaced::none) {
             append_timed(item, tick, atom.note, atom, column.bar);
             join(unplaced_, item + ", \"reason\": " + json_string(unplaced_reason(note.why)) + "}");
             return;
@@ -139,7 +123,7 @@ void JsonWriter::column(const Column& column, const atom_node* atoms, const Plac
         out_.put(item);
     });
     if (!show_chord_) return;
-    const std::string name = chord_of(chords_, tuning_, placed);
+    const std::string name = chord_of(program_, tuning_, placed);
     if (!name.empty())
         join(chords_found_, format_message("{\"column\": %lu, \"bar\": %lu, \"tick\": %lu, ",
                                            static_cast<unsigned long>(columns_),
@@ -148,7 +132,7 @@ void JsonWriter::column(const Column& column, const atom_node* atoms, const Plac
                                 "\"name\": " + json_string(name) + "}");
 }
 
-void JsonWriter::end_track(const TrackEnd&) {
+void JsonWriter::end_track() {
     if (!active_) return;
     auto close_list = [&](bool empty) { out_.put(empty ? "]" : "\n     ]"); };
     close_list(first_note_);

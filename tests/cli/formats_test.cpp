@@ -226,6 +226,8 @@ TEST_F(Formats, SelectionLeavesOutWhatItSays) {
         {{"--split-channels", "--no-drums", "taps.mid"}, {{1, 1}}},
         {{"--split-channels", "one_track.mid"}, {{1, 1}, {1, 2}, {1, 4}}},
         {{"--split-channels", "--channels=2,4", "one_track.mid"}, {{1, 2}, {1, 4}}},
+        // --no-drums holds when channels are named too.
+        {{"--split-channels", "--channels=1,10", "--no-drums", "taps.mid"}, {{1, 1}}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -254,12 +256,27 @@ TEST_F(Formats, SelectionLeavesOutWhatItSays) {
     EXPECT_EQ(to_file.out, "");
     EXPECT_EQ(read_file(dir.file("band.json")), tabcmd({"--format=json", "band.mid"}).out);
 
+    // A list as long as an argument may be, of ranges as wide as they may be.
+    std::string wide = "--tracks=1-32767";
+    while (wide.size() < 128000) wide += ",1-32767";
     const std::pair<std::vector<std::string>, std::string> errors[] = {
+        {{wide, "band.mid"}, "ERROR: There is no track 6: the file has 5.\n"},
+        {{"--channels=10", "--no-drums", "band.mid"},
+         "ERROR: No note is left to tab: the tracks and channels chosen hold none.\n"},
         {{"--tracks=6", "band.mid"}, "ERROR: There is no track 6: the file has 5.\n"},
         {{"--channels=5", "band.mid"}, "ERROR: No note is on channel 5 in the tracks chosen.\n"},
         {{"--tracks=2", "--channels=10", "band.mid"},
          "ERROR: No note is on channel 10 in the tracks chosen.\n"},
     };
+    // A damaged file (its one track ends in a delta time running past it): the report's
+    // error and status in every format, and no document.
+    dir.write("short.mid",
+              MidiBuilder().header(1, 64, 96).track(cat({note_on(0, 64), {0x81}})).bytes());
+    for (const char* format : {"--format=ascii", "--format=json"}) {
+        ProcessResult r = tabcmd({format, "short.mid"});
+        EXPECT_EQ(r.status, 255) << format;
+        EXPECT_EQ(r.out, "ERROR: Invalid track.\n") << format;
+    }
     for (const auto& [args, message] : errors) {
         for (const char* format : {"--format=report", "--format=ascii", "--format=json"}) {
             std::vector<std::string> a = args;
@@ -271,6 +288,35 @@ TEST_F(Formats, SelectionLeavesOutWhatItSays) {
                 << args[0] << " " << format;
         }
     }
+}
+
+// Latin-1 texts of the file reach ASCII tab and JSON as UTF-8, and control characters of
+// texts and of the file's name are escaped (JSON) or blanks (ASCII); the report keeps its
+// own bytes.
+TEST_F(Formats, TextsReachTheNewFormatsAsUtf8) {
+    const Bytes name = {'C', 'a', 'f', 0xE9, ' ', 0xDC, 'b', 'e', 'r', 0x7F, '!'};
+    const Bytes events = cat({{0x00, 0xFF, 0x03, static_cast<uint8_t>(name.size())},
+                              name,
+                              note_on(0, 64),
+                              end_of_track()});
+    const std::string file = "x\n\x1b[2Jfake.mid";
+    dir.write(file, MidiBuilder().header(0, 1, 96).track(events).bytes());
+
+    const JsonValue doc = parse_json(tabcmd({"--format=json", file}).out);
+    EXPECT_EQ(doc["file"].string, file);
+    EXPECT_EQ(doc["tracks"].array.at(0)["name"].string,
+              "Caf\xc3\xa9 \xc3\x9c"
+              "ber\x7f!");
+
+    const std::string ascii = tabcmd({"--format=ascii", file}).out;
+    EXPECT_EQ(ascii.substr(0, ascii.find('\n')), "x  [2Jfake.mid");
+    EXPECT_NE(ascii.find("Track: Caf\xc3\xa9 \xc3\x9c"
+                         "ber ! (track 1)\n"),
+              std::string::npos);
+    for (char c : ascii)
+        EXPECT_TRUE(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)) << int(c);
+
+    EXPECT_NE(tabcmd({file}).out.find("Name: Caf   ber\x7f!.\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ inline HandTrack hand_track(const std::string& name, const Tuning& tuning,
                             const std::vector<HandColumn>& columns) {
     HandTrack h;
     h.track.track_name = name;
+    h.track.file_texts[static_cast<std::size_t>(TrackText::track_name)] = name;
     uint32_t tick = 0;
     for (const HandColumn& c : columns) {
         tick += c.dt;
@@ -84,7 +85,7 @@ inline void drive(TabWriter& writer, const FileInfo& file,
         if (h)
             for (std::size_t i = 0; i < h->columns.size(); ++i)
                 writer.column(h->columns[i], h->track.atoms.data(), h->placed[i]);
-        writer.end_track({});
+        writer.end_track();
     }
     writer.end_file();
 }

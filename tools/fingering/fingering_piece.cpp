@@ -139,9 +139,9 @@ std::vector<PlacedNote> finger_playable(const Piece& piece, const cost::Position
     const TrackNotes whole{track, kDivision, tempo};
     const Tuning tuning =
         playable_tuning(0, piece.open_low_to_high, static_cast<int16_t>(piece.capo), 0);
-    PlayableStrategy strategy(tuning, 1, PlayableStrategy::kShortestSegment, costs);
+    PlayableStrategy strategy(tuning, 1, costs);
     strategy.begin_track(whole);
-    ColumnBuilder builder(track, kDivision, 26, strategy.column_window(whole));
+    ColumnBuilder builder(track, kDivision, strategy.column_window(whole));
     std::vector<PlacedNote> out;
     Column column;
     PlacedColumn placed;

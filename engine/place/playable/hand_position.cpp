@@ -4,8 +4,6 @@
 #include <array>
 #include <cstdlib>
 
-#include "engine/place/playable/fingering_candidates.h"
-
 namespace fretloom {
 
 namespace {
@@ -26,7 +24,7 @@ HandPositionPlanner::HandPositionPlanner(const Tuning& tuning, int top_fret,
     : tuning_(tuning),
       top_fret_(top_fret),
       costs_(costs),
-      windows_(std::clamp(top_fret - kMaxSpan + 2, 1, kMostWindows)),
+      windows_(std::clamp(top_fret - limit::kMaxSpan + 2, 1, kMostWindows)),
       bass_below_(tuning.strings >= 5 ? tuning.sounding_open(tuning.strings - 4) : int16_t{-1}) {}
 
 int32_t HandPositionPlanner::note_cost(int16_t pitch, int window, Role role,
@@ -42,7 +40,7 @@ int32_t HandPositionPlanner::note_cost(int16_t pitch, int window, Role role,
         int32_t cost = 0;
         if (fret == 0)
             cost = open;
-        else if (fret < window || fret >= window + kMaxSpan)
+        else if (fret < window || fret >= window + limit::kMaxSpan)
             continue;
         if (role == kLine && kind == GuitarKind::jazz && (s == 0 || s == tuning_.strings - 1))
             cost += c.outer_string_jazz;
@@ -85,7 +83,7 @@ const HandPlan& HandPositionPlanner::plan(const std::vector<PositionColumn>& col
         std::size_t end = start + 1, chords = columns[start].count > 1;
         for (; end < n && !columns[end].after_rest; ++end) chords += columns[end].count > 1;
         std::fill(line.begin() + static_cast<long>(start), line.begin() + static_cast<long>(end),
-                  static_cast<uint8_t>(4 * chords <= end - start));
+                  static_cast<uint8_t>(limit::kColumnsPerChordInALine * chords <= end - start));
         start = end;
     }
     // Per column and window, the window before: written before it is read.
@@ -138,10 +136,10 @@ const HandPlan& HandPositionPlanner::plan(const std::vector<PositionColumn>& col
             }
         }
         const int16_t* notes = pitches.data() + col.first;
-        // A chord of three notes or more is a grip, rooted on its lowest note; in comping,
-        // a note below the third string's open pitch is a bass.
+        // Two notes or more are a grip, rooted on the lowest; in comping, a note below the
+        // third string's open pitch is a bass.
         const int16_t root =
-            col.count >= kChord ? *std::min_element(notes, notes + col.count) : int16_t{-1};
+            col.count > 1 ? *std::min_element(notes, notes + col.count) : int16_t{-1};
         bool root_taken = false;
         for (uint32_t i = 0; i < col.count; ++i) {
             const bool is_root =
