@@ -1,6 +1,7 @@
 #include "engine/place/playable/playable_fingering.h"
 
 #include <algorithm>
+#include <new>
 #include <thread>
 
 #ifdef __linux__
@@ -73,8 +74,12 @@ void PlayableStrategy::prepare_tracks(const TrackNotes* tracks, std::size_t coun
     scheduler_.reset();
     cursor_ = 0;
     if (threads_ < 2 || count < 2) return;
-    scheduler_ =
-        std::make_unique<FingeringScheduler>(tuning_, tracks, count, threads_, before_track_);
+    try {
+        scheduler_ =
+            std::make_unique<FingeringScheduler>(tuning_, tracks, count, threads_, before_track_);
+    } catch (const std::bad_alloc&) {
+        // No room to share the tracks out: the run's thread fingers them one by one.
+    }
 }
 
 void PlayableStrategy::begin_track(const TrackNotes& track) {
@@ -102,8 +107,7 @@ void PlayableStrategy::place_columns(const Column* columns, std::size_t count, c
 // The notes come from the track begin_track() fingered, which is the one being placed.
 inline void PlayableStrategy::place_column(const Column& column, PlacedColumn& out) const {
     const atom_node* atoms = track_->atoms.data() + column.first;
-    // Every note is written below: resize, not assign (the run reuses its columns).
-    out.notes.resize(column.count);
+    out.notes.resize_for_overwrite(column.count);  // every entry is written below
     out.mark = Unplaced::none;
     for (uint32_t i = 0; i < column.count; ++i) {
         const uint32_t index = column.first + i;
