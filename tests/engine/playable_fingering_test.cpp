@@ -283,7 +283,8 @@ TEST(PlayableColumns, TheCapoLeavesOnlyTheFretsAboveIt) {
         const auto columns = place_track(strategy, track, 480, tempo);
         ASSERT_EQ(columns.size(), keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            const NotePlacement& note = columns[i].notes.at(0);
+            ASSERT_GE(columns[i].notes.size(), std::size_t{1});
+            const NotePlacement& note = columns[i].notes[0];
             ASSERT_EQ(note.why, Unplaced::none) << capo << " " << int(keys[i]);
             EXPECT_LE(note.fret, 21 - capo) << capo << " " << int(keys[i]);
             const int sounding = tuning.sounding_open(note.string) + note.fret;
