@@ -55,6 +55,8 @@ struct track_node {
     std::vector<uint32_t> durations;
     // The tick the track's chunk ended at (its end-of-track event), from its start.
     uint32_t end_tick = 0;
+    // The track's first program change (the GM instrument, 0 to 127); -1 none.
+    int16_t program = -1;
 };
 
 // Tempo changes of the whole file (any track), in tick order; empty means 120 beats a

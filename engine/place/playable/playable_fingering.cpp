@@ -45,10 +45,12 @@ unsigned processors_available() {
 
 unsigned default_threads() { return std::min(processors_available(), kDefaultThreads); }
 
-PlayableStrategy::PlayableStrategy(const Tuning& tuning, unsigned threads)
+PlayableStrategy::PlayableStrategy(const Tuning& tuning, unsigned threads,
+                                   const cost::PositionCosts& positions)
     : tuning_(tuning),
       threads_(std::max(threads, 1u)),
-      own_(std::make_unique<FingeringSearch>(tuning)) {}
+      positions_(positions),
+      own_(std::make_unique<FingeringSearch>(tuning, positions)) {}
 
 PlayableStrategy::~PlayableStrategy() = default;
 
@@ -65,8 +67,8 @@ void PlayableStrategy::prepare_tracks(const TrackNotes* tracks, std::size_t coun
     cursor_ = 0;
     if (threads_ < 2 || count < 2) return;
     try {
-        scheduler_ =
-            std::make_unique<FingeringScheduler>(tuning_, tracks, count, threads_, before_track_);
+        scheduler_ = std::make_unique<FingeringScheduler>(tuning_, tracks, count, threads_,
+                                                          before_track_, positions_);
     } catch (const std::bad_alloc&) {
         // No room to share the tracks out: the run's thread fingers them one by one.
     }
