@@ -80,8 +80,7 @@ void StaffReport::trace_clock(uint32_t clock_after) {
                     static_cast<long>(static_cast<int32_t>(clock_after)), "\r\n");
 }
 
-void StaffReport::column(const Column& column, const atom_node* atoms,
-                         const PlacedColumn& placed) {
+void StaffReport::column(const Column& column, const atom_node* atoms, const PlacedColumn& placed) {
     print_column(column, atoms, placed);
 }
 
