@@ -1,22 +1,13 @@
-// The documented placement: the open strings of the tuning and the search from the last
-// fret used.
+// The documented placement: the search for a key's string and fret from the last fret
+// used.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "engine/tuning.h"
+
 namespace fretloom {
-
-using NoteVect = std::array<int16_t, 6>;
-
-inline constexpr NoteVect orig_note_vect = {76, 71, 67, 62, 57, 52};
-
-void tune_dropd(NoteVect& v);
-void tune_openg(NoteVect& v);
-void tune_dmodal(NoteVect& v);
-void tune_transpose(NoteVect& v, int16_t transpose);
-// The open strings for a run: standard tuning, then the tuning, then the transposition.
-NoteVect tuned_note_vect(int16_t tuning, int16_t transpose);
 
 class Fretboard {
 public:

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/arrange/columns.h"
@@ -48,6 +49,10 @@ public:
     const NotePlacement* end() const { return data() + size_; }
     NotePlacement& operator[](std::size_t i) { return items_[i]; }
     const NotePlacement& operator[](std::size_t i) const { return items_[i]; }
+    const NotePlacement& at(std::size_t i) const {
+        if (i >= size_) throw std::out_of_range("NotePlacements::at");
+        return items_[i];
+    }
     // New entries are NotePlacement{}.
     void resize(std::size_t n) {
         if (n > items_.size()) items_.resize(n);

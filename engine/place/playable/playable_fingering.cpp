@@ -14,25 +14,15 @@
 
 namespace fretloom {
 
-namespace {
-
-// Sounding pitches, lowest string first: E2 A2 D3 G3 B3 E4 and the same string changes as
-// the report's drop D, open G and D modal.
-constexpr int16_t kSoundingTunings[4][6] = {
-    {40, 45, 50, 55, 59, 64},
-    {38, 45, 50, 55, 59, 64},
-    {38, 43, 50, 55, 59, 62},
-    {38, 45, 50, 55, 57, 62},
-};
-
-}  // namespace
-
 Tuning playable_tuning(int16_t tuning, const std::vector<int16_t>& open_low_to_high, int16_t capo,
                        int16_t transpose) {
     std::vector<int16_t> low_to_high = open_low_to_high;
     if (low_to_high.empty()) {
-        const int16_t* preset = kSoundingTunings[tuning >= 0 && tuning <= 3 ? tuning : 0];
-        low_to_high.assign(preset, preset + 6);
+        // The report's tuning an octave down, where a guitar sounds it: E2 A2 D3 G3 B3 E4
+        // in standard tuning.
+        const NoteVect report = tuned_note_vect(tuning, 0);
+        for (auto it = report.rbegin(); it != report.rend(); ++it)
+            low_to_high.push_back(static_cast<int16_t>(*it - 12));
     }
     if (low_to_high.size() > static_cast<std::size_t>(kMaxStrings)) low_to_high.resize(kMaxStrings);
     Tuning t;
