@@ -62,6 +62,13 @@ private:
     // Whether every open string, after the transposition and with the capo, is a MIDI
     // pitch (0 to 127); else the error is reported.
     bool strings_within_midi();
+    // The piece's title as the file gives it (see FileInfo::title).
+    std::string title() const {
+        if (db_.tracks().empty()) return {};
+        const track_node& first = db_.tracks().front();
+        const std::string& name = first.file_text(TrackText::track_name);
+        return name.empty() ? first.file_text(TrackText::text_event) : name;
+    }
     // Every selected track block through placement into the writer.
     void write_tracks(const Selection& selection, PlacementStrategy& strategy, TabWriter& writer);
     // The output is closed; a write that failed makes the run a failure.
@@ -247,9 +254,15 @@ int16_t Run::report_phase() {
     int16_t lowest = db_.lowest_note;
     int16_t highest = db_.highest_note;
     if (s.adjust && leaves_notes_out(s)) note_range(selection, lowest, highest);
+    std::unique_ptr<TimeModel> time;
+    if (s.format != OutputFormat::report) {
+        std::vector<const track_node*> timed;
+        for (const TrackBlock& block : selection.blocks) timed.push_back(block.track);
+        time = std::make_unique<TimeModel>(timing_events(db_, input_.division), timed);
+    }
     writer->begin_file(FileInfo{midi_filename_, input_.midi_type, input_.num_tracks,
                                 input_.division, db_.tempo_map, strategy->tuning(), s.fingering,
-                                db_.empty_tracks(), lowest, highest});
+                                db_.empty_tracks(), lowest, highest, time.get(), title()});
     if (writer->stopped()) return 0;
     if (writer->writes_tracks()) write_tracks(selection, *strategy, *writer);
     writer->end_file();

@@ -9,6 +9,7 @@
 #include "engine/arrange/columns.h"
 #include "engine/arrange/music_db.h"
 #include "engine/arrange/selection.h"
+#include "engine/arrange/time_model.h"
 #include "engine/place/placement.h"
 #include "engine/run_settings.h"
 #include "engine/tuning.h"
@@ -28,6 +29,11 @@ struct FileInfo {
     // The lowest and the highest key number of the notes tabbed (255 and 0: none).
     int16_t lowest_note = 255;
     int16_t highest_note = 0;
+    // The music's time (bars, written values, keys, bends) of the tracks selected; given
+    // to every format but the report, which keeps its own bars.
+    const TimeModel* time = nullptr;
+    // The piece's title: the first track chunk's name, else its first text (Latin-1).
+    std::string title = {};
 };
 
 // The run drives a writer as: begin_file, then (when it writes_tracks) per selected track
