@@ -118,7 +118,7 @@ int16_t Run::run(const uint8_t* bytes, std::size_t size) {
                    static_cast<long>(static_cast<int32_t>(input_.division)), eol);
     }
     // The playable fingering keeps a string that still rings for its note.
-    db_.keep_durations(s.fingering == Fingering::playable);
+    db_.keep_durations(s.fingering == Fingering::playable || s.format == OutputFormat::musicxml);
     bool ok = read_tracks();
     source_.close();
     if (!ok) return 0;
@@ -219,7 +219,7 @@ int16_t Run::report_phase() {
     if (auto writer = make_format_writer(s, out, chords_)) {
         writer->begin_file(FileInfo{midi_filename_, input_.midi_type, input_.num_tracks,
                                     input_.division, db_.tempo_map, strategy->tuning(),
-                                    s.fingering});
+                                    s.fingering, &selection.blocks});
         write_tracks(selection, *strategy, *writer);
         writer->end_file();
         return finish_output();

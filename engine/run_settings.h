@@ -10,7 +10,7 @@ namespace fretloom {
 enum class Program { tabcmd, tab };
 
 enum class Fingering : int8_t { classic, playable };
-enum class OutputFormat : int8_t { report, ascii, json };
+enum class OutputFormat : int8_t { report, ascii, json, musicxml };
 
 struct RunSettings {
     int16_t debug = 0;            // trace lines in the output

@@ -2,6 +2,7 @@
 
 #include "engine/write/ascii_writer.h"
 #include "engine/write/json_writer.h"
+#include "engine/write/musicxml_writer.h"
 
 namespace fretloom {
 
@@ -10,6 +11,7 @@ std::unique_ptr<TabWriter> make_format_writer(const RunSettings& settings, Repor
     switch (settings.format) {
     case OutputFormat::ascii: return std::make_unique<AsciiWriter>(out, settings, chords);
     case OutputFormat::json: return std::make_unique<JsonWriter>(out, settings, chords);
+    case OutputFormat::musicxml: return std::make_unique<MusicXmlWriter>(out, settings, chords);
     case OutputFormat::report: break;
     }
     return nullptr;

@@ -9,7 +9,7 @@
 
 namespace fretloom {
 
-// The writer for `settings.format`: common ASCII tab or JSON; null for the report, which
+// The writer for `settings.format`: common ASCII tab, JSON or MusicXML; null for the report, which
 // the run writes with its banner, information block, chord summary and advice.
 std::unique_ptr<TabWriter> make_format_writer(const RunSettings& settings, ReportWriter& out,
                                               Chords& chords);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/arrange/columns.h"
 #include "engine/arrange/music_db.h"
@@ -30,6 +31,8 @@ struct FileInfo {
     const TempoMap& tempo;
     const Tuning& tuning;  // the placement's strings
     Fingering fingering;
+    // The track blocks the writer will get, in order (a writer that lists them ahead).
+    const std::vector<TrackBlock>* blocks = nullptr;
 };
 
 // The run drives a writer as: begin_file, then per selected track block begin_track,

@@ -1,0 +1,205 @@
+#include "engine/write/musicxml_writer.h"
+
+#include <algorithm>
+
+#include <pugixml.hpp>
+
+#include "engine/pitch_names.h"
+#include "engine/utf8.h"
+#include "engine/write/column_notes.h"
+#include "engine/write/musicxml_measure.h"
+
+namespace fretloom {
+
+namespace {
+
+using musicxml::Mark;
+using musicxml::MarkKind;
+
+// Hands pugixml's output to the report's buffered writer.
+class OutWriter final : public pugi::xml_writer {
+public:
+    explicit OutWriter(ReportWriter& out) : out_(out) {}
+    void write(const void* data, std::size_t size) override {
+        out_.put(static_cast<const char*>(data), size);
+    }
+
+private:
+    ReportWriter& out_;
+};
+
+// Prints `doc`'s elements at `depth` levels of indentation, without a declaration.
+void print(ReportWriter& out, const pugi::xml_document& doc, unsigned depth) {
+    OutWriter writer(out);
+    for (pugi::xml_node node : doc.children())
+        node.print(writer, "  ", pugi::format_indent | pugi::format_no_declaration,
+                   pugi::encoding_utf8, depth);
+}
+
+// A text from the file for an element: Latin-1 read as UTF-8, control characters (which
+// XML 1.0 cannot hold at all) as blanks. pugixml escapes the rest.
+std::string file_text(const std::string& text) {
+    std::string out = utf8_from_latin1(text);
+    for (char& ch : out)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = ' ';
+    return out;
+}
+
+// The first program change of the track's notes' channel, or -1.
+int first_program(const track_node&) { return -1; }
+
+}  // namespace
+
+MusicXmlWriter::MusicXmlWriter(ReportWriter& out, const RunSettings& settings, Chords& chords)
+    : out_(out), show_chord_(settings.show_chord != 0), chords_(chords) {}
+
+void MusicXmlWriter::begin_file(const FileInfo& file) {
+    tuning_ = file.tuning;
+    division_ = file.division;
+    tempo_ = &file.tempo;
+    setup_.divisions = std::max<uint32_t>(division_, 1);
+    setup_.open_strings.assign(tuning_.open.begin(), tuning_.open.begin() + tuning_.strings);
+    setup_.capo = tuning_.capo;
+
+    // The measures: as long as the longest of the tracks written.
+    uint32_t end = 0;
+    if (file.blocks)
+        for (const TrackBlock& block : *file.blocks) {
+            if (!block.track) continue;
+            const track_node& track = *block.track;
+            uint32_t tick = track.first_tick;
+            for (std::size_t i = 0; i < track.atoms.size(); ++i) {
+                if (i > 0) tick += track.atoms[i].dt;
+                const uint32_t length = i < track.durations.size() ? track.durations[i] : 0;
+                end = std::max(end, tick + std::max<uint32_t>(length, 1));
+            }
+        }
+    const uint32_t measure = 4 * setup_.divisions;
+    bars_.clear();
+    for (uint32_t start = 0; start < end || bars_.empty(); start += measure)
+        bars_.push_back(musicxml::Bar{start, measure, {4, 4}, {}});
+
+    out_.put(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
+        "\"http://www.musicxml.org/dtds/partwise.dtd\">\n"
+        "<score-partwise version=\"4.0\">\n");
+    write_part_list(file);
+}
+
+void MusicXmlWriter::write_part_list(const FileInfo& file) {
+    pugi::xml_document doc;
+    pugi::xml_node identification = doc.append_child("identification");
+    pugi::xml_node encoding = identification.append_child("encoding");
+    encoding.append_child("software").text().set("FRETLOOM");
+    pugi::xml_node list = doc.append_child("part-list");
+    int part = 0;
+    if (file.blocks)
+        for (const TrackBlock& block : *file.blocks) {
+            if (block.index < 0 || !block.track) continue;
+            const std::string id = "P" + std::to_string(++part);
+            const track_node& track = *block.track;
+            std::string name = file_text(track.track_name);
+            if (name.empty()) name = "Track " + std::to_string(block.index + 1);
+            pugi::xml_node score_part = list.append_child("score-part");
+            score_part.append_attribute("id") = id.c_str();
+            score_part.append_child("part-name").text().set(name.c_str());
+            pugi::xml_node instrument = score_part.append_child("score-instrument");
+            instrument.append_attribute("id") = (id + "-I1").c_str();
+            const std::string instrument_name = file_text(track.instrument_name);
+            instrument.append_child("instrument-name")
+                .text()
+                .set(instrument_name.empty() ? name.c_str() : instrument_name.c_str());
+            pugi::xml_node midi = score_part.append_child("midi-instrument");
+            midi.append_attribute("id") = (id + "-I1").c_str();
+            const int channel = block.channel >= 0    ? block.channel
+                                : track.atoms.empty() ? 0
+                                                      : track.atoms[0].channel;
+            midi.append_child("midi-channel").text().set(channel + 1);
+            if (const int program = first_program(track); program >= 0)
+                midi.append_child("midi-program").text().set(program + 1);
+        }
+    print(out_, doc, 1);
+}
+
+void MusicXmlWriter::begin_track(const TrackBlock& block) {
+    track_ = block.index >= 0 && block.track ? block.track : nullptr;
+    notes_.clear();
+    marks_.clear();
+}
+
+void MusicXmlWriter::column(const Column& column, const atom_node* atoms,
+                            const PlacedColumn& placed) {
+    if (!track_) return;
+    const std::vector<uint32_t>& durations = track_->durations;
+    for_each_note(column, atoms, [&](uint32_t k, uint32_t tick) {
+        if (k >= placed.notes.size()) return;
+        const NotePlacement& placement = placed.notes[k];
+        const uint32_t index = column.first + k;
+        const uint32_t length =
+            std::max<uint32_t>(index < durations.size() ? durations[index] : 0, 1);
+        musicxml::PartNote note;
+        note.onset = tick;
+        note.end = tick + length;
+        if (placement.string >= 0) {
+            note.note.pitch = static_cast<int16_t>(sounding_pitch(tuning_, placement));
+            note.note.string = placement.string;
+            note.note.fret = placement.fret;
+        } else {
+            note.note.pitch = atoms[index].note;
+            Mark mark;
+            mark.staff = 2;
+            mark.text =
+                pitch_name(note.note.pitch) + " not on the tab: " + unplaced_reason(placement.why);
+            marks_.push_back({tick, std::move(mark)});
+        }
+        notes_.push_back(note);
+    });
+    if (!show_chord_) return;
+    std::string name = chord_of(chords_, tuning_, placed);
+    if (name.empty()) return;
+    Mark mark;
+    mark.kind = MarkKind::harmony;
+    mark.text = std::move(name);
+    marks_.push_back({column.tick, std::move(mark)});
+}
+
+void MusicXmlWriter::end_track(const TrackEnd&) {
+    if (!track_) return;
+    // Tempo changes stand in every part, over its first staff.
+    std::vector<musicxml::TimedMark> marks;
+    if (tempo_->changes.empty() || tempo_->changes.front().tick > 0) {
+        Mark mark;
+        mark.kind = MarkKind::tempo;
+        mark.quarters_per_minute = 120;
+        marks.push_back({0, mark});
+    }
+    for (const TempoChange& change : tempo_->changes) {
+        if (change.usec_per_quarter == 0) continue;
+        Mark mark;
+        mark.kind = MarkKind::tempo;
+        mark.quarters_per_minute = 60e6 / change.usec_per_quarter;
+        marks.push_back({change.tick, mark});
+    }
+    std::stable_sort(
+        notes_.begin(), notes_.end(),
+        [](const musicxml::PartNote& a, const musicxml::PartNote& b) { return a.onset < b.onset; });
+    marks.insert(marks.end(), marks_.begin(), marks_.end());
+    std::stable_sort(
+        marks.begin(), marks.end(),
+        [](const musicxml::TimedMark& a, const musicxml::TimedMark& b) { return a.tick < b.tick; });
+
+    out_.put("  <part id=\"P" + std::to_string(++part_) + "\">\n");
+    pugi::xml_document doc;
+    musicxml::lay_out_part(notes_, marks, bars_, setup_, [&](const musicxml::Measure& measure) {
+        doc.reset();
+        musicxml::append_measure(doc, measure);
+        print(out_, doc, 2);
+    });
+    out_.put("  </part>\n");
+    track_ = nullptr;
+}
+
+void MusicXmlWriter::end_file() { out_.put("</score-partwise>\n"); }
+
+}  // namespace fretloom
