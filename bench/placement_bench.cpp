@@ -58,13 +58,13 @@ double seconds_to_place(PlacementStrategy& strategy, const track_node& track) {
     const TrackNotes notes{track, 480, tempo};
     const auto start = std::chrono::steady_clock::now();
     strategy.begin_track(notes);
-    ColumnBuilder columns(track, 480, 26, strategy.column_window(notes));
+    ColumnBuilder columns(track, 480, strategy.column_window(notes));
     PlacedColumn placed;
     Column column;
     long checksum = 0;
     while (columns.next(column)) {
         strategy.place(column, track.atoms.data(), placed);
-        checksum += placed.cells.frets[0];
+        if (!placed.notes.empty()) checksum += placed.notes[0].fret;
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (checksum == 42) std::puts("");  // keeps the loop's work observable
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     for (int a = 1; a < argc; ++a) {
         const uint32_t notes = static_cast<uint32_t>(std::strtoul(argv[a], nullptr, 10));
         const track_node track = generated_track(notes);
-        ClassicStrategy classic(tuned_note_vect(0, 0), 0, false, true);
+        ClassicStrategy classic(tuned_note_vect(0, 0), 0, false, 26, 480);
         PlayableStrategy playable(playable_tuning(0, {}, 0, 0));
         const double c = seconds_to_place(classic, track);
         const double p = seconds_to_place(playable, track);

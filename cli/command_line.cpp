@@ -118,6 +118,7 @@ int16_t parse_options(int argc, char** argv, CommandLine& line, ConsoleFrontend&
     if (argc < 2) usage_and_end("");
 
     RunSettings& s = line.settings;
+    std::vector<std::string> long_options_given;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg[0] != '-') {
@@ -127,6 +128,7 @@ int16_t parse_options(int argc, char** argv, CommandLine& line, ConsoleFrontend&
         }
         if (arg[1] == '-') {
             LongOption option = apply_long_option(arg, s);
+            long_options_given.push_back(option.name);
             switch (option.outcome) {
             case LongOption::Outcome::applied: break;
             case LongOption::Outcome::help:
@@ -194,6 +196,8 @@ int16_t parse_options(int argc, char** argv, CommandLine& line, ConsoleFrontend&
     if (!line.provided_file && !s.version) usage_and_end("Need to provide a source MIDI filename.");
     if (std::string problem = check_long_options(s); !problem.empty())
         console.end_error(problem.c_str());
+    for (const std::string& warning : long_option_warnings(s, long_options_given))
+        std::fprintf(stderr, "WARNING: %s\n", warning.c_str());
     return 1;
 }
 

@@ -35,18 +35,20 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     }
 }
 
-// "2,4-6": numbers and ranges from `lowest` to `highest`, in the order given.
-std::optional<std::vector<int>> parse_number_list(std::string_view text, int lowest, int highest) {
-    std::vector<int> numbers;
+// "2,4-6": numbers and ranges from `lowest` to `highest`, in the order given, each kept as
+// a range (never expanded: a long list of wide ranges costs its length, not its numbers).
+std::optional<std::vector<NumberRange>> parse_number_list(std::string_view text, int lowest,
+                                                          int highest) {
+    std::vector<NumberRange> ranges;
     for (std::string_view item : split(text, ',')) {
         std::size_t dash = item.find('-');
         auto first = parse_whole(item.substr(0, dash), highest);
         auto last =
             dash == std::string_view::npos ? first : parse_whole(item.substr(dash + 1), highest);
         if (!first || !last || *first < lowest || *last < *first) return std::nullopt;
-        for (int n = *first; n <= *last; ++n) numbers.push_back(n);
+        ranges.emplace_back(static_cast<int16_t>(*first), static_cast<int16_t>(*last));
     }
-    return numbers;
+    return ranges;
 }
 
 std::string quoted(std::string_view value) { return "'" + std::string(value) + "'"; }
@@ -101,23 +103,24 @@ std::string set_capo(std::string_view v, RunSettings& s) {
 }
 
 std::string set_tracks(std::string_view v, RunSettings& s) {
-    auto numbers = parse_number_list(v, 1, 32767);
-    if (!numbers)
+    auto ranges = parse_number_list(v, 1, 32767);
+    if (!ranges)
         return "--tracks must list track numbers from 1 as the report counts them, such as "
                "2,4-6, not " +
                quoted(v) + ".";
-    s.tracks.assign(numbers->begin(), numbers->end());
+    s.tracks = std::move(*ranges);
     return {};
 }
 
 std::string set_channels(std::string_view v, RunSettings& s) {
-    auto numbers = parse_number_list(v, 1, 16);
-    if (!numbers)
+    auto ranges = parse_number_list(v, 1, 16);
+    if (!ranges)
         return "--channels must list MIDI channels from 1 to 16, such as 1,3-4, not " + quoted(v) +
                ".";
     s.channels = 0;
-    for (int channel : *numbers)
-        s.channels = static_cast<uint16_t>(s.channels | 1u << (channel - 1));
+    for (const NumberRange& range : *ranges)
+        for (int channel = range.first; channel <= range.last; ++channel)
+            s.channels = static_cast<uint16_t>(s.channels | 1u << (channel - 1));
     return {};
 }
 
@@ -169,21 +172,46 @@ LongOption apply_long_option(const char* arg, RunSettings& settings) {
     const bool has_value = equals != std::string_view::npos;
     const std::string_view value = has_value ? text.substr(equals + 1) : std::string_view();
 
+    LongOption result;
+    result.name = name;
+    auto outcome = [&](Outcome o, std::string error) {
+        result.outcome = o;
+        result.error = std::move(error);
+        return result;
+    };
     if (name == "help" || name == "version") {
-        if (has_value) return {Outcome::bad, "--" + std::string(name) + " takes no value."};
-        return {name == "help" ? Outcome::help : Outcome::version, {}};
+        if (has_value) return outcome(Outcome::bad, "--" + std::string(name) + " takes no value.");
+        return outcome(name == "help" ? Outcome::help : Outcome::version, {});
     }
     const Option* option = std::find_if(std::begin(kOptions), std::end(kOptions),
                                         [&](const Option& o) { return name == o.name; });
-    if (option == std::end(kOptions)) return {Outcome::unknown, {}};
+    if (option == std::end(kOptions)) return outcome(Outcome::unknown, {});
     if (option->takes_value && !has_value)
-        return {Outcome::bad,
-                "--" + std::string(name) + " needs a value: --" + std::string(name) + "=..."};
+        return outcome(Outcome::bad, "--" + std::string(name) + " needs a value: --" +
+                                         std::string(name) + "=...");
     if (!option->takes_value && has_value)
-        return {Outcome::bad, "--" + std::string(name) + " takes no value."};
+        return outcome(Outcome::bad, "--" + std::string(name) + " takes no value.");
     std::string error = option->apply(value, settings);
-    if (!error.empty()) return {Outcome::bad, std::move(error)};
-    return {};
+    if (!error.empty()) return outcome(Outcome::bad, std::move(error));
+    return result;
+}
+
+std::vector<std::string> long_option_warnings(const RunSettings& s,
+                                              const std::vector<std::string>& given) {
+    std::vector<std::string> lines;
+    for (auto at = given.begin(); at != given.end(); ++at) {
+        const bool first = std::find(given.begin(), at, *at) == at;
+        if (first && std::count(at, given.end(), *at) > 1)
+            lines.push_back("--" + *at + " is given more than once: the last one counts.");
+    }
+    auto was_given = [&](const char* name) {
+        return std::find(given.begin(), given.end(), name) != given.end();
+    };
+    if (was_given("width") && s.format != OutputFormat::ascii)
+        lines.push_back("--width does nothing without --format=ascii.");
+    if (was_given("threads") && s.fingering != Fingering::playable)
+        lines.push_back("--threads does nothing without --fingering=playable.");
+    return lines;
 }
 
 std::string check_long_options(const RunSettings& s) {

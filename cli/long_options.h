@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/run_settings.h"
 
@@ -18,10 +19,17 @@ struct LongOption {
     };
     Outcome outcome = Outcome::applied;
     std::string error;
+    std::string name;  // without "--" or a value: "width"
 };
 
 // `arg` starts with "--".
 LongOption apply_long_option(const char* arg, RunSettings& settings);
+
+// What the long options given (their names, in command-line order) leave without effect,
+// one line each for standard error: an option given twice (the last one counts) and one
+// that the chosen format or fingering does not use. The run goes on.
+std::vector<std::string> long_option_warnings(const RunSettings& settings,
+                                              const std::vector<std::string>& given);
 
 // The lines of --help that follow the documented usage text.
 const char* long_options_help();

@@ -1,5 +1,6 @@
 #include "engine/run.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <memory>
 #include <new>
@@ -14,12 +15,9 @@
 #include "engine/read/event_reader.h"
 #include "engine/read/midi_input.h"
 #include "engine/run_context.h"
-#include "engine/write/chords.h"
 #include "engine/write/format_writers.h"
 #include "engine/write/report.h"
-#include "engine/write/staff.h"
 #include "engine/write/tab_writer.h"
-#include "engine/write/track_printer.h"
 
 namespace fretloom {
 
@@ -39,9 +37,7 @@ public:
           midi_filename_(std::move(midi_filename)),
           input_(ctx_),
           db_(ctx_),
-          events_(ctx_, input_, db_),
-          chords_(program),
-          staff_(ctx_, chords_) {}
+          events_(ctx_, input_, db_) {}
 
     uint32_t num_tracks() const { return input_.num_tracks; }
 
@@ -61,6 +57,9 @@ private:
     int16_t report_phase();
     // The strategy the settings choose for placing notes.
     std::unique_ptr<PlacementStrategy> make_strategy() const;
+    // Whether every open string, after the transposition and with the capo, is a MIDI
+    // pitch (0 to 127); else the error is reported.
+    bool strings_within_midi();
     // Every selected track block through placement into the writer.
     void write_tracks(const Selection& selection, PlacementStrategy& strategy, TabWriter& writer);
     // The output is closed; a write that failed makes the run a failure.
@@ -72,8 +71,6 @@ private:
     MidiInput input_;
     MusicDb db_;
     EventReader events_;
-    Chords chords_;
-    Staff staff_;
 };
 
 int16_t Run::finish_output() {
@@ -102,6 +99,8 @@ int16_t Run::run(const uint8_t* bytes, std::size_t size) {
                            static_cast<int>(strings)));
         return 0;
     }
+
+    if (!strings_within_midi()) return 0;
 
     midi_file_header header{};
     if (bytes) source_.assign(bytes, size);  // in-memory input takes the same checks
@@ -169,11 +168,32 @@ std::unique_ptr<PlacementStrategy> Run::make_strategy() const {
     if (s.fingering == Fingering::playable)
         return std::make_unique<PlayableStrategy>(
             playable_tuning(s.tuning, s.open_strings, s.capo, s.transpose),
-            s.threads > 0 ? static_cast<unsigned>(s.threads) : default_threads(),
-            s.stretch_columns > 0 ? static_cast<std::size_t>(s.stretch_columns)
-                                  : PlayableStrategy::kShortestSegment);
+            s.threads > 0 ? static_cast<unsigned>(s.threads) : default_threads());
     return std::make_unique<ClassicStrategy>(tuned_note_vect(s.tuning, s.transpose), s.capo,
-                                             s.fit_fret != 0, s.format != OutputFormat::report);
+                                             s.fit_fret != 0, s.tab_line_count, input_.division);
+}
+
+bool Run::strings_within_midi() {
+    const RunSettings& s = ctx_.settings;
+    Tuning tuning;
+    if (s.fingering == Fingering::playable) {
+        tuning = playable_tuning(s.tuning, s.open_strings, s.capo, s.transpose);
+    } else {
+        const NoteVect open = tuned_note_vect(s.tuning, s.transpose);
+        std::copy(open.begin(), open.end(), tuning.open.begin());
+        tuning.capo = static_cast<int8_t>(s.capo);
+    }
+    for (int string = tuning.strings - 1; string >= 0; --string) {
+        const int pitch = tuning.sounding_open(string);
+        if (pitch >= 0 && pitch <= 127) continue;
+        ctx_.end_error(
+            format_message("String %d would sound at pitch %d after the "
+                           "transposition and the capo: every string must stay "
+                           "within MIDI's 0 to 127.",
+                           string + 1, pitch));
+        return false;
+    }
+    return true;
 }
 
 void Run::write_tracks(const Selection& selection, PlacementStrategy& strategy, TabWriter& writer) {
@@ -192,55 +212,42 @@ void Run::write_tracks(const Selection& selection, PlacementStrategy& strategy, 
     for (const TrackBlock& block : selection.blocks) {
         writer.begin_track(block);
         if (!block.track || block.track->atoms.empty()) {
-            writer.end_track(TrackEnd{});
+            writer.end_track();
             continue;
         }
         const TrackNotes notes{*block.track, division, db_.tempo_map};
         strategy.begin_track(notes);
-        ColumnBuilder builder(*block.track, division, ctx_.settings.tab_line_count,
-                              strategy.column_window(notes));
+        ColumnBuilder builder(*block.track, division, strategy.column_window(notes));
         const atom_node* atoms = block.track->atoms.data();
         while (std::size_t n = builder.next(columns.data(), kBatch)) {
             strategy.place_columns(columns.data(), n, atoms, placed.data());
             writer.columns(columns.data(), n, atoms, placed.data());
         }
-        writer.end_track(builder.finish());
+        writer.end_track();
     }
 }
 
 int16_t Run::report_phase() {
     const RunSettings& s = ctx_.settings;
-    ReportWriter& out = ctx_.out;
     Selection selection;
     if (!select_tracks(ctx_, db_.tracks(), input_.num_tracks, selection)) return 0;
     std::unique_ptr<PlacementStrategy> strategy = make_strategy();
-    NoteVect note_vect{};
-    for (int i = 0; i < 6; ++i) note_vect[i] = strategy->tuning().sounding_open(i);
-    if (auto writer = make_format_writer(s, out, chords_)) {
-        writer->begin_file(FileInfo{midi_filename_, input_.midi_type, input_.num_tracks,
-                                    input_.division, db_.tempo_map, strategy->tuning(),
-                                    s.fingering, &selection.blocks});
-        write_tracks(selection, *strategy, *writer);
-        writer->end_file();
-        return finish_output();
-    }
-    print_header(ctx_);
-    if (s.doprint) {
-        if (!s.raw && !print_information(ctx_, midi_filename_, input_.midi_type, input_.num_tracks,
-                                         db_.empty_tracks()))
-            return 0;
-        TrackPrinter printer(ctx_, staff_, note_vect, s.fingering != Fingering::classic);
-        write_tracks(selection, *strategy, printer);
-        out.printf("%s", "\r\n");
-    }
-    if (s.show_chord) chords_.print_chords(out);
-    if (s.adjust) {
-        // The advice is about the notes tabbed: with some left out, about those kept.
-        int16_t lowest = db_.lowest_note;
-        int16_t highest = db_.highest_note;
-        if (leaves_notes_out(s)) note_range(selection, lowest, highest);
-        print_advice(ctx_, lowest, highest, note_vect);
-    }
+    // What the report refuses in a damaged file, the other formats refuse too, before
+    // anything is written: a document never leaves out what the header announces.
+    if (s.format != OutputFormat::report &&
+        (!known_midi_type(ctx_, input_.midi_type) || !all_tracks_present(ctx_, selection)))
+        return 0;
+    std::unique_ptr<TabWriter> writer = make_format_writer(ctx_);
+    // The advice is about the notes tabbed: with some left out, about those kept.
+    int16_t lowest = db_.lowest_note;
+    int16_t highest = db_.highest_note;
+    if (s.adjust && leaves_notes_out(s)) note_range(selection, lowest, highest);
+    writer->begin_file(FileInfo{midi_filename_, input_.midi_type, input_.num_tracks,
+                                input_.division, db_.tempo_map, strategy->tuning(), s.fingering,
+                                db_.empty_tracks(), lowest, highest, &selection.blocks});
+    if (writer->stopped()) return 0;
+    if (writer->writes_tracks()) write_tracks(selection, *strategy, *writer);
+    writer->end_file();
     return finish_output();
 }
 
@@ -267,8 +274,13 @@ int16_t build_tab_file(const RunSettings& settings, const std::string& midi_file
         frontend.end_error("Can't open temporary MIDI output file.");
         return 0;
     }
-    Run run(Program::tab, settings, midi_filename, frontend, *sink);
-    int16_t result = run.build_output(nullptr, 0);
+    return build_tab_output(settings, midi_filename, frontend, *sink, num_tracks);
+}
+
+int16_t build_tab_output(const RunSettings& settings, const std::string& midi_filename,
+                         Frontend& frontend, OutputSink& sink, uint32_t* num_tracks) {
+    Run run(Program::tab, settings, midi_filename, frontend, sink);
+    const int16_t result = run.build_output(nullptr, 0);
     if (num_tracks) *num_tracks = run.num_tracks();
     return result;
 }

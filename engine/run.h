@@ -30,6 +30,11 @@ int16_t build_tab_file(const RunSettings& settings, const std::string& midi_file
                        Frontend& frontend, const std::string& path = kTabFileName,
                        uint32_t* num_tracks = nullptr);
 
+// The window program's run into `sink` (which the report phase closes), for a window that
+// keeps the report until the run has succeeded; `num_tracks` as above.
+int16_t build_tab_output(const RunSettings& settings, const std::string& midi_filename,
+                         Frontend& frontend, OutputSink& sink, uint32_t* num_tracks = nullptr);
+
 // The version line of the window program's run (the command line writes its own).
 std::string version_line(Program program);
 

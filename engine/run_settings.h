@@ -12,6 +12,21 @@ enum class Program { tabcmd, tab };
 enum class Fingering : int8_t { classic, playable };
 enum class OutputFormat : int8_t { report, ascii, json, musicxml };
 
+// The numbers from `first` to `last`, both included: a list on the command line is kept as
+// its ranges, so "1-32767" costs no more than "1".
+struct NumberRange {
+    int16_t first = 0;
+    int16_t last = 0;
+
+    NumberRange() = default;
+    // One number alone (implicit, so that a list of single numbers reads as one).
+    NumberRange(int16_t number)
+        : first(number), last(number) {}  // NOLINT(google-explicit-constructor)
+    NumberRange(int16_t from, int16_t to) : first(from), last(to) {}
+
+    bool operator==(const NumberRange&) const = default;
+};
+
 struct RunSettings {
     int16_t debug = 0;            // trace lines in the output
     int16_t adjust = 0;           // transposition advice block
@@ -33,15 +48,12 @@ struct RunSettings {
     OutputFormat format = OutputFormat::report;
     std::vector<int16_t> open_strings;  // --tuning: open pitches low to high; empty: `tuning`
     int16_t capo = 0;                   // playable fingering: frets counted from the capo
-    std::vector<int16_t> tracks;        // track numbers as the report counts them; empty: all
+    std::vector<NumberRange> tracks;    // track numbers as the report counts them; empty: all
     uint16_t channels = 0;              // bit c for MIDI channel c+1; 0: all
     bool no_drums = false;              // leave out every note on channel 10
     bool split_channels = false;        // one track block per channel of a track
     int16_t width = 80;                 // ASCII tab: longest row
     int16_t threads = 0;  // playable fingering's threads; 0 one per processor, up to 8
-    // The fewest columns of a stretch of a track searched at once (0: the fingering's
-    // own); not an option: tests and fuzzing set it low to split short tracks.
-    int32_t stretch_columns = 0;
 
     bool operator==(const RunSettings&) const = default;
 };

@@ -5,8 +5,8 @@
 //           6 show_channel, 7 show_special
 //   byte 1  bit 0 show_chord, 1 the window's program, 2 wait_line, 3-4 tuning,
 //           5-7 all set: version, else bit 5 three threads for the playable fingering
-//           and stretches of 16 columns (one thread otherwise, never one per processor:
-//           inputs run side by side already)
+//           (one thread otherwise, never one per processor: inputs run side by side
+//           already)
 //   byte 2  transpose, a signed byte folded into the program's range
 //   byte 3  tab_line_count, folded into the program's range
 //   byte 4  bit 0 playable fingering, 1-2 format (0 and 3 report, 1 ascii, 2 json),
@@ -53,14 +53,13 @@ inline Choice settings_from(const uint8_t* data, std::size_t size) {
     s.tuning = static_cast<int16_t>((b[1] >> 3) & 3);
     s.version = (b[1] >> 5) == 7 ? 1 : 0;
     s.threads = !s.version && (b[1] >> 5) & 1 ? 3 : 1;
-    s.stretch_columns = s.threads > 1 ? 16 : 0;
     const bool window = c.program == Program::tab;
     const int transpose = static_cast<int8_t>(b[2]);
     s.transpose = static_cast<int16_t>(transpose % (window ? 31 : 41));
     s.tab_line_count = static_cast<int16_t>(window ? 1 + b[3] % 26 : 10 + b[3] % 40);
     s.fingering = b[4] & 1 ? Fingering::playable : Fingering::classic;
     static constexpr OutputFormat kFormats[4] = {OutputFormat::report, OutputFormat::ascii,
-                                                 OutputFormat::json, OutputFormat::report};
+                                                 OutputFormat::json, OutputFormat::musicxml};
     s.format = kFormats[(b[4] >> 1) & 3];
     s.no_drums = (b[4] >> 3) & 1;
     s.split_channels = (b[4] >> 4) & 1;
@@ -88,7 +87,10 @@ inline std::array<uint8_t, kSettingsBytes> settings_bytes(Program program, const
                                                  : 0));
     b[2] = static_cast<uint8_t>(static_cast<int8_t>(s.transpose));
     b[3] = static_cast<uint8_t>(window ? s.tab_line_count - 1 : s.tab_line_count - 10);
-    const int format = s.format == OutputFormat::ascii ? 1 : s.format == OutputFormat::json ? 2 : 0;
+    const int format = s.format == OutputFormat::ascii      ? 1
+                       : s.format == OutputFormat::json     ? 2
+                       : s.format == OutputFormat::musicxml ? 3
+                                                            : 0;
     b[4] = static_cast<uint8_t>((s.fingering == Fingering::playable ? 1 : 0) | format << 1 |
                                 (s.no_drums ? 8 : 0) | (s.split_channels ? 16 : 0) |
                                 (s.capo ? 32 : 0) | (s.tracks.empty() ? 0 : 64) |

@@ -307,7 +307,7 @@ void QtUiPort::show_about() {
                        QStringLiteral("<p><b>%1 %2</b></p><p>Guitar tablature from Standard MIDI "
                                       "Files.</p>")
                            .arg(QString::fromLatin1(kProgramName),
-                                QString::fromLatin1(program_version(Program::tab))));
+                                QString::fromLatin1(profile_of(Program::tab).version)));
 }
 
 void QtUiPort::quit() { QCoreApplication::quit(); }

@@ -25,28 +25,34 @@ const FileDialogRequest kTabulatureTypes[3] = {
 const FileDialogRequest ocr{"CFG", "*.cfg", "Load Midifile", "CFG"};
 const FileDialogRequest ocw{"CFG", "*.cfg", "Save Midifile", "CFG"};
 
-namespace {
-
-// The one call into the engine: the report of `midi_filename` into the tab file.
-int16_t convert(const RunSettings& settings, const std::string& midi_filename, Frontend& frontend,
-                const std::string& tab_file, int16_t& tracks) {
-    uint32_t num_tracks = 0;
-    const int16_t result = build_tab_file(settings, midi_filename, frontend, tab_file, &num_tracks);
-    // The header's count as the 16-bit value the message and the menu take.
-    tracks = static_cast<int16_t>(num_tracks & 0xFFFF);
-    return result;
+void WindowFrontend::end_error(const char* message) {
+    const std::string text = message ? message : "ERROR: Invalid error string.";
+    if (!holding_) return port_.error_box(text);
+    if (!held_.empty() && held_.back() != '\n') held_ += '\n';
+    held_ += text;
 }
 
-}  // namespace
+void WindowFrontend::begin_run(std::string reason) {
+    holding_ = true;
+    held_.clear();
+    reason_ = std::move(reason);
+}
 
-void WindowFrontend::end_error(const char* message) {
-    std::string text = message ? message : "ERROR: Invalid error string.";
+void WindowFrontend::add_reason(const std::string& reason) {
+    if (reason.empty()) return;
+    if (!reason_.empty()) reason_ += '\n';
+    reason_ += reason;
+}
+
+void WindowFrontend::end_run() {
+    holding_ = false;
+    if (held_.empty()) return;
     if (!reason_.empty()) {
-        if (text.empty() || text.back() != '\n') text += '\n';
-        text += reason_;
-        reason_.clear();
+        if (held_.back() != '\n') held_ += '\n';
+        held_ += reason_;
     }
-    port_.error_box(text);
+    reason_.clear();
+    port_.error_box(std::exchange(held_, {}));
 }
 
 std::string unreadable_reason(const std::string& path) {
@@ -69,32 +75,54 @@ void Shell::open_midifile() {
     convert_and_show(*path);
 }
 
+bool Shell::convert(const std::string& path, std::string& report, int16_t& tracks) {
+    WaitCursor wait(port_);
+    HeldMessages messages(frontend_, {});
+    // The file the report will go into is made sure of first, as the run did when it
+    // wrote the file itself; the report takes its place only once the run succeeded.
+    std::string problem;
+    if (!tab_file_.claim(problem)) {
+        frontend_.add_reason(problem);
+        frontend_.end_error("Can't open temporary MIDI output file.");
+        return false;
+    }
+    frontend_.add_reason(unreadable_reason(path));
+    MemorySink sink;
+    uint32_t num_tracks = 0;
+    const int16_t result = build_tab_output(settings_, path, frontend_, sink, &num_tracks);
+    // The header's count as the 16-bit value the message and the menu take.
+    tracks = static_cast<int16_t>(num_tracks & 0xFFFF);
+    if (!result) return false;
+    if (!tab_file_.replace(sink.text, problem)) {
+        frontend_.add_reason(problem);
+        frontend_.end_error("Can't write tabulature output.");
+        return false;
+    }
+    report = std::move(sink.text);
+    return true;
+}
+
 void Shell::convert_and_show(const std::string& path) {
     midi_filename_ = path;
+    std::string report;
     int16_t tracks = 0;
-    int16_t result = 0;
-    {
-        WaitCursor wait(port_);
-        frontend_.explain_next(unreadable_reason(midi_filename_));
-        result = convert(settings_, midi_filename_, frontend_, tab_file_.claim(), tracks);
-        frontend_.explain_next({});
-    }
-    if (!result) return;
-    if (read_file(port_, buffer_, tab_file_.path(), 1) < 1) {
+    if (!convert(path, report, tracks)) return;
+    shown_file_ = path;
+    shown_settings_ = settings_;
+    if (read_file(port_, buffer_, tab_file_.source(), 1) < 1) {
         frontend_.end_error("Can't read temporary tab file.");
         return;
     }
-    shown_file_ = midi_filename_;
-    port_.show_file_name(midi_filename_);
+    port_.show_file_name(path);
     port_.error_box(format_message("%d tracks read in.", tracks));
-    list_tracks(settings_, tracks);
+    list_tracks(shown_settings_, tracks);
 }
 
 void Shell::list_tracks(const RunSettings& settings, int16_t tracks) {
     // Split channels make blocks of their own: the menu lists the blocks the report holds,
     // one per separator, as the track views count them. Otherwise a block is a track.
     if (settings.split_channels)
-        set_track_items(port_, track_block_names(tab_file_.path()));
+        set_track_items(port_, track_block_names(tab_file_.source()));
     else
         add_menu_buttons(port_, tracks);
 }
@@ -117,14 +145,13 @@ bool Shell::save_converted(const std::string& path, OutputFormat format) {
         port_.error_box("Can't open tabulature file for write.");
         return false;
     }
-    RunSettings settings = settings_;
+    RunSettings settings = shown_settings_;
     settings.format = format;
     {
         WaitCursor wait(port_);
-        frontend_.explain_next(unreadable_reason(shown_file_));
+        HeldMessages messages(frontend_, unreadable_reason(shown_file_));
         const int16_t result =
             build_output(Program::tab, settings, shown_file_, frontend_, file.sink());
-        frontend_.explain_next({});
         // A run that stopped has said why; the file it began is thrown away.
         if (!result) return false;
     }
@@ -147,7 +174,7 @@ bool Shell::save_report(const std::string& path) {
     // as the load left it; once edited, the file gets the text shown and the user is told.
     std::optional<std::string> whole;
     if (buffer_.view_cut() && !buffer_.view_edited())
-        whole = read_view_in_full(tab_file_.path(), buffer_.view());
+        whole = read_view_in_full(tab_file_.source(), buffer_.view());
     if (!file.write_and_commit(whole ? *whole : buffer_.text())) {
         port_.error_box("Can't write tabulature file.");
         return false;
@@ -162,12 +189,12 @@ void Shell::all_tracks() {
         port_.error_box("Open a MIDI file first.");
         return;
     }
-    if (read_file(port_, buffer_, tab_file_.path(), 0) < 1)
+    if (read_file(port_, buffer_, tab_file_.source(), 0) < 1)
         frontend_.end_error("Can't read temporary tab file.");
 }
 
 void Shell::show_track(int tnum) {
-    if (!read_file_track(port_, buffer_, tab_file_.path(), tnum))
+    if (!read_file_track(port_, buffer_, tab_file_.source(), tnum))
         port_.error_box("Can't read single track.");
 }
 

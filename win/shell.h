@@ -44,18 +44,40 @@ public:
     virtual void display_chord() = 0;  // 519
 };
 
-// The engine's error reporter for the window: an error box, and the run goes on.
+// The engine's error reporter for the window: an error box, and the run goes on. While a
+// conversion runs, its messages are held and shown in one box when it ends.
 class WindowFrontend final : public Frontend {
 public:
     explicit WindowFrontend(UiPort& port) : port_(port) {}
-    // A sentence added (on a line of its own) to the next message: why the MIDI file
-    // cannot be read. Empty adds nothing.
-    void explain_next(std::string reason) { reason_ = std::move(reason); }
     void end_error(const char* message) override;
+
+    // From here to end_run() the messages wait, in order; `reason` (why the MIDI file
+    // cannot be read, or empty) is added on a line of its own after them, if any come.
+    void begin_run(std::string reason);
+    // Adds a reason to those of the run.
+    void add_reason(const std::string& reason);
+    // Shows the held messages, if any, in one box.
+    void end_run();
 
 private:
     UiPort& port_;
+    bool holding_ = false;
+    std::string held_;
     std::string reason_;
+};
+
+// Holds a conversion's messages for as long as it lives.
+class HeldMessages {
+public:
+    HeldMessages(WindowFrontend& frontend, std::string reason) : frontend_(frontend) {
+        frontend_.begin_run(std::move(reason));
+    }
+    ~HeldMessages() { frontend_.end_run(); }
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+
+private:
+    WindowFrontend& frontend_;
 };
 
 // Why the file at `path` cannot be read as a MIDI file: "Permission denied." or "It is a
@@ -117,8 +139,12 @@ private:
     // The text window's report (with the user's edits, or the whole of a cut view) into
     // `path`.
     bool save_report(const std::string& path);
-    // A conversion of the open MIDI file in `format` with the current settings into `path`.
+    // A conversion of the shown MIDI file in `format`, with the settings its report was
+    // made with, into `path`.
     bool save_converted(const std::string& path, OutputFormat format);
+    // The report of `path` with the current settings, into `report`; `tracks` takes the
+    // header's count. False when the run failed (it has said why, in one box).
+    bool convert(const std::string& path, std::string& report, int16_t& tracks);
     // The Tracks menu after a conversion with `settings`, whose header counted `tracks`.
     void list_tracks(const RunSettings& settings, int16_t tracks);
 
@@ -130,7 +156,8 @@ private:
     Printing printing_;
     TabFile tab_file_;
     std::string midi_filename_;
-    std::string shown_file_;  // the MIDI file whose report the window shows
+    std::string shown_file_;      // the MIDI file whose report the window shows
+    RunSettings shown_settings_;  // the settings its report was made with
     Colour foreground_color_ = kColours[0];
     Colour background_color_ = kColours[1];
 };

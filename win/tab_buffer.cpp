@@ -1,9 +1,11 @@
 #include "tab_buffer.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <new>
 
 #include "commands.h"
@@ -17,9 +19,29 @@ namespace {
 
 constexpr int kSeparator = static_cast<unsigned char>(kTrackSeparator);
 
+// The report read from its start: by path, or through a copy of the open file's descriptor
+// (which must not follow the path: the folder may name another file by now).
+std::FILE* open_report(const ReportSource& s) {
+    if (s.fd < 0) return s.path.empty() ? nullptr : std::fopen(s.path.c_str(), "rb");
+    const int fd = ::dup(s.fd);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::lseek(fd, 0, SEEK_SET) == 0 ? ::fdopen(fd, "rb") : nullptr;
+    if (!file) ::close(fd);
+    return file;
+}
+
+// The report's size in bytes; false when it cannot be known.
+bool report_size(const ReportSource& s, std::uintmax_t& size) {
+    struct stat st {};
+    if (s.fd >= 0 ? ::fstat(s.fd, &st) != 0 : ::stat(s.path.c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) return false;
+    size = static_cast<std::uintmax_t>(st.st_size);
+    return true;
+}
+
 class InputFile {
 public:
-    explicit InputFile(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
+    explicit InputFile(const ReportSource& s) : file_(open_report(s)) {}
     ~InputFile() {
         if (file_) std::fclose(file_);
     }
@@ -132,11 +154,10 @@ void TabBuffer::loaded(int view, bool cut) {
     edited_ = false;
 }
 
-int16_t read_file(UiPort& port, TabBuffer& buffer, const std::string& s, int alloc) {
+int16_t read_file(UiPort& port, TabBuffer& buffer, const ReportSource& s, int alloc) {
     if (s.empty()) return 0;
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(s, ec);
-    if (ec) return 0;
+    std::uintmax_t size = 0;
+    if (!report_size(s, size)) return 0;
 
     uint32_t limit = static_cast<uint32_t>(size);
     if (size > kLoadCap) {
@@ -173,7 +194,7 @@ int16_t read_file(UiPort& port, TabBuffer& buffer, const std::string& s, int all
     return 1;
 }
 
-int16_t read_file_track(UiPort& port, TabBuffer& buffer, const std::string& s, int tnum) {
+int16_t read_file_track(UiPort& port, TabBuffer& buffer, const ReportSource& s, int tnum) {
     if (s.empty() || !buffer.exists()) return 0;
     InputFile in(s);
     if (!in) return 0;
@@ -202,7 +223,7 @@ int16_t read_file_track(UiPort& port, TabBuffer& buffer, const std::string& s, i
     return 1;
 }
 
-std::optional<std::string> read_view_in_full(const std::string& s, int view) {
+std::optional<std::string> read_view_in_full(const ReportSource& s, int view) {
     InputFile in(s);
     if (!in) return std::nullopt;
     std::string text;
@@ -277,7 +298,7 @@ void set_track_items(UiPort& port, const std::vector<std::string>& names) {
         port.append_track_item(names[i], cmd::first_track + static_cast<int>(i));
 }
 
-std::vector<std::string> track_block_names(const std::string& s) {
+std::vector<std::string> track_block_names(const ReportSource& s) {
     std::vector<std::string> names;
     InputFile in(s);
     if (!in || !skip_to_track(in, 1)) return names;

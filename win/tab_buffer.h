@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "report_source.h"
 #include "ui_port.h"
 
 namespace fretloom {
@@ -57,15 +58,15 @@ private:
 // Loads the whole report from the temporary tab file `s` into the buffer and the text
 // window; `alloc` nonzero asks for a fresh buffer sized for the file. Separator bytes are
 // dropped. 1 when the window has the text, 0 otherwise.
-int16_t read_file(UiPort& port, TabBuffer& buffer, const std::string& s, int alloc);
+int16_t read_file(UiPort& port, TabBuffer& buffer, const ReportSource& s, int alloc);
 
 // Loads the view of track `tnum` (from 1): the text between the tnum-th separator and the
 // next one (or the end). A blank view reads "Empty Track.". 1 when the window has it.
-int16_t read_file_track(UiPort& port, TabBuffer& buffer, const std::string& s, int tnum);
+int16_t read_file_track(UiPort& port, TabBuffer& buffer, const ReportSource& s, int tnum);
 
 // The whole text of view `view` (0 the whole report, n track n) of the tab file `s`, as a
 // load without the cap would show it. Nothing when the file cannot be read.
-std::optional<std::string> read_view_in_full(const std::string& s, int view);
+std::optional<std::string> read_view_in_full(const ReportSource& s, int view);
 
 // The text as the window shows it: the transposition advice names the option panel's
 // Transpose Steps where the report names the command line's -t flag.
@@ -82,6 +83,6 @@ void set_track_items(UiPort& port, const std::vector<std::string>& names);
 // own): "Track 2" or "Track 2, channel 10", from the block's own header lines. A block
 // without them (an empty track, a raw report) is named after the track that follows the
 // block before it.
-std::vector<std::string> track_block_names(const std::string& s);
+std::vector<std::string> track_block_names(const ReportSource& s);
 
 }  // namespace fretloom

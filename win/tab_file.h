@@ -1,12 +1,24 @@
 // Where one window keeps the report of its conversions. The first window in a folder
-// uses "floomxx.tmp" there and holds a lock on it for as long as it uses it; a window that
-// finds that file locked by another, or a folder it cannot write to, gets a file of the
-// same name in a private temporary directory of its own. So two windows started in one
-// folder never read each other's report.
+// uses "floomxx.tmp" there, holds a lock on it and keeps it open for as long as it uses
+// it; the views are read through that open file, so they always read this window's
+// report. Any other window in the folder, a folder that cannot be written to, and a
+// "floomxx.tmp" that is no plain file of the user's own (a link, a FIFO, a folder, a file
+// of another user or with other names) give the window a file of the same name in a
+// private temporary folder of its own instead.
+//
+// A conversion goes into memory first: only a run that succeeded replaces the report, so
+// a failed one leaves the file and what the window shows as they were.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "report_source.h"
 
 class QTemporaryDir;
 
@@ -14,35 +26,72 @@ namespace fretloom {
 
 class TabFile {
 public:
-    // `folder`: the folder the window started in.
-    explicit TabFile(std::string folder);
+    // `folder`: the folder the window started in. `temporary_folders`: where a private
+    // folder may be made, in order of preference.
+    explicit TabFile(std::string folder,
+                     std::vector<std::string> temporary_folders = default_temporary_folders());
     ~TabFile();
     TabFile(const TabFile&) = delete;
     TabFile& operator=(const TabFile&) = delete;
 
-    // The file the next conversion writes. Chosen at the first call and kept, so that every
-    // view reads the file the last conversion wrote. A "floomxx.tmp" that cannot be opened
-    // for another reason (a symbolic link, a directory) is given as it is, so that the
-    // conversion refuses it, and the choice is made again next time.
-    const std::string& claim();
-    // The file of the last claim ("" before the first).
-    const std::string& path() const { return path_; }
-    // True when the file lies in a private directory.
-    bool is_private() const { return private_dir_ != nullptr; }
+    // The temporary folder the user asked for (TMPDIR) and then the system's own.
+    static std::vector<std::string> default_temporary_folders();
 
-    // Deletes the claimed file (and the private directory) and gives up the lock; a later
-    // claim chooses afresh. A file this window never held is left alone.
+    // Makes sure there is a file for the next report, before the conversion runs. The
+    // file the window shows stays as it is until replace(). False when no file can be
+    // had; `problem` then says why, naming the report and every folder tried.
+    bool claim(std::string& problem);
+    // After a conversion that succeeded: `report` becomes the window's report, in the
+    // file claim() chose. When the shared file cannot take it, a private one is tried.
+    // False (with `problem`) when no file could be written; what the window showed is
+    // then still readable unless the shared file failed part-way.
+    bool replace(std::string_view report, std::string& problem);
+
+    // Where the views read the report: the open file itself.
+    ReportSource source() const { return ReportSource{current_.path, current_.fd}; }
+    // The report's path ("" before the first report).
+    const std::string& path() const { return current_.path; }
+    // True when the report lies in a private folder.
+    bool is_private() const { return current_.dir != nullptr; }
+
+    // Deletes the report (only while the folder still names this window's own file) and
+    // the private folder, and gives up the lock; a later claim chooses afresh.
     void release();
 
+    // For tests: runs between the opening of the shared file and its lock, where another
+    // window may delete or replace it.
+    void set_lock_hook(std::function<void()> hook) { lock_hook_ = std::move(hook); }
+
 private:
-    enum class Shared { held, taken, unwritable, unusable };
-    Shared lock_shared(const std::string& path);
-    bool make_private();
+    // One file the window writes its report into.
+    struct Home {
+        Home() = default;
+        Home(Home&& other) noexcept;
+        Home& operator=(Home&& other) noexcept;
+        ~Home();
+        bool open() const { return fd >= 0; }
+        // True while the folder still names this very file, with no other name.
+        bool still_named() const;
+        void close_and_remove();
+
+        std::string path;
+        int fd = -1;
+        dev_t device = 0;
+        ino_t inode = 0;
+        std::unique_ptr<QTemporaryDir> dir;  // null for the shared file
+    };
+
+    bool open_shared(Home& home, std::string& why);
+    bool make_private(Home& home, std::string& why);
+    static std::string problem_text(const std::string& shared, const std::string& why,
+                                    const std::string& folders);
 
     std::string folder_;
-    std::string path_;
-    int lock_fd_ = -1;
-    std::unique_ptr<QTemporaryDir> private_dir_;
+    std::vector<std::string> temporary_folders_;
+    Home current_;              // the report the window shows
+    Home next_;                 // the file of the next report when it is not current_
+    bool shared_lost_ = false;  // the shared file vanished or changed under the window
+    std::function<void()> lock_hook_;
 };
 
 }  // namespace fretloom

@@ -34,12 +34,32 @@ std::vector<TrackBlock> declared_blocks(const std::vector<track_node>& tracks,
     return blocks;
 }
 
-// The track numbers asked for, in the order of the file, each once.
-std::vector<int16_t> asked_tracks(const RunSettings& s) {
-    std::vector<int16_t> numbers = s.tracks;
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    return numbers;
+// The track numbers asked for as ranges in the order of the file, overlapping and
+// touching ones merged, so that each number is in one range once.
+std::vector<NumberRange> asked_tracks(const RunSettings& s) {
+    std::vector<NumberRange> ranges = s.tracks;
+    std::sort(ranges.begin(), ranges.end(),
+              [](const NumberRange& a, const NumberRange& b) { return a.first < b.first; });
+    std::vector<NumberRange> merged;
+    for (const NumberRange& r : ranges) {
+        if (!merged.empty() && r.first <= merged.back().last + 1)
+            merged.back().last = std::max(merged.back().last, r.last);
+        else
+            merged.push_back(r);
+    }
+    return merged;
+}
+
+bool has_notes(const track_node* track) { return track && !track->atoms.empty(); }
+
+bool any_note(const std::vector<TrackBlock>& blocks) {
+    return std::any_of(blocks.begin(), blocks.end(),
+                       [](const TrackBlock& b) { return has_notes(b.track); });
+}
+
+bool any_note(const std::vector<track_node>& tracks) {
+    return std::any_of(tracks.begin(), tracks.end(),
+                       [](const track_node& t) { return has_notes(&t); });
 }
 
 // The channels whose notes are tabbed.
@@ -128,14 +148,22 @@ bool select_tracks(RunContext& ctx, const std::vector<track_node>& tracks, uint3
     if (s.tracks.empty()) {
         chosen = declared_blocks(tracks, num_tracks);
     } else {
-        for (int16_t number : asked_tracks(s)) {
-            if (number < 1 || static_cast<std::size_t>(number) > tracks.size()) {
-                ctx.end_error(format_message("There is no track %d: the file has %d.", number,
-                                             static_cast<int>(tracks.size())));
-                return false;
+        const std::vector<NumberRange> asked = asked_tracks(s);
+        const auto stored = static_cast<int>(tracks.size());
+        // The smallest number that names no track is the one reported.
+        for (const NumberRange& range : asked) {
+            if (range.first >= 1 && range.last <= stored) continue;
+            const int missing =
+                range.first < 1 ? range.first : std::max<int>(range.first, stored + 1);
+            ctx.end_error(
+                format_message("There is no track %d: the file has %d.", missing, stored));
+            return false;
+        }
+        for (const NumberRange& range : asked) {
+            for (int number = range.first; number <= range.last; ++number) {
+                const auto index = static_cast<int16_t>(number - 1);
+                chosen.push_back({index, -1, &tracks[static_cast<std::size_t>(index)]});
             }
-            const auto index = static_cast<int16_t>(number - 1);
-            chosen.push_back({index, -1, &tracks[static_cast<std::size_t>(index)]});
         }
     }
 
@@ -156,6 +184,23 @@ bool select_tracks(RunContext& ctx, const std::vector<track_node>& tracks, uint3
             selector.add(block.index, *block.track);
         else
             out.blocks.push_back(block);
+    }
+    // Left with nothing to tab where the file has notes: the options chose nothing.
+    if (leaves_notes_out(s) && !any_note(out.blocks) && any_note(tracks)) {
+        out.blocks.clear();
+        out.filtered.clear();
+        ctx.end_error("No note is left to tab: the tracks and channels chosen hold none.");
+        return false;
+    }
+    return true;
+}
+
+bool all_tracks_present(RunContext& ctx, const Selection& selection) {
+    for (const TrackBlock& block : selection.blocks) {
+        if (block.index >= 0 && !block.track) {
+            ctx.end_error("Invalid track.");
+            return false;
+        }
     }
     return true;
 }

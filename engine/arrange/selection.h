@@ -26,6 +26,11 @@ struct Selection {
 bool select_tracks(RunContext& ctx, const std::vector<track_node>& tracks, uint32_t num_tracks,
                    Selection& out);
 
+// Whether every block names a track the file holds, as the report requires of the tracks
+// its header announces; else "Invalid track." is reported. (A negative, wrapped index names
+// no track and is not counted.)
+bool all_tracks_present(RunContext& ctx, const Selection& selection);
+
 // Whether the settings leave any note out (splitting by channel keeps every note).
 bool leaves_notes_out(const RunSettings& settings);
 

@@ -2,6 +2,7 @@
 // fret used, at the report's pitch (an octave above a guitar's sounding pitch).
 #pragma once
 
+#include "engine/arrange/staff_lines.h"
 #include "engine/place/fretboard.h"
 #include "engine/place/placement.h"
 
@@ -10,12 +11,17 @@ namespace fretloom {
 class ClassicStrategy final : public PlacementStrategy {
 public:
     // `note_vect`: the open strings after the tuning and the transposition; a capo raises
-    // them and frets are counted from it (0: as documented). With `per_note`, each note's
-    // string and fret (or why it is not shown) is worked out too.
-    ClassicStrategy(const NoteVect& note_vect, int16_t capo, bool fit_fret, bool per_note);
+    // them and frets are counted from it (0: as documented). The search starts from fret 0
+    // again on each of the report's staff lines, `line_width` cells wide; `division`
+    // (ticks per quarter note) sets their bars.
+    ClassicStrategy(const NoteVect& note_vect, int16_t capo, bool fit_fret, int16_t line_width,
+                    uint32_t division);
 
     const Tuning& tuning() const override { return tuning_; }
-    void begin_track(const TrackNotes&) override { board_.start_line(); }
+    void begin_track(const TrackNotes&) override {
+        board_.start_line();
+        lines_.start_track();
+    }
     void place(const Column& column, const atom_node* atoms, PlacedColumn& out) override;
     void place_columns(const Column* columns, std::size_t count, const atom_node* atoms,
                        PlacedColumn* out) override;
@@ -23,12 +29,10 @@ public:
 private:
     [[gnu::always_inline]] void place_column(const Column& column, const atom_node* atoms,
                                              PlacedColumn& out);
-    // What the column's final cells show of each note.
-    void explain(const Column& column, const atom_node* atoms, PlacedColumn& out) const;
 
     Fretboard board_;
+    StaffLines lines_;
     Tuning tuning_;
-    bool per_note_;
 };
 
 }  // namespace fretloom

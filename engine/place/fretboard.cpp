@@ -32,13 +32,6 @@ NoteVect tuned_note_vect(int16_t tuning, int16_t transpose) {
     return v;
 }
 
-TAB_NODE label_column(int16_t label, char special) {
-    TAB_NODE c = empty_column();
-    c.info = label;
-    c.special = static_cast<int16_t>(static_cast<signed char>(special));
-    return c;
-}
-
 Fretboard::Placement Fretboard::place(int note, int from_fret) const {
     if (fit_fret_) {
         // Whole octaves onto the board, from the lowest open string to fret 15 of the highest.
@@ -58,7 +51,7 @@ Fretboard::Placement Fretboard::place(int note, int from_fret) const {
     int best_ring = 20;
     for (int s = 0; s < 6; ++s) {
         int f = note - note_vect[s];
-        if (f < 0 || f > 21) continue;
+        if (f < 0 || f > kTopFret) continue;
         int ring = f < from_fret ? from_fret - f : f - from_fret + 1;
         if (ring < best_ring) {
             best_ring = ring;

@@ -9,7 +9,6 @@
 
 #include "engine/arrange/columns.h"
 #include "engine/arrange/music_db.h"
-#include "engine/place/fretboard.h"
 #include "engine/tuning.h"
 
 namespace fretloom {
@@ -27,19 +26,21 @@ enum class Unplaced : uint8_t {
 const char* unplaced_reason(Unplaced why);
 
 struct NotePlacement {
-    int8_t string = -1;  // 0 the highest; -1 when not placed
-    int8_t fret = -1;    // counted from the capo
+    // 0 the highest; -1 when not placed. A note its column's mark hides (column_mark)
+    // keeps the string and fret the search gave it.
+    int8_t string = -1;
+    int8_t fret = -1;  // counted from the capo
     Unplaced why = Unplaced::none;
     int16_t pitch = 0;  // the pitch as played (after any fold by octaves)
 };
 
-// One column as placed: the cells the report's staff shows (its six rows; more strings
-// are seen only in `notes`) and where each of its notes went.
+// One column as placed: where each of its notes went.
 struct PlacedColumn {
-    TAB_NODE cells{};
-    // One per note of the column, in file order. A strategy may leave it empty when the
-    // run's writer does not ask for it (the report needs only the cells).
-    std::vector<NotePlacement> notes;
+    std::vector<NotePlacement> notes;  // one per note of the column, in file order
+    // Why the column as a whole is shown as a mark instead of its notes (too_low or
+    // too_high; none: it shows its placed notes). Only the classic placement marks
+    // columns: a note it cannot place marks its column, unless an open string follows.
+    Unplaced mark = Unplaced::none;
 };
 
 // What a strategy sees of a track before its first column.
@@ -62,7 +63,10 @@ public:
     virtual void prepare_tracks(const TrackNotes* /*tracks*/, std::size_t /*count*/) {}
     // Called before the columns of each track, in report order.
     virtual void begin_track(const TrackNotes& track) = 0;
-    // Places the next column of the track.
+    // Places the next column of the track. The columns are ColumnBuilder's, in order, for
+    // the track begin_track() was given; `atoms` is that track's atom array (its first
+    // note, not the column's): the column's notes are atoms[column.first ..
+    // column.first + column.count).
     virtual void place(const Column& column, const atom_node* atoms, PlacedColumn& out) = 0;
     // Places the next `count` columns, in order: the run hands them over in batches, so
     // that a strategy's loop over columns is one call (and may inline its place()).

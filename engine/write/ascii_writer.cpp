@@ -20,11 +20,11 @@ std::string one_line(const std::string& text) {
 
 }  // namespace
 
-AsciiWriter::AsciiWriter(ReportWriter& out, const RunSettings& settings, Chords& chords)
+AsciiWriter::AsciiWriter(ReportWriter& out, const RunSettings& settings, Program program)
     : out_(out),
       show_chord_(settings.show_chord != 0),
       width_(static_cast<std::size_t>(std::max<int16_t>(settings.width, 40))),
-      chords_(chords) {}
+      program_(program) {}
 
 void AsciiWriter::begin_file(const FileInfo& file) {
     tuning_ = file.tuning;
@@ -68,7 +68,7 @@ void AsciiWriter::column(const Column& column, const atom_node* atoms, const Pla
     cell.frets.assign(names_.size(), {});
     for (uint32_t k = 0; k < column.count && k < placed.notes.size(); ++k) {
         const NotePlacement& note = placed.notes[k];
-        if (note.string < 0) {
+        if (note.why != Unplaced::none) {
             unplaced_.push_back({column.bar, columns_, atoms[column.first + k].note, note.why});
             continue;
         }
@@ -77,13 +77,13 @@ void AsciiWriter::column(const Column& column, const atom_node* atoms, const Pla
     for (const std::string& fret : cell.frets) cell.width = std::max(cell.width, fret.size());
     if (cell.width == 0) return;  // nothing of it is on the staff
     if (show_chord_) {
-        cell.chord = chord_of(chords_, tuning_, placed);
+        cell.chord = chord_of(program_, tuning_, placed);
         cell.width = std::max(cell.width, cell.chord.size());
     }
     bar_cells_.push_back(std::move(cell));
 }
 
-void AsciiWriter::end_track(const TrackEnd&) {
+void AsciiWriter::end_track() {
     if (!active_) return;
     place_bar();
     if (!rows_[0].empty()) emit_line();

@@ -16,12 +16,12 @@ namespace fretloom {
 
 class AsciiWriter final : public TabWriter {
 public:
-    AsciiWriter(ReportWriter& out, const RunSettings& settings, Chords& chords);
+    AsciiWriter(ReportWriter& out, const RunSettings& settings, Program program);
 
     void begin_file(const FileInfo& file) override;
     void begin_track(const TrackBlock& block) override;
     void column(const Column& column, const atom_node* atoms, const PlacedColumn& placed) override;
-    void end_track(const TrackEnd& end) override;
+    void end_track() override;
 
 private:
     // One column as drawn: a cell per string and the chord name, all `width` wide.
@@ -48,7 +48,7 @@ private:
     ReportWriter& out_;
     const bool show_chord_;
     const std::size_t width_;
-    Chords& chords_;
+    Program program_;
     Tuning tuning_;
     std::vector<std::string> names_;
 

@@ -95,59 +95,18 @@ void append_fingering(std::string& text, const int16_t* positions) {
 
 }  // namespace
 
-namespace {
-// The pitch class of a fret on a string, as a bit (bit 0 = C).
-unsigned pitch_class_bit(int fret, int16_t open) {
-    int pc = (fret + open) % 12;
-    if (pc < 0) pc += 12;
-    return 1u << pc;
-}
-}  // namespace
-
-const char* Chords::get_chord(const TAB_NODE& tn, const NoteVect& note_vect) {
-    const char* name;
-    name_columns(&tn, 1, note_vect, &name);
-    return name;
+int chord_index(unsigned pitch_classes) {
+    return pitch_classes < (1u << 12) ? chord_by_pitch_classes()[pitch_classes] : -1;
 }
 
-void Chords::name_columns(const TAB_NODE* tab, int count, const NoteVect& note_vect,
-                          const char** names) {
-    // The columns of a run are named with the same open strings: their pitch-class bits
-    // per fret are worked out once for them (a string not played adds none).
-    if (!bits_ready_ || note_vect != bits_for_) {
-        for (int s = 0; s < 6; ++s)
-            for (int fret = -1; fret < kBitFrets - 1; ++fret)
-                pitch_class_bits_[s][fret + 1] =
-                    fret == -1 ? 0 : static_cast<uint16_t>(pitch_class_bit(fret, note_vect[s]));
-        bits_for_ = note_vect;
-        bits_ready_ = true;
-    }
-    for (int i = 0; i < count; ++i) names[i] = name_of(tab[i], note_vect);
-}
-
-inline const char* Chords::name_of(const TAB_NODE& tn, const NoteVect& note_vect) {
-    unsigned mask = 0;
-    for (int s = 0; s < 6; ++s) {
-        const int fret = tn.frets[s];
-        if (fret >= -1 && fret < kBitFrets - 1)
-            mask |= pitch_class_bits_[s][fret + 1];
-        else
-            mask |= pitch_class_bit(fret, note_vect[s]);
-    }
-    int index = chord_by_pitch_classes()[mask];
-    if (index < 0) return "   ";
-    found_chords[index] = 1;
-    return chord_name(program_, index);
-}
-
-void Chords::print_chords(ReportWriter& out) const {
+void print_chords(ReportWriter& out, Program program, const FoundChords& found) {
     out.printf("Chords:%s%s", "\r\n", "\r\n");
     bool any = false;
     std::string diagram;
     for (int i = 0; i < kChordCount; ++i) {
-        if (!found_chords[i]) continue;
+        if (!found[static_cast<std::size_t>(i)]) continue;
         any = true;
-        out.printf("%s:%s", chord_name(program_, i), "\r\n");
+        out.printf("%s:%s", chord_name(program, i), "\r\n");
         diagram.clear();
         append_fingering(diagram, chord_table[i].positions);
         out.put(diagram);

@@ -1,12 +1,11 @@
-// The chord dictionary: naming a column's chord, the chord summary, and the fingering
-// diagram for a typed chord name.
+// The chord dictionary: the chord of a set of pitch classes, the chord summary, and the
+// fingering diagram for a typed chord name.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include "engine/place/fretboard.h"
 #include "engine/run_settings.h"
 #include "engine/write/output.h"
 
@@ -33,29 +32,14 @@ void chord_adjust(char* name);
 // name. `name` is trimmed and its flat rewritten.
 int16_t get_chord_str(Program program, std::string& name, std::string& buffer);
 
-// The chords named during one run.
-class Chords {
-public:
-    explicit Chords(Program program) : program_(program) { init_chords(); }
+// The first chord of the dictionary whose pattern holds exactly these pitch classes (bit 0
+// = C, bit 11 = B), or -1.
+int chord_index(unsigned pitch_classes);
 
-    void init_chords() { found_chords.fill(0); }
-    // The name of the chord the column's notes form, or three blanks.
-    const char* get_chord(const TAB_NODE& tn, const NoteVect& note_vect);
-    // get_chord for each of `count` columns, into names[0 .. count).
-    void name_columns(const TAB_NODE* tab, int count, const NoteVect& note_vect,
-                      const char** names);
-    void print_chords(ReportWriter& out) const;
+// Which chords of the dictionary a run named, by index.
+using FoundChords = std::array<bool, kChordCount>;
 
-    std::array<int16_t, kChordCount> found_chords{};
-
-private:
-    Program program_;
-    // pitch_class_bits_[string][fret + 1] for the open strings bits_for_ (see get_chord).
-    static constexpr int kBitFrets = 101;  // -1 (not played) to 99
-    const char* name_of(const TAB_NODE& tn, const NoteVect& note_vect);
-    bool bits_ready_ = false;
-    NoteVect bits_for_{};
-    uint16_t pitch_class_bits_[6][kBitFrets]{};
-};
+// The chord summary: each chord found, in dictionary order, with its fingering diagram.
+void print_chords(ReportWriter& out, Program program, const FoundChords& found);
 
 }  // namespace fretloom

@@ -8,23 +8,15 @@
 
 namespace fretloom {
 
-std::string chord_of(Chords& chords, const Tuning& tuning, const PlacedColumn& placed) {
+std::string chord_of(Program program, const Tuning& tuning, const PlacedColumn& placed) {
     unsigned classes = 0;
     for (const NotePlacement& note : placed.notes)
-        if (note.string >= 0) classes |= 1u << ((sounding_pitch(tuning, note) % 12 + 12) % 12);
-    // The dictionary reads a six-string column; one cell per pitch class says the same.
-    TAB_NODE cells{{-1, -1, -1, -1, -1, -1}, kNotes, -1, ' '};
-    NoteVect open{};
-    int cell = 0;
-    for (int pc = 0; pc < 12; ++pc) {
-        if (!(classes >> pc & 1u)) continue;
-        if (cell == 6) return {};  // more pitch classes than any chord of the dictionary
-        cells.frets[cell++] = static_cast<int16_t>(pc);
-    }
-    if (cell == 0) return {};
-    std::string name = chords.get_chord(cells, open);
+        if (note.why == Unplaced::none)
+            classes |= 1u << ((sounding_pitch(tuning, note) % 12 + 12) % 12);
+    const int index = chord_index(classes);
+    if (index < 0) return {};
+    const std::string name = chord_name(program, index);
     const std::size_t first = name.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
     return name.substr(first, name.find_last_not_of(' ') + 1 - first);
 }
 

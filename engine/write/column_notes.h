@@ -29,7 +29,7 @@ inline int sounding_pitch(const Tuning& tuning, const NotePlacement& note) {
 
 // The chord dictionary's name for the pitch classes of the placed notes, on any number of
 // strings; empty when they name no chord.
-std::string chord_of(Chords& chords, const Tuning& tuning, const PlacedColumn& placed);
+std::string chord_of(Program program, const Tuning& tuning, const PlacedColumn& placed);
 
 // The name of each string, highest first, as common tab labels its rows: the pitch class
 // of the open string, the highest string in lower case when a lower one has its name

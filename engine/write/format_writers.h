@@ -1,17 +1,13 @@
-// The writers of the opt-in formats, chosen by --format.
+// The writer a run's settings choose: the report, common ASCII tab or JSON.
 #pragma once
 
 #include <memory>
 
-#include "engine/write/chords.h"
-#include "engine/write/output.h"
+#include "engine/run_context.h"
 #include "engine/write/tab_writer.h"
 
 namespace fretloom {
 
-// The writer for `settings.format`: common ASCII tab, JSON or MusicXML; null for the report, which
-// the run writes with its banner, information block, chord summary and advice.
-std::unique_ptr<TabWriter> make_format_writer(const RunSettings& settings, ReportWriter& out,
-                                              Chords& chords);
+std::unique_ptr<TabWriter> make_format_writer(RunContext& ctx);
 
 }  // namespace fretloom

@@ -64,8 +64,8 @@ std::string json_string(const std::string& text, bool utf8_if_valid) {
     return out + "\"";
 }
 
-JsonWriter::JsonWriter(ReportWriter& out, const RunSettings& settings, Chords& chords)
-    : out_(out), show_chord_(settings.show_chord != 0), chords_(chords) {}
+JsonWriter::JsonWriter(ReportWriter& out, const RunSettings& settings, Program program)
+    : out_(out), show_chord_(settings.show_chord != 0), program_(program) {}
 
 void JsonWriter::begin_file(const FileInfo& file) {
     tuning_ = file.tuning;
@@ -123,7 +123,7 @@ void JsonWriter::column(const Column& column, const atom_node* atoms, const Plac
         const atom_node& atom = atoms[column.first + k];
         std::string& item = item_;
         item = "{";
-        if (note.string < 0) {
+        if (note.why != Unplaced::none) {
             append_timed(item, tick, atom.note, atom, column.bar);
             join(unplaced_, item + ", \"reason\": " + json_string(unplaced_reason(note.why)) + "}");
             return;
@@ -139,7 +139,7 @@ void JsonWriter::column(const Column& column, const atom_node* atoms, const Plac
         out_.put(item);
     });
     if (!show_chord_) return;
-    const std::string name = chord_of(chords_, tuning_, placed);
+    const std::string name = chord_of(program_, tuning_, placed);
     if (!name.empty())
         join(chords_found_, format_message("{\"column\": %lu, \"bar\": %lu, \"tick\": %lu, ",
                                            static_cast<unsigned long>(columns_),
@@ -148,7 +148,7 @@ void JsonWriter::column(const Column& column, const atom_node* atoms, const Plac
                                 "\"name\": " + json_string(name) + "}");
 }
 
-void JsonWriter::end_track(const TrackEnd&) {
+void JsonWriter::end_track() {
     if (!active_) return;
     auto close_list = [&](bool empty) { out_.put(empty ? "]" : "\n     ]"); };
     close_list(first_note_);

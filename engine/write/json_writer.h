@@ -19,12 +19,12 @@ std::string json_string(const std::string& text, bool utf8_if_valid = false);
 
 class JsonWriter final : public TabWriter {
 public:
-    JsonWriter(ReportWriter& out, const RunSettings& settings, Chords& chords);
+    JsonWriter(ReportWriter& out, const RunSettings& settings, Program program);
 
     void begin_file(const FileInfo& file) override;
     void begin_track(const TrackBlock& block) override;
     void column(const Column& column, const atom_node* atoms, const PlacedColumn& placed) override;
-    void end_track(const TrackEnd& end) override;
+    void end_track() override;
     void end_file() override;
 
 private:
@@ -34,7 +34,7 @@ private:
 
     ReportWriter& out_;
     const bool show_chord_;
-    Chords& chords_;
+    Program program_;
     Tuning tuning_;
     uint32_t division_ = 0;
     const TempoMap* tempo_ = nullptr;

@@ -26,8 +26,6 @@ const char* note_name(int key) {
     return note_str()[key].c_str();
 }
 
-const char* program_version(Program program) { return profile_of(program).version; }
-
 void print_center(RunContext& ctx, const char* text) {
     std::size_t len = std::strlen(text);
     for (std::size_t i = len < 80 ? (80 - len) / 2 : 0; i > 0; --i) ctx.out.put(' ');
@@ -35,10 +33,17 @@ void print_center(RunContext& ctx, const char* text) {
 }
 
 void print_header(RunContext& ctx) {
-    std::string banner = std::string("FRETLOOM Version ") + program_version(ctx.program);
+    std::string banner = std::string("FRETLOOM Version ") + ctx.profile.version;
     print_center(ctx, banner.c_str());
     print_center(ctx, "");
     ctx.out.put(ctx.profile.after_banner);
+}
+
+bool known_midi_type(RunContext& ctx, uint32_t midi_type) {
+    if (midi_type <= 2) return true;
+    ctx.end_error(
+        format_message("Unknown MIDI file type '%d'.", static_cast<int16_t>(midi_type & 0xFFFF)));
+    return false;
 }
 
 bool print_information(RunContext& ctx, const std::string& filename, uint32_t midi_type,
@@ -49,10 +54,7 @@ bool print_information(RunContext& ctx, const std::string& filename, uint32_t mi
     case 0: out.printf("Type:         Single Multi-Channel Track%s", kEol); break;
     case 1: out.printf("Type:         Multiple Simultaneous Tracks%s", kEol); break;
     case 2: out.printf("Type:         Multiple Independent Tracks%s", kEol); break;
-    default:
-        ctx.end_error(format_message("Unknown MIDI file type '%d'.",
-                                     static_cast<int16_t>(midi_type & 0xFFFF)));
-        return false;
+    default: known_midi_type(ctx, midi_type); return false;
     }
     out.printf("Tracks:       %d%s", static_cast<int16_t>(num_tracks & 0xFFFF), kEol);
     out.printf("Empty Tracks: %d%s%s", empty_tracks, kEol, kEol);

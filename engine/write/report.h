@@ -12,10 +12,10 @@ namespace fretloom {
 // "C0" ... "G10" for key numbers 0..127; "None" for anything else (255: no note stored).
 const char* note_name(int key);
 
-const char* program_version(Program program);  // "1.7" or "1.8"
-
 void print_center(RunContext& ctx, const char* text);
 void print_header(RunContext& ctx);
+// Whether the header's file type is one of the three; else the error is reported.
+bool known_midi_type(RunContext& ctx, uint32_t midi_type);
 // False after an unusable file type was reported.
 bool print_information(RunContext& ctx, const std::string& filename, uint32_t midi_type,
                        uint32_t num_tracks, int16_t empty_tracks);

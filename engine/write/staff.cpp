@@ -102,11 +102,6 @@ void Staff::put(int cell, const TAB_NODE& column) {
         std::memcpy(rows_[string] + at, col[string], sizeof(Cell));
 }
 
-void Staff::eject_line(const TAB_NODE* tab, int columns, const NoteVect& note_vect) {
-    for (int i = 0; i < columns; ++i) put(i, tab[i]);
-    eject(tab, columns, note_vect);
-}
-
 void Staff::put_rows_of_irregular_line(const TAB_NODE* tab, int columns) {
     ReportWriter& out = ctx_.out;
     // Frets beyond 99 print as "-%2d" would, wider than a cell; a column with an unknown
@@ -138,7 +133,7 @@ void Staff::put_row_end(char* row, char* end) {
     ctx_.out.put(row, static_cast<std::size_t>(end - row));
 }
 
-void Staff::eject(const TAB_NODE* tab, int columns, const NoteVect& note_vect) {
+void Staff::eject(const TAB_NODE* tab, int columns) {
     ReportWriter& out = ctx_.out;
     const RunSettings& s = ctx_.settings;
     const bool irregular = irregular_ < columns;
@@ -183,8 +178,8 @@ void Staff::eject(const TAB_NODE* tab, int columns, const NoteVect& note_vect) {
         const char* names[50];
         std::size_t lengths[50];
         std::size_t longest = 0;
-        chords_.name_columns(tab, columns, note_vect, names);
         for (int i = 0; i < columns; ++i) {
+            names[i] = chords_.name(tab[i]);
             lengths[i] = std::strlen(names[i]);
             longest = std::max(longest, lengths[i]);
         }

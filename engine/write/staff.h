@@ -2,23 +2,20 @@
 // rows, and a blank line.
 #pragma once
 
-#include "engine/place/fretboard.h"
 #include "engine/run_context.h"
-#include "engine/write/chords.h"
+#include "engine/write/staff_cells.h"
 
 namespace fretloom {
 
 class Staff {
 public:
-    Staff(RunContext& ctx, Chords& chords) : ctx_(ctx), chords_(chords) {}
+    Staff(RunContext& ctx, CellChords& chords) : ctx_(ctx), chords_(chords) {}
 
     // Draws cell `cell` of the line under construction as its column arrives.
     void put(int cell, const TAB_NODE& column);
     // Writes the line: the `columns` cells put since the last one (`tab` holds them too;
-    // the channel, special and chord rows read it); `note_vect` names the chords.
-    void eject(const TAB_NODE* tab, int columns, const NoteVect& note_vect);
-    // Both, for a line given whole.
-    void eject_line(const TAB_NODE* tab, int columns, const NoteVect& note_vect);
+    // the channel, special and chord rows read it).
+    void eject(const TAB_NODE* tab, int columns);
 
 private:
     void put_rows_of_irregular_line(const TAB_NODE* tab, int columns);
@@ -27,7 +24,7 @@ private:
 
     static constexpr int kRegular = 1 << 14;
     RunContext& ctx_;
-    Chords& chords_;
+    CellChords& chords_;
     char rows_[6][50 * 3 + 8];  // the string rows of the line so far, three characters a cell
     int irregular_ = kRegular;  // the first cell that is not three characters wide
     bool irregular_line_ended_ = false;

@@ -31,18 +31,27 @@ struct FileInfo {
     const TempoMap& tempo;
     const Tuning& tuning;  // the placement's strings
     Fingering fingering;
-    // The track blocks the writer will get, in order (a writer that lists them ahead).
+    int16_t empty_tracks = 0;  // track chunks that hold no note
+    // The lowest and the highest key number of the notes tabbed (255 and 0: none).
+    int16_t lowest_note = 255;
+    int16_t highest_note = 0;
+    // The track blocks the writer will get, in order (for a writer that lists them ahead).
     const std::vector<TrackBlock>* blocks = nullptr;
 };
 
-// The run drives a writer as: begin_file, then per selected track block begin_track,
-// column (each column of the track, placed), end_track; then end_file. The report writer
-// also writes the banner, the information block, the chord summary and the advice.
+// The run drives a writer as: begin_file, then (when it writes_tracks) per selected track
+// block begin_track, column (each column of the track, placed), end_track; then end_file.
+// The report writer writes the banner and the information block in begin_file, the chord
+// summary and the advice in end_file.
 class TabWriter {
 public:
     virtual ~TabWriter() = default;
     // Before the first track, after the music database is complete.
     virtual void begin_file(const FileInfo&) {}
+    // After begin_file: true when the writer reported an error that ends the run there.
+    virtual bool stopped() const { return false; }
+    // Whether the run is to place and hand over the tracks at all.
+    virtual bool writes_tracks() const { return true; }
     virtual void begin_track(const TrackBlock& block) = 0;
     virtual void column(const Column& column, const atom_node* atoms,
                         const PlacedColumn& placed) = 0;
@@ -52,7 +61,7 @@ public:
                          const PlacedColumn* placed) {
         for (std::size_t i = 0; i < count; ++i) column(columns[i], atoms, placed[i]);
     }
-    virtual void end_track(const TrackEnd& end) = 0;
+    virtual void end_track() = 0;
     virtual void end_file() {}
 };
 

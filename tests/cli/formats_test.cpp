@@ -226,6 +226,8 @@ TEST_F(Formats, SelectionLeavesOutWhatItSays) {
         {{"--split-channels", "--no-drums", "taps.mid"}, {{1, 1}}},
         {{"--split-channels", "one_track.mid"}, {{1, 1}, {1, 2}, {1, 4}}},
         {{"--split-channels", "--channels=2,4", "one_track.mid"}, {{1, 2}, {1, 4}}},
+        // --no-drums holds when channels are named too.
+        {{"--split-channels", "--channels=1,10", "--no-drums", "taps.mid"}, {{1, 1}}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -254,12 +256,27 @@ TEST_F(Formats, SelectionLeavesOutWhatItSays) {
     EXPECT_EQ(to_file.out, "");
     EXPECT_EQ(read_file(dir.file("band.json")), tabcmd({"--format=json", "band.mid"}).out);
 
+    // A list as long as an argument may be, of ranges as wide as they may be.
+    std::string wide = "--tracks=1-32767";
+    while (wide.size() < 128000) wide += ",1-32767";
     const std::pair<std::vector<std::string>, std::string> errors[] = {
+        {{wide, "band.mid"}, "ERROR: There is no track 6: the file has 5.\n"},
+        {{"--channels=10", "--no-drums", "band.mid"},
+         "ERROR: No note is left to tab: the tracks and channels chosen hold none.\n"},
         {{"--tracks=6", "band.mid"}, "ERROR: There is no track 6: the file has 5.\n"},
         {{"--channels=5", "band.mid"}, "ERROR: No note is on channel 5 in the tracks chosen.\n"},
         {{"--tracks=2", "--channels=10", "band.mid"},
          "ERROR: No note is on channel 10 in the tracks chosen.\n"},
     };
+    // A damaged file (its one track ends in a delta time running past it): the report's
+    // error and status in every format, and no document.
+    dir.write("short.mid",
+              MidiBuilder().header(1, 64, 96).track(cat({note_on(0, 64), {0x81}})).bytes());
+    for (const char* format : {"--format=ascii", "--format=json"}) {
+        ProcessResult r = tabcmd({format, "short.mid"});
+        EXPECT_EQ(r.status, 255) << format;
+        EXPECT_EQ(r.out, "ERROR: Invalid track.\n") << format;
+    }
     for (const auto& [args, message] : errors) {
         for (const char* format : {"--format=report", "--format=ascii", "--format=json"}) {
             std::vector<std::string> a = args;

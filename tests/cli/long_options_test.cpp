@@ -69,9 +69,14 @@ TEST(LongOptions, EachSetsItsSetting) {
         {{"--tracks=2"}, [](RunSettings& s) { s.tracks = {2}; }},
         {{"--tracks=2,4-6,3"},
          [](RunSettings& s) {
-             s.tracks = {2, 4, 5, 6, 3};
+             s.tracks = {2, {4, 6}, 3};
          }},
         {{"--tracks=1", "--tracks=7"}, [](RunSettings& s) { s.tracks = {7}; }},
+        // Ranges stay ranges, however wide or many.
+        {{"--tracks=1-32767,1-32767"},
+         [](RunSettings& s) {
+             s.tracks = {{1, 32767}, {1, 32767}};
+         }},
         {{"--channels=1"}, [](RunSettings& s) { s.channels = 0x0001; }},
         {{"--channels=16,2-3"}, [](RunSettings& s) { s.channels = 0x8006; }},
         {{"--channels=1-16"}, [](RunSettings& s) { s.channels = 0xFFFF; }},
@@ -153,6 +158,19 @@ TEST(LongOptions, BadValuesAreOneErrorLine) {
         // The documented placement has pitches of its own.
         {{"--tuning=D2,A2,D3,G3,B3,E4"},
          "--tuning gives real guitar pitches: use it with --fingering=playable."},
+        // Every string stays a MIDI pitch after -t and the capo (the file is not read).
+        {{"--fingering=playable", "--tuning=0,0,0,0", "--format=json", "-t", "40"},
+         "String 4 would sound at pitch -40 after the transposition and the capo: every "
+         "string must stay within MIDI's 0 to 127."},
+        {{"--fingering=playable", "--tuning=127,127,127,127,127,127", "-t", "-40", "--capo=12"},
+         "String 6 would sound at pitch 179 after the transposition and the capo: every "
+         "string must stay within MIDI's 0 to 127."},
+        {{"--fingering=playable", "--tuning=E2,A2,D3,G3,B3,G9", "--capo=1", "--format=ascii"},
+         "String 1 would sound at pitch 128 after the transposition and the capo: every "
+         "string must stay within MIDI's 0 to 127."},
+        {{"-t", "-40", "--capo=12"},
+         "String 1 would sound at pitch 128 after the transposition and the capo: every "
+         "string must stay within MIDI's 0 to 127."},
         // Checks run in command-line order with the documented ones.
         {{"-c", "5", "--capo=13"}, "Mininum TAB/line count must be >= 10."},
         {{"--capo=13", "-c", "5"}, "--capo must be a fret from 0 to 12, not '13'."},
@@ -165,6 +183,42 @@ TEST(LongOptions, BadValuesAreOneErrorLine) {
         EXPECT_EQ(r.status, 255) << c.args[0];
         EXPECT_EQ(r.out, "ERROR: " + c.out + "\n") << c.args[0];
     }
+}
+
+// An option given twice, or one the format or fingering chosen does not use: a line on
+// standard error each, and the run goes on (the last one counts).
+TEST(LongOptions, OptionsWithoutEffectAreNamed) {
+    TempDir dir;
+    dir.write("song.mid",
+              MidiBuilder().header(0, 1, 96).track(cat({note_on(0, 64), end_of_track()})).bytes());
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--format=json"}, ""},
+        {{"--format=ascii", "--width=60", "--fingering=playable", "--threads=2"}, ""},
+        {{"--width=60"}, "WARNING: --width does nothing without --format=ascii.\n"},
+        {{"--format=json", "--width=60"},
+         "WARNING: --width does nothing without --format=ascii.\n"},
+        {{"--threads=2", "--format=ascii"},
+         "WARNING: --threads does nothing without --fingering=playable.\n"},
+        {{"--format=json", "--capo=2", "--format=ascii", "--no-drums", "--capo=3", "--no-drums",
+          "--capo=4"},
+         "WARNING: --format is given more than once: the last one counts.\n"
+         "WARNING: --capo is given more than once: the last one counts.\n"
+         "WARNING: --no-drums is given more than once: the last one counts.\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("song.mid");
+        ProcessResult r = run_tabcmd(args, "", dir.path());
+        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+    }
+    // The output is the one without the option that does nothing.
+    EXPECT_EQ(run_tabcmd({"--width=60", "song.mid"}, "", dir.path()).out,
+              run_tabcmd({"song.mid"}, "", dir.path()).out);
 }
 
 TEST(LongOptions, UnknownOnesGiveTheUsageText) {

@@ -20,8 +20,7 @@ std::string write_ascii(const std::vector<const HandTrack*>& tracks, const Tunin
     const TempoMap tempo;
     {
         ReportWriter out(sink);
-        Chords chords(Program::tabcmd);
-        AsciiWriter writer(out, s, chords);
+        AsciiWriter writer(out, s, Program::tabcmd);
         drive(writer, FileInfo{filename, 1, 1, 96, tempo, tuning, Fingering::classic}, tracks);
         out.close();
     }

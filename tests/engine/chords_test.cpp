@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/write/chords.h"
+#include "engine/write/staff_cells.h"
 #include "support/conversion.h"
 
 namespace fretloom::test {
@@ -54,17 +55,20 @@ TEST(ChordNames, BothProgramsNamesInDictionaryOrder) {
 TEST(ChordNames, EveryPatternNamesItsOwnChord) {
     for (Program program : {Program::tab, Program::tabcmd}) {
         for (int i = 0; i < kChordCount; ++i) {
-            Chords chords(program);
+            CellChords chords(program, kStandard);
             std::set<int> pcs = pitch_classes(chord_table[i].pattern);
             ASSERT_GE(pcs.size(), 3u);
+            unsigned mask = 0;
+            for (int pc : pcs) mask |= 1u << pc;
+            EXPECT_EQ(chord_index(mask), i);
             TAB_NODE tn{{-1, -1, -1, -1, -1, -1}, kNotes, 0, ' '};
             int s = 0;
             for (int pc : pcs) {
                 tn.frets[s] = static_cast<int16_t>(((pc - kStandard[s]) % 12 + 12) % 12);
                 ++s;
             }
-            EXPECT_STREQ(chords.get_chord(tn, kStandard), chord_name(program, i));
-            for (int k = 0; k < kChordCount; ++k) EXPECT_EQ(chords.found_chords[k], k == i ? 1 : 0);
+            EXPECT_STREQ(chords.name(tn), chord_name(program, i));
+            for (int k = 0; k < kChordCount; ++k) EXPECT_EQ(chords.found()[k], k == i);
         }
     }
 }
@@ -101,111 +105,112 @@ TEST(GetChord, NamesColumns) {
     };
     for (const Case& c : cases) {
         TAB_NODE tn = column_of(c.keys);
-        Chords tab(Program::tab), cmd(Program::tabcmd);
-        EXPECT_STREQ(tab.get_chord(tn, kStandard), c.tab);
-        EXPECT_STREQ(cmd.get_chord(tn, kStandard), c.tabcmd);
+        CellChords tab(Program::tab, kStandard), cmd(Program::tabcmd, kStandard);
+        EXPECT_STREQ(tab.name(tn), c.tab);
+        EXPECT_STREQ(cmd.name(tn), c.tabcmd);
         if (std::string(c.tab) == "   ") {
-            for (int16_t flag : tab.found_chords) EXPECT_EQ(flag, 0);
+            for (bool found : tab.found()) EXPECT_FALSE(found);
         }
     }
 }
 
 TEST(GetChord, LabelsAreNotLookedAtAndTranspositionCancelsOut) {
-    Chords chords(Program::tab);
+    CellChords chords(Program::tab, kStandard);
     TAB_NODE edge{{-1, -1, -1, -1, -1, -1}, kLeftEdge, -1, ' '};
-    EXPECT_STREQ(chords.get_chord(edge, kStandard), "   ");
+    EXPECT_STREQ(chords.name(edge), "   ");
     // Frets of a too-low column still name its chord.
     TAB_NODE low = column_of({60, 64, 67});
     low.info = kTooLow;
-    EXPECT_STREQ(chords.get_chord(low, kStandard), " C ");
+    EXPECT_STREQ(chords.name(low), " C ");
     // Transposed by 5: the same keys sit 5 frets higher on the same strings.
     NoteVect up = tuned_note_vect(0, 5);
-    EXPECT_STREQ(chords.get_chord(column_of({57, 62, 66}, up), up), " D ");
+    EXPECT_STREQ(CellChords(Program::tab, up).name(column_of({57, 62, 66}, up)), " D ");
 }
 
-std::string summary(const Chords& chords) {
+std::string summary(Program program, const FoundChords& found) {
     MemorySink sink;
     ReportWriter out(sink);
-    chords.print_chords(out);
+    print_chords(out, program, found);
     out.flush();
     return sink.text;
 }
 
 TEST(PrintChords, NoneFound) {
-    EXPECT_EQ(summary(Chords(Program::tabcmd)), crlf("Chords:\n\n  None.\n\n"));
+    EXPECT_EQ(summary(Program::tabcmd, FoundChords{}), crlf("Chords:\n\n  None.\n\n"));
 }
 
 TEST(PrintChords, DiagramsInDictionaryOrderEachOnce) {
-    Chords chords(Program::tab);
+    CellChords chords(Program::tab, kStandard);
     // F G# C D# is no chord of the dictionary (its Fm7 pattern holds E, not D#).
-    EXPECT_STREQ(chords.get_chord(column_of({65, 68, 72, 63}), kStandard), "   ");
-    chords.get_chord(column_of({64, 67, 72, 76}), kStandard);
-    chords.get_chord(column_of({72, 76, 79}), kStandard);
-    EXPECT_EQ(summary(chords), crlf("Chords:\n"
-                                    "\n"
-                                    " C :\n"
-                                    "o|------\n"
-                                    " |X-----\n"
-                                    "o|------\n"
-                                    " |-X----\n"
-                                    " |--X---\n"
-                                    "x|------\n"
-                                    "\n"
-                                    "\n"));
-    chords.found_chords[41] = 1;  // Fm7
-    chords.found_chords[37] = 1;  // C#m7
-    EXPECT_EQ(summary(chords), crlf("Chords:\n"
-                                    "\n"
-                                    " C :\n"
-                                    "o|------\n"
-                                    " |X-----\n"
-                                    "o|------\n"
-                                    " |-X----\n"
-                                    " |--X---\n"
-                                    "x|------\n"
-                                    "\n"
-                                    "C#m7:\n"
-                                    " |---X--\n"
-                                    " |-X----\n"
-                                    " |---X--\n"
-                                    " |-X----\n"
-                                    "x|------\n"
-                                    "x|------\n"
-                                    "\n"
-                                    "Fm7:\n"
-                                    "x|------\n"
-                                    " |X-----\n"
-                                    " |X-----\n"
-                                    " |X-----\n"
-                                    "x|------\n"
-                                    " |X-----\n"
-                                    "\n"
-                                    "\n"));
+    EXPECT_STREQ(chords.name(column_of({65, 68, 72, 63})), "   ");
+    chords.name(column_of({64, 67, 72, 76}));
+    chords.name(column_of({72, 76, 79}));
+    EXPECT_EQ(summary(Program::tab, chords.found()), crlf("Chords:\n"
+                                                          "\n"
+                                                          " C :\n"
+                                                          "o|------\n"
+                                                          " |X-----\n"
+                                                          "o|------\n"
+                                                          " |-X----\n"
+                                                          " |--X---\n"
+                                                          "x|------\n"
+                                                          "\n"
+                                                          "\n"));
+    FoundChords found = chords.found();
+    found[41] = true;  // Fm7
+    found[37] = true;  // C#m7
+    EXPECT_EQ(summary(Program::tab, found), crlf("Chords:\n"
+                                                 "\n"
+                                                 " C :\n"
+                                                 "o|------\n"
+                                                 " |X-----\n"
+                                                 "o|------\n"
+                                                 " |-X----\n"
+                                                 " |--X---\n"
+                                                 "x|------\n"
+                                                 "\n"
+                                                 "C#m7:\n"
+                                                 " |---X--\n"
+                                                 " |-X----\n"
+                                                 " |---X--\n"
+                                                 " |-X----\n"
+                                                 "x|------\n"
+                                                 "x|------\n"
+                                                 "\n"
+                                                 "Fm7:\n"
+                                                 "x|------\n"
+                                                 " |X-----\n"
+                                                 " |X-----\n"
+                                                 " |X-----\n"
+                                                 "x|------\n"
+                                                 " |X-----\n"
+                                                 "\n"
+                                                 "\n"));
 }
 
 TEST(PrintChords, FretFiveAndTheCommandLineNames) {
-    Chords chords(Program::tabcmd);
-    chords.found_chords[12] = 1;  // Cm: 3 4 5 5 3 3
-    chords.found_chords[44] = 1;  // G#m7: -1 4 4 5 -1 4
-    EXPECT_EQ(summary(chords), crlf("Chords:\n"
-                                    "\n"
-                                    " Cm:\n"
-                                    " |--X---\n"
-                                    " |---X--\n"
-                                    " |----X-\n"
-                                    " |----X-\n"
-                                    " |--X---\n"
-                                    " |--X---\n"
-                                    "\n"
-                                    "Gm#7:\n"
-                                    "x|------\n"
-                                    " |---X--\n"
-                                    " |---X--\n"
-                                    " |----X-\n"
-                                    "x|------\n"
-                                    " |---X--\n"
-                                    "\n"
-                                    "\n"));
+    FoundChords found{};
+    found[12] = true;  // Cm: 3 4 5 5 3 3
+    found[44] = true;  // G#m7: -1 4 4 5 -1 4
+    EXPECT_EQ(summary(Program::tabcmd, found), crlf("Chords:\n"
+                                                    "\n"
+                                                    " Cm:\n"
+                                                    " |--X---\n"
+                                                    " |---X--\n"
+                                                    " |----X-\n"
+                                                    " |----X-\n"
+                                                    " |--X---\n"
+                                                    " |--X---\n"
+                                                    "\n"
+                                                    "Gm#7:\n"
+                                                    "x|------\n"
+                                                    " |---X--\n"
+                                                    " |---X--\n"
+                                                    " |----X-\n"
+                                                    "x|------\n"
+                                                    " |---X--\n"
+                                                    "\n"
+                                                    "\n"));
 }
 
 TEST(ChordCompare, IgnoresBlanksAndCase) {

@@ -1,13 +1,29 @@
 // Fret placement: tunings, transposition, the ring search around the last fret, force fit,
-// labels, and several notes sharing one column.
+// and several notes sharing one column as the classic placement and the report's cells
+// show them.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include "engine/arrange/columns.h"
+#include "engine/place/classic_placement.h"
 #include "engine/place/fretboard.h"
+#include "engine/write/staff_cells.h"
 
 namespace fretloom {
 namespace {
 
 constexpr NoteVect kStandard = {76, 71, 67, 62, 57, 52};
+
+// The label a column shows for one placement on its own.
+int16_t label_of(const Fretboard::Placement& p) {
+    switch (p.outcome) {
+    case Fretboard::Placement::too_low: return kTooLow;
+    case Fretboard::Placement::unplaced: return kUnplaced;
+    default: return kNotes;
+    }
+}
 
 TEST(Tunings, OpenStringsOfEveryTuning) {
     EXPECT_EQ(tuned_note_vect(0, 0), kStandard);
@@ -51,19 +67,18 @@ TEST_P(Placement, PlacesTheNote) {
     const PlaceCase& c = GetParam();
     Fretboard board(tuned_note_vect(c.tuning, c.transpose), c.fit);
     board.last_fret = c.last_fret;
-    TAB_NODE tn = empty_column();
-    EXPECT_EQ(board.insert_note(tn, c.key, 'C', 3), c.result);
-    EXPECT_EQ(tn.info, c.info);
-    for (int s = 0; s < 6; ++s)
-        EXPECT_EQ(tn.frets[s], s == c.string ? c.fret : -1) << "string " << s;
+    const Fretboard::Placement p = board.insert_note(c.key);
+    EXPECT_EQ(p.placed() ? 1 : 0, c.result);
+    EXPECT_EQ(label_of(p), c.info);
     if (c.result) {
+        EXPECT_EQ(p.string, c.string);
+        EXPECT_EQ(p.fret, c.fret);
+        // An open string is told from a fret the search found.
+        EXPECT_EQ(p.outcome == Fretboard::Placement::open_string, c.fret == 0);
         EXPECT_EQ(board.last_fret, c.fret);
-        EXPECT_EQ(tn.channel, 3);
     } else {
         EXPECT_EQ(board.last_fret, c.last_fret);
-        EXPECT_EQ(tn.channel, -1);
     }
-    EXPECT_EQ(tn.special, 'C');
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,84 +168,122 @@ TEST(RingSearch, AgreesWithTheDescribedSearchForEveryKeyAndLastFret) {
                 for (int16_t last = 0; last <= 21; ++last)
                     for (int16_t key = 0; key <= 255; ++key) {
                         board.last_fret = last;
-                        TAB_NODE tn = empty_column();
-                        int16_t result = board.insert_note(tn, key, ' ', 0);
+                        const Fretboard::Placement p = board.insert_note(key);
                         Expected e = described_search(board.note_vect, fit, last, key);
                         SCOPED_TRACE(testing::Message()
                                      << "tuning " << tuning << " transpose " << transpose << " fit "
                                      << fit << " last " << last << " key " << key);
-                        ASSERT_EQ(result, e.result);
-                        ASSERT_EQ(tn.info, e.info);
-                        for (int s = 0; s < 6; ++s)
-                            ASSERT_EQ(tn.frets[s], s == e.string ? e.fret : -1);
+                        ASSERT_EQ(p.placed() ? 1 : 0, e.result);
+                        ASSERT_EQ(label_of(p), e.info);
+                        if (e.result) {
+                            ASSERT_EQ(p.string, e.string);
+                            ASSERT_EQ(p.fret, e.fret);
+                        }
                         ASSERT_EQ(board.last_fret, e.result ? e.fret : last);
                     }
             }
 }
 
 TEST(Labels, SetInfoAndSpecialOnly) {
-    Fretboard board(kStandard, false);
-    TAB_NODE tn = empty_column();
-    board.insert_note(tn, 79, ' ', 4);  // string 0, fret 3
-    ASSERT_EQ(board.last_fret, 3);
     for (int16_t label : {kNotes, kTooLow, kUnplaced, kBar, kLeftEdge, kRightEdge}) {
-        EXPECT_EQ(board.insert_note(tn, label, 'W', 9), 0);
+        const TAB_NODE tn = label_column(label, 'W');
         EXPECT_EQ(tn.info, label);
         EXPECT_EQ(tn.special, 'W');
-        EXPECT_EQ(tn.channel, 4);  // only a placed note changes the channel
-        EXPECT_EQ(tn.frets[0], 3);
-        EXPECT_EQ(board.last_fret, 3);
+        EXPECT_EQ(tn.channel, -1);
+        for (int16_t fret : tn.frets) EXPECT_EQ(fret, -1);
     }
     // The special character is sign-extended like a plain char.
-    board.insert_note(tn, kBar, static_cast<char>(0xE9), -1);
-    EXPECT_EQ(tn.special, -23);
+    EXPECT_EQ(label_column(kBar, static_cast<char>(0xE9)).special, -23);
+}
+
+// Columns of notes (key, channel, special) placed by the classic placement in standard
+// tuning, one after another on one staff line: what each note got and the cells the
+// report shows.
+struct Shown {
+    std::vector<NotePlacement> notes;
+    Unplaced mark;
+    TAB_NODE cells;
+};
+
+struct Key {
+    uint8_t key;
+    uint8_t channel = 0;
+    char special = ' ';
+};
+
+std::vector<Shown> place_columns(const std::vector<std::vector<Key>>& columns) {
+    track_node track;
+    for (const std::vector<Key>& column : columns)
+        for (std::size_t i = 0; i < column.size(); ++i)
+            track.atoms.push_back(
+                {i == 0 ? 1u : 0u, column[i].key, column[i].channel, column[i].special});
+    ClassicStrategy strategy(kStandard, 0, false, 26, 480);
+    const TempoMap tempo;
+    strategy.begin_track(TrackNotes{track, 480, tempo});
+    ColumnBuilder builder(track, 480);
+    std::vector<Shown> out;
+    for (Column column; builder.next(column);) {
+        PlacedColumn placed;
+        strategy.place(column, track.atoms.data(), placed);
+        out.push_back({placed.notes, placed.mark,
+                       column_cells(placed, track.atoms.data() + column.first, column.count)});
+    }
+    return out;
+}
+
+std::array<int16_t, 6> frets(const TAB_NODE& tn) {
+    return {tn.frets[0], tn.frets[1], tn.frets[2], tn.frets[3], tn.frets[4], tn.frets[5]};
 }
 
 TEST(SharedColumn, ASecondNoteOnTheSameStringReplacesTheFirst) {
-    Fretboard board(kStandard, false);
-    TAB_NODE tn = empty_column();
-    EXPECT_EQ(board.insert_note(tn, 77, ' ', 0), 1);
-    EXPECT_EQ(board.insert_note(tn, 78, ' ', 1), 1);
-    EXPECT_EQ(tn.frets[0], 2);
-    for (int s = 1; s < 6; ++s) EXPECT_EQ(tn.frets[s], -1);
-    EXPECT_EQ(tn.channel, 1);
+    const Shown c = place_columns({{{77, 0}, {78, 1}}})[0];
+    EXPECT_EQ(frets(c.cells), (std::array<int16_t, 6>{2, -1, -1, -1, -1, -1}));
+    EXPECT_EQ(c.cells.channel, 1);
+    EXPECT_EQ(c.notes[0].why, Unplaced::replaced);
+    EXPECT_EQ(c.notes[0].string, -1);
+    EXPECT_EQ(c.notes[1].why, Unplaced::none);
+    EXPECT_EQ(c.notes[1].fret, 2);
 }
 
 TEST(SharedColumn, AChordFillsSeveralStringsFromTheLastFret) {
-    Fretboard board(kStandard, false);
-    TAB_NODE tn = empty_column();
-    for (int16_t key : {60, 64, 67, 72}) board.insert_note(tn, key, ' ', 0);
+    const Shown c = place_columns({{{60}, {64}, {67}, {72}}})[0];
     // 60: string 4 fret 3; 64 from fret 3: string 3 fret 2; 67 open; 72: string 1 fret 1.
-    EXPECT_EQ((std::array<int16_t, 6>{tn.frets[0], tn.frets[1], tn.frets[2], tn.frets[3],
-                                      tn.frets[4], tn.frets[5]}),
-              (std::array<int16_t, 6>{-1, 1, 0, 2, 3, -1}));
-    EXPECT_EQ(tn.info, kNotes);
+    EXPECT_EQ(frets(c.cells), (std::array<int16_t, 6>{-1, 1, 0, 2, 3, -1}));
+    EXPECT_EQ(c.cells.info, kNotes);
+    EXPECT_EQ(c.mark, Unplaced::none);
 }
 
 TEST(SharedColumn, ATooLowMarkStaysUnlessAnOpenStringFollows) {
-    Fretboard board(kStandard, false);
-    TAB_NODE a = empty_column();
-    EXPECT_EQ(board.insert_note(a, 40, 'A', 2), 0);
-    EXPECT_EQ(a.info, kTooLow);
-    EXPECT_EQ(a.channel, -1);
-    EXPECT_EQ(board.insert_note(a, 60, ' ', 5), 1);  // placed by the search
-    EXPECT_EQ(a.info, kTooLow);
-    EXPECT_EQ(a.frets[4], 3);
-    EXPECT_EQ(a.channel, 5);
-    EXPECT_EQ(board.insert_note(a, 67, ' ', 6), 1);  // an open string
-    EXPECT_EQ(a.info, kNotes);
+    // Too low, then placed by the search: the mark stays, the fret is kept for the chord
+    // row, and the channel is the placed note's.
+    const std::vector<Shown> a =
+        place_columns({{{40, 2, 'A'}, {60, 5}}, {{40, 2}, {60, 5}, {67, 6}}});
+    EXPECT_EQ(a[0].cells.info, kTooLow);
+    EXPECT_EQ(a[0].cells.frets[4], 3);
+    EXPECT_EQ(a[0].cells.channel, 5);
+    EXPECT_EQ(a[0].cells.special, ' ');  // the column's last note's
+    EXPECT_EQ(a[0].mark, Unplaced::too_low);
+    EXPECT_EQ(a[0].notes[0].why, Unplaced::too_low);
+    EXPECT_EQ(a[0].notes[1].why, Unplaced::column_mark);
+    EXPECT_EQ(a[0].notes[1].string, 4);
+    // An open string after them clears the mark.
+    EXPECT_EQ(a[1].cells.info, kNotes);
+    EXPECT_EQ(a[1].mark, Unplaced::none);
+    EXPECT_EQ(a[1].notes[1].why, Unplaced::none);
 
-    TAB_NODE b = empty_column();
-    EXPECT_EQ(board.insert_note(b, 120, ' ', 0), 0);
-    EXPECT_EQ(b.info, kUnplaced);
-    board.insert_note(b, 61, ' ', 0);
-    EXPECT_EQ(b.info, kUnplaced);
+    // Too high, then placed: the column shows the mark for a note above the board.
+    const Shown b = place_columns({{{120}, {61}}})[0];
+    EXPECT_EQ(b.cells.info, kUnplaced);
+    EXPECT_EQ(b.mark, Unplaced::too_high);
+    // A column of notes none of which is placed shows its last failure's mark.
+    EXPECT_EQ(place_columns({{{120}, {40}}})[0].cells.info, kTooLow);
+    EXPECT_EQ(place_columns({{{40}, {120}}})[0].cells.info, kUnplaced);
+    EXPECT_EQ(place_columns({{{40}}})[0].cells.channel, -1);
 }
 
 TEST(StartLine, TheSearchStartsAgainFromFretZero) {
     Fretboard board(kStandard, false);
-    TAB_NODE tn = empty_column();
-    board.insert_note(tn, 80, ' ', 0);  // the highest string, fret 4
+    board.insert_note(80);  // the highest string, fret 4
     ASSERT_EQ(board.last_fret, 4);
     board.start_line();
     EXPECT_EQ(board.last_fret, 0);

@@ -63,8 +63,7 @@ Document write_document(const Tuning& tuning, bool show_chord, Fingering fingeri
     const std::string filename = "dir/song.mid";
     {
         ReportWriter out(sink);
-        Chords chords(Program::tabcmd);
-        JsonWriter writer(out, s, chords);
+        JsonWriter writer(out, s, Program::tabcmd);
         drive(writer, FileInfo{filename, 1, 4, 96, tempo, tuning, fingering},
               {&lead, nullptr, &empty, &bass});
         out.close();

@@ -205,8 +205,8 @@ Bytes many_tracks() {
     return file.bytes();
 }
 
-// However many threads finger the tracks and their stretches, and whichever tracks the
-// run keeps, the output is the one of a track after another in one stretch.
+// However many threads finger the tracks, and whichever tracks the run keeps, the output
+// is the one of a track after another on one thread.
 TEST(PlayableThreads, TracksSideBySideWriteWhatOneAfterAnotherDoes) {
     const Bytes file = many_tracks();
     std::vector<RunSettings> runs(5);
@@ -222,18 +222,13 @@ TEST(PlayableThreads, TracksSideBySideWriteWhatOneAfterAnotherDoes) {
         const Conversion alone = convert(file, settings);
         ASSERT_TRUE(alone.errors.empty()) << alone.errors.front();
         ASSERT_GT(alone.text.size(), 10000u);
-        // Whole tracks at once, then the tracks' stretches too (of 16 columns and more).
-        for (int32_t stretch : {0, 16})
-            for (int16_t threads : {2, 3, 16}) {
-                settings.threads = threads;
-                settings.stretch_columns = stretch;
-                const Conversion side_by_side = convert(file, settings);
-                EXPECT_TRUE(side_by_side.errors.empty());
-                EXPECT_TRUE(side_by_side.text == alone.text)
-                    << threads << " threads, stretches of " << stretch << ", format "
-                    << static_cast<int>(settings.format);
-            }
-        settings.stretch_columns = 0;
+        for (int16_t threads : {2, 3, 16}) {
+            settings.threads = threads;
+            const Conversion side_by_side = convert(file, settings);
+            EXPECT_TRUE(side_by_side.errors.empty());
+            EXPECT_TRUE(side_by_side.text == alone.text)
+                << threads << " threads, format " << static_cast<int>(settings.format);
+        }
     }
 }
 

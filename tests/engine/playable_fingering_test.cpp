@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/write/staff_cells.h"
 #include "support/fingering_fixture.h"
 
 namespace fretloom::test {
@@ -73,7 +74,7 @@ TEST_P(PlayablePiece, FingersAsAGuitaristDoes) {
             }
             ++note;
         }
-        EXPECT_LE(hi - lo, kMaxSpan) << c.file << ": column ending at note " << note;
+        EXPECT_LE(hi - lo, limit::kMaxSpan) << c.file << ": column ending at note " << note;
     }
     ASSERT_EQ(note, piece.truth.size());
     const double accuracy = static_cast<double>(exact) / static_cast<double>(note);
@@ -118,11 +119,12 @@ std::vector<NotePlacement> placements(PlacementStrategy& strategy, const Fingeri
     return notes;
 }
 
-// A track searched in stretches at once (as many threads as there are stretches of a few
-// columns each, every stretch boundary a guess that is checked) is fingered note for note
-// as searched in one stretch: each piece, and all the pieces in standard tuning one
-// after another in one track (riffs, phrases, chords and drones across the boundaries).
-TEST(PlayableStretches, SearchedAtOnceTheyFingerAsOneStretchDoes) {
+// A track's fingering depends on the track alone, never on the tracks fingered before it
+// (the candidate finder remembers answers from track to track, and a worker thread's
+// searcher has fingered other tracks than the run's own): each piece, and all the pieces
+// in standard tuning one after another in one track, fingered by a fresh strategy and by
+// one that fingered every other piece first.
+TEST(PlayableHistory, ATrackFingersTheSameWhateverWasFingeredBefore) {
     std::vector<FingeringPiece> pieces;
     FingeringPiece all;
     all.tuning = playable_tuning(0, {}, 0, 0);
@@ -162,25 +164,26 @@ TEST(PlayableStretches, SearchedAtOnceTheyFingerAsOneStretchDoes) {
     ASSERT_GT(all.track.atoms.size(), 1000u);
     pieces.push_back(all);
     for (const FingeringPiece& piece : pieces) {
-        PlayableStrategy alone(piece.tuning);
-        const std::vector<NotePlacement> expected = placements(alone, piece);
-        for (const auto& [threads, shortest] : {std::pair{2u, 40}, {3u, 9}, {8u, 3}, {16u, 1}}) {
-            PlayableStrategy stretches(piece.tuning, threads, shortest);
-            const std::vector<NotePlacement> got = placements(stretches, piece);
-            ASSERT_EQ(got.size(), expected.size());
-            for (std::size_t i = 0; i < got.size(); ++i)
-                ASSERT_TRUE(got[i].string == expected[i].string &&
-                            got[i].fret == expected[i].fret && got[i].why == expected[i].why &&
-                            got[i].pitch == expected[i].pitch)
-                    << piece.track.atoms.size() << " notes, " << threads << " threads: note " << i;
-        }
+        PlayableStrategy fresh(piece.tuning);
+        const std::vector<NotePlacement> expected = placements(fresh, piece);
+        PlayableStrategy used(piece.tuning);
+        for (const FingeringPiece& other : pieces)
+            if (&other != &piece && other.tuning.open == piece.tuning.open &&
+                other.tuning.strings == piece.tuning.strings &&
+                other.tuning.capo == piece.tuning.capo)
+                placements(used, other);
+        const std::vector<NotePlacement> got = placements(used, piece);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_TRUE(got[i].string == expected[i].string && got[i].fret == expected[i].fret &&
+                        got[i].why == expected[i].why && got[i].pitch == expected[i].pitch)
+                << piece.track.atoms.size() << " notes: note " << i;
     }
 }
 
-// The pieces in standard tuning as the tracks of one run: fingered side by side, their
-// stretches searched by whichever threads are free, each track is fingered note for note
-// as one track after another in one stretch.
-TEST(PlayableStretches, TracksOfARunSplitAmongTheThreadsFingerAsOneAfterAnother) {
+// The pieces in standard tuning as the tracks of one run: fingered side by side by the
+// threads, each track is fingered note for note as one track after another on one thread.
+TEST(PlayableThreads, TracksOfARunSplitAmongTheThreadsFingerAsOneAfterAnother) {
     std::vector<FingeringPiece> pieces;
     for (const char* file :
          {"open_chords.txt", "barre_chords.txt", "box_solo.txt", "strum_spread.txt",
@@ -199,8 +202,8 @@ TEST(PlayableStretches, TracksOfARunSplitAmongTheThreadsFingerAsOneAfterAnother)
     };
     PlayableStrategy alone(standard);
     const auto expected = run(alone);
-    for (const auto& [threads, shortest] : {std::pair{2u, 20}, {4u, 7}, {9u, 2}}) {
-        PlayableStrategy side_by_side(standard, threads, shortest);
+    for (const unsigned threads : {2u, 4u, 9u}) {
+        PlayableStrategy side_by_side(standard, threads);
         const auto got = run(side_by_side);
         for (std::size_t t = 0; t < pieces.size(); ++t) {
             ASSERT_EQ(got[t].size(), expected[t].size());
@@ -293,7 +296,8 @@ TEST(PlayableColumns, FoldsByOctavesAndNamesWhatNoStringTakes) {
     }
     EXPECT_EQ(chord[6].why, Unplaced::no_string);
     EXPECT_EQ(chord[6].pitch, 52);
-    EXPECT_EQ(columns[2].cells.info, kNotes);
+    EXPECT_EQ(columns[2].mark, Unplaced::none);
+    EXPECT_EQ(column_cells(columns[2], track.atoms.data() + 2, 7).info, kNotes);
 }
 
 // The staff's cells of a column: its frets per string, the channel of its last placed
@@ -305,7 +309,7 @@ TEST(PlayableColumns, CellsShowFretsChannelAndTheLastNotesLetter) {
     track.atoms = {{0, 48, 3, 'a'}, {0, 52, 4, 'b'}, {0, 55, 5, ' '}};  // C3 E3 G3: x32 0..
     const auto columns = place_track(strategy, track, 480, tempo);
     ASSERT_EQ(columns.size(), 1u);
-    const TAB_NODE& cells = columns[0].cells;
+    const TAB_NODE cells = column_cells(columns[0], track.atoms.data(), 3);
     EXPECT_EQ(cells.info, kNotes);
     EXPECT_EQ(cells.channel, 5);
     EXPECT_EQ(cells.special, ' ');

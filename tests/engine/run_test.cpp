@@ -141,6 +141,56 @@ TEST(Run, UnknownFileTypeAcceptedByOverrideFailsInTheReport) {
     EXPECT_EQ(tab.result, 0);
 }
 
+// What the report refuses in a damaged file every format refuses, with the same message;
+// the new formats write nothing of it rather than a document short of what the header
+// announces.
+TEST(Run, DamagedFilesFailInEveryFormat) {
+    const Bytes one_note = cat({note_on(0, 64), end_of_track()});
+    struct Case {
+        const char* name;
+        Bytes file;
+        int16_t override;
+        std::string error;
+    };
+    const Case cases[] = {
+        // The one track ends in a delta time running past it: the reading stops there.
+        {"64 tracks announced, one there",
+         MidiBuilder().header(1, 64, 96).track(cat({note_on(0, 64), {0x81}})).bytes(), 0,
+         "Invalid track."},
+        {"type 256 read on with -o", MidiBuilder().header(256, 1, 96).track(one_note).bytes(), 1,
+         "Unknown MIDI file type '256'."},
+    };
+    for (const Case& c : cases) {
+        for (OutputFormat format :
+             {OutputFormat::report, OutputFormat::ascii, OutputFormat::json}) {
+            for (Fingering fingering : {Fingering::classic, Fingering::playable}) {
+                RunSettings s;
+                s.override = c.override;
+                s.format = format;
+                s.fingering = fingering;
+                for (Program program : {Program::tabcmd, Program::tab}) {
+                    Conversion conv = convert(c.file, s, program);
+                    const std::string label = std::string(c.name) + ", format " +
+                                              std::to_string(static_cast<int>(format));
+                    // (The window's report shows its box and goes on, as documented.)
+                    if (program == Program::tabcmd || format != OutputFormat::report) {
+                        EXPECT_NE(conv.result, 1) << label;
+                    }
+                    EXPECT_EQ(conv.errors, std::vector<std::string>{c.error}) << label;
+                    if (format != OutputFormat::report) {
+                        EXPECT_EQ(conv.text, "") << label;
+                    }
+                }
+            }
+        }
+    }
+    // Tracks chosen among those there are fine, as in the report.
+    RunSettings first;
+    first.format = OutputFormat::json;
+    first.tracks = {1};
+    EXPECT_EQ(convert(cases[0].file, first).result, 1);
+}
+
 TEST(Run, ZeroTicksPerQuarterNoteWritesNoBars) {
     Bytes file =
         MidiBuilder()

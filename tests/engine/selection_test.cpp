@@ -105,21 +105,30 @@ TEST(Selection, TracksInTheOrderOfTheFile) {
 
 TEST(Selection, WhatDoesNotExistIsAnError) {
     struct Case {
-        std::vector<int16_t> tracks;
+        std::vector<NumberRange> tracks;
         uint16_t channels;
         std::string error;
+        bool no_drums = false;
     };
     const Case cases[] = {
         {{5}, 0, "There is no track 5: the file has 4."},
         {{2, 9}, 0, "There is no track 9: the file has 4."},
+        // Ranges: the first number past the file's tracks, however wide they reach.
+        {{{3, 32767}, {2, 7}}, 0, "There is no track 5: the file has 4."},
+        {{{6, 9}, 2}, 0, "There is no track 6: the file has 4."},
         {{}, 1u << 4, "No note is on channel 5 in the tracks chosen."},
         // Channel 10 exists in the file, not in the guitar's track.
         {{1}, 1u << 9, "No note is on channel 10 in the tracks chosen."},
+        // Every note chosen is left out again, or the tracks chosen have none.
+        {{}, 1u << 9, "No note is left to tab: the tracks and channels chosen hold none.", true},
+        {{3}, 0, "No note is left to tab: the tracks and channels chosen hold none.", true},
+        {{4}, 0, "No note is left to tab: the tracks and channels chosen hold none."},
     };
     for (const Case& c : cases) {
         RunSettings s;
         s.tracks = c.tracks;
         s.channels = c.channels;
+        s.no_drums = c.no_drums;
         Selected r = select(band(), 4, s);
         EXPECT_FALSE(r.ok) << c.error;
         EXPECT_TRUE(r.selection.blocks.empty());
@@ -184,6 +193,12 @@ TEST(Selection, ChannelsDrumsAndSplitting) {
           {1, -1, {36, 40, 38, 42, 43}, true},
           {2, -1, {36, 38}, false},
           {3, -1, {}, false}}},
+        {"channels 2 and 10 without drums",
+         [](RunSettings& s) {
+             s.channels = 0x0202;
+             s.no_drums = true;
+         },
+         {{0, -1, {}, true}, {1, -1, {40, 43}, true}, {2, -1, {}, true}, {3, -1, {}, false}}},
         {"split",
          [](RunSettings& s) { s.split_channels = true; },
          {{0, 0, {64, 67}, false},

@@ -6,8 +6,8 @@
 
 #include "engine/place/fretboard.h"
 #include "engine/run_context.h"
-#include "engine/write/chords.h"
 #include "engine/write/staff.h"
+#include "engine/write/staff_cells.h"
 #include "support/conversion.h"
 #include "support/process.h"
 
@@ -33,17 +33,28 @@ struct Line {
         : watcher(sink),
           ctx(program, settings, watcher, sink),
           board(tuned_note_vect(ctx.settings.tuning, ctx.settings.transpose), false),
-          chords(program),
+          chords(program, board.note_vect),
           staff(ctx, chords) {
         tab.fill(empty_column());
     }
 
     TAB_NODE& column(int i) { return tab[static_cast<std::size_t>(i)]; }
     void label(int i, int16_t label, char special = ' ') {
-        board.insert_note(column(i), label, special, -1);
+        column(i).info = label;
+        column(i).special = static_cast<int16_t>(static_cast<signed char>(special));
     }
+    // A note placed as the classic placement would, drawn as the report draws a column.
     void note(int i, int16_t key, int16_t channel = 0, char special = ' ') {
-        board.insert_note(column(i), key, special, channel);
+        TAB_NODE& c = column(i);
+        c.special = static_cast<int16_t>(static_cast<signed char>(special));
+        const Fretboard::Placement p = board.insert_note(key);
+        if (!p.placed()) {
+            c.info = p.outcome == Fretboard::Placement::too_low ? kTooLow : kUnplaced;
+            return;
+        }
+        if (c.info == kEmpty || p.outcome == Fretboard::Placement::open_string) c.info = kNotes;
+        c.frets[p.string] = p.fret;
+        c.channel = channel;
     }
     // A column of notes with the frets given directly (-1: string not played).
     void frets(int i, std::array<int16_t, 6> f, int16_t channel = 0) {
@@ -52,8 +63,10 @@ struct Line {
         c.info = kNotes;
         c.channel = channel;
     }
+    // The line as the report writes it: each cell put as it comes, then the line.
     std::string eject(int closed_columns) {
-        staff.eject_line(tab.data(), closed_columns, board.note_vect);
+        for (int i = 0; i < closed_columns; ++i) staff.put(i, tab[static_cast<std::size_t>(i)]);
+        staff.eject(tab.data(), closed_columns);
         ctx.out.flush();
         return sink.text;
     }
@@ -62,7 +75,7 @@ struct Line {
     WaitWatcher watcher;
     RunContext ctx;
     Fretboard board;
-    Chords chords;
+    CellChords chords;
     Staff staff;
     std::array<TAB_NODE, 50> tab;
 };
@@ -97,7 +110,7 @@ TEST(Staff, FirstStaffOfATrackWithEveryRow) {
         EXPECT_TRUE(line.watcher.errors.empty());
         // Only the C chord was named.
         for (int i = 0; i < kChordCount; ++i)
-            EXPECT_EQ(line.chords.found_chords[i], i == 0 ? 1 : 0);
+            EXPECT_EQ(line.chords.found()[static_cast<std::size_t>(i)], i == 0);
     }
 }
 
@@ -208,7 +221,7 @@ TEST(Staff, NoChordRowsWithoutTheSetting) {
     Line line(RunSettings{});
     for (int16_t key : {60, 64, 67}) line.note(0, key);
     line.eject(1);
-    for (int16_t flag : line.chords.found_chords) EXPECT_EQ(flag, 0);
+    for (bool found : line.chords.found()) EXPECT_FALSE(found);
 }
 
 TEST(Staff, AnEmptyClosedColumnStopsTheStaffAtThatCell) {

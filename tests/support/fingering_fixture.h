@@ -141,12 +141,12 @@ inline std::vector<PlacedColumn> place_track(PlacementStrategy& strategy, const 
                                              uint32_t division, const TempoMap& tempo) {
     const TrackNotes notes{track, division, tempo};
     strategy.begin_track(notes);
-    ColumnBuilder builder(track, division, 26, strategy.column_window(notes));
+    ColumnBuilder builder(track, division, strategy.column_window(notes));
     std::vector<PlacedColumn> out;
     Column column;
     while (builder.next(column)) {
         out.emplace_back();
-        strategy.place(column, track.atoms.data() + column.first, out.back());
+        strategy.place(column, track.atoms.data(), out.back());
     }
     return out;
 }

@@ -84,7 +84,7 @@ inline void drive(TabWriter& writer, const FileInfo& file,
         if (h)
             for (std::size_t i = 0; i < h->columns.size(); ++i)
                 writer.column(h->columns[i], h->track.atoms.data(), h->placed[i]);
-        writer.end_track({});
+        writer.end_track();
     }
     writer.end_file();
 }

@@ -186,31 +186,44 @@ void MainWindowTest::reopenRebuildsTracksMenu() {
     QVERIFY(rig.text().find("Voice 2") == std::string::npos);
 }
 
+// Open a good file, then a text file named like a MIDI file: one box says why, and the
+// window keeps its report, title, Tracks menu and temporary file.
 void MainWindowTest::badFileLeavesEverythingAsItWas() {
     WorkDir dir;
-    write_bytes(dir.path("good.mid"), small_song(2));
-    write_bytes(dir.path("bad.mid"), std::string("this is no MIDI file"));
+    write_bytes(dir.path("little-tune.mid"), small_song(2));
+    write_bytes(dir.path("x.mid"), std::string("this is no MIDI file"));
     Rig rig;
-    rig.open(dir.path("good.mid"));
+    rig.open(dir.path("little-tune.mid"));
     const std::string before = rig.text();
+    const std::string file_before = read_bytes(dir.path("floomxx.tmp"));
+    const QString title = rig.window.windowTitle();
     const auto menu_before = tracks_menu_items(rig.window);
+    rig.window.run_command(cmd::first_track + 1);
+    const std::string track2 = rig.text();
+    rig.window.run_command(cmd::all_tracks);
 
-    rig.port.boxes.clear();
-    rig.open(dir.path("bad.mid"));
-    const std::vector<std::string> errors = rig.port.errors();
-    QVERIFY(errors.size() >= 2);
-    QCOMPARE(errors.back(), std::string("Can't read MIDI header."));
-    QCOMPARE(rig.port.wait_cursor_depth, 0);
-    QCOMPARE(rig.text(), before);
-    QCOMPARE(tracks_menu_items(rig.window), menu_before);
-    QCOMPARE(rig.window.shell().tab_buffer().text(), before);
-
-    rig.port.boxes.clear();
-    rig.open(dir.path("missing.mid"));
-    QCOMPARE(rig.port.errors().back(), std::string("Can't read MIDI header."));
-    QCOMPARE(rig.text(), before);
+    for (const char* bad : {"x.mid", "missing.mid"}) {
+        rig.port.boxes.clear();
+        rig.open(dir.path(bad));
+        const std::vector<std::string> errors = rig.port.errors();
+        QCOMPARE(errors.size(), std::size_t(1));
+        QVERIFY2(errors[0].size() > 24 &&
+                     errors[0].substr(errors[0].size() - 24) == "\nCan't read MIDI header.",
+                 errors[0].c_str());
+        if (bad == std::string("x.mid")) QVERIFY(errors[0].rfind("Unknown header '", 0) == 0);
+        QCOMPARE(rig.port.wait_cursor_depth, 0);
+        QCOMPARE(rig.text(), before);
+        QCOMPARE(rig.window.windowTitle(), title);
+        QCOMPARE(tracks_menu_items(rig.window), menu_before);
+        QCOMPARE(rig.window.shell().tab_buffer().text(), before);
+        QCOMPARE(read_bytes(dir.path("floomxx.tmp")), file_before);
+        rig.window.run_command(cmd::first_track + 1);
+        QCOMPARE(rig.text(), track2);
+        rig.window.run_command(cmd::all_tracks);
+    }
 }
 
+// A link planted at floomxx.tmp is never followed: the report goes to a private folder.
 void MainWindowTest::tabFileBehindSymlinkIsRefused() {
     WorkDir dir;
     write_bytes(dir.path("song.mid"), small_song(1));
@@ -218,9 +231,10 @@ void MainWindowTest::tabFileBehindSymlinkIsRefused() {
     std::filesystem::create_symlink(dir.path("victim"), dir.path("floomxx.tmp"));
     Rig rig;
     rig.open(dir.path("song.mid"));
-    QCOMPARE(rig.port.errors(), std::vector<std::string>{"Can't open temporary MIDI output file."});
+    QCOMPARE(rig.port.errors(), std::vector<std::string>{"1 tracks read in."});
     QCOMPARE(read_bytes(dir.path("victim")), std::string("keep me"));
-    QVERIFY(!rig.window.shell().tab_buffer().exists());
+    QVERIFY(rig.window.shell().tab_file_is_private());
+    QVERIFY(rig.text().find("Name: Voice 1.") != std::string::npos);
 }
 
 void MainWindowTest::suppressedTabOutputGivesEmptyTracks() {
@@ -458,10 +472,10 @@ void MainWindowTest::folderGivenAsMidiFileSaysSo() {
     std::filesystem::create_directory(dir.path("songs.mid"));
     Rig rig;
     rig.open(dir.path("songs.mid"));
-    QCOMPARE(rig.port.errors(), (std::vector<std::string>{"Can't read MIDI file header from '" +
-                                                              dir.path("songs.mid") +
-                                                              "'.\nIt is a folder, not a file.",
-                                                          "Can't read MIDI header."}));
+    QCOMPARE(
+        rig.port.errors(),
+        (std::vector<std::string>{"Can't read MIDI file header from '" + dir.path("songs.mid") +
+                                  "'.\nCan't read MIDI header.\nIt is a folder, not a file."}));
 }
 
 void MainWindowTest::unreadableMidiFileSaysWhy() {
@@ -472,14 +486,14 @@ void MainWindowTest::unreadableMidiFileSaysWhy() {
     Rig rig;
     rig.open(dir.path("locked.mid"));
     QCOMPARE(rig.port.errors(),
-             (std::vector<std::string>{
-                 "Can't open MIDI file '" + dir.path("locked.mid") + "'.\r\nPermission denied.",
-                 "Can't read MIDI header."}));
+             (std::vector<std::string>{"Can't open MIDI file '" + dir.path("locked.mid") +
+                                       "'.\r\nCan't read MIDI header.\nPermission denied."}));
     // A file that is merely missing keeps the documented messages alone.
     rig.port.boxes.clear();
     rig.open(dir.path("missing.mid"));
-    QCOMPARE(rig.port.errors().front(),
-             "Can't open MIDI file '" + dir.path("missing.mid") + "'.\r\n");
+    QCOMPARE(rig.port.errors(),
+             std::vector<std::string>{"Can't open MIDI file '" + dir.path("missing.mid") +
+                                      "'.\r\nCan't read MIDI header."});
 }
 
 void MainWindowTest::changedTextAsksBeforeQuitting_data() {

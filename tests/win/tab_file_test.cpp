@@ -1,11 +1,16 @@
 // Where each window keeps its report: floomxx.tmp in the current folder for the first
 // window, held under a lock; a private temporary directory for a second window in the
 // same folder and for a folder that cannot be written to.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QFileInfo>
 #include <QtTest>
+#include <filesystem>
 
 #include "engine/run.h"
 #include "scripted_window.h"
+#include "win/tab_file.h"
 #include "win_test_support.h"
 
 using namespace fretloom;
@@ -38,6 +43,11 @@ private slots:
     void twoWindowsKeepTheirOwnReports();
     void firstWindowWritesTheDocumentedFile();
     void readOnlyFolderStillConverts();
+    void plantedTabFileIsNeverWritten_data();
+    void plantedTabFileIsNeverWritten();
+    void fileReplacedBeforeTheLockIsNotHeld();
+    void unusableTmpdirFallsBackToTheSystemsFolder();
+    void noFolderAtAllSaysWhereItTried();
 };
 
 // A's track 2 stays A's while B converts in the same folder, and after B quits.
@@ -134,6 +144,124 @@ void TabFileTest::readOnlyFolderStillConverts() {
     }
     QVERIFY(!QFileInfo::exists(QString::fromStdString(folder_of(tab_file))));
     QVERIFY(!QFileInfo::exists(QString::fromStdString(dir.path("floomxx.tmp"))));
+}
+
+void TabFileTest::plantedTabFileIsNeverWritten_data() {
+    QTest::addColumn<QString>("planted");
+    for (const char* kind : {"fifo", "fifo with a reader", "hard link", "symlink", "folder"})
+        QTest::newRow(kind) << kind;
+}
+
+// What another user may plant at floomxx.tmp in a shared folder: the window converts at
+// once, into its private folder, and the planted thing receives nothing.
+void TabFileTest::plantedTabFileIsNeverWritten() {
+    QFETCH(QString, planted);
+    WorkDir dir;
+    write_bytes(dir.path("song.mid"), small_song(2));
+    const std::string tab = dir.path("floomxx.tmp");
+    const std::string theirs = dir.path("theirs");
+    int reader = -1;
+    if (planted.startsWith("fifo")) {
+        QCOMPARE(::mkfifo(tab.c_str(), 0666), 0);
+        if (planted.contains("reader")) reader = ::open(tab.c_str(), O_RDONLY | O_NONBLOCK);
+    } else if (planted == "hard link") {
+        write_bytes(theirs, std::string("their file"));
+        QCOMPARE(::link(theirs.c_str(), tab.c_str()), 0);
+    } else if (planted == "symlink") {
+        write_bytes(theirs, std::string("their file"));
+        std::filesystem::create_symlink(theirs, tab);
+    } else {
+        std::filesystem::create_directory(tab);
+    }
+
+    {
+        ScriptedWindow w;
+        w.open(dir.path("song.mid"));
+        QCOMPARE(w.port.errors(), std::vector<std::string>{"2 tracks read in."});
+        QVERIFY(w.window.shell().tab_file_is_private());
+        w.window.run_command(cmd::first_track + 1);
+        QVERIFY(w.text().find("Name: Voice 2.") != std::string::npos);
+        w.window.run_command(cmd::quit);
+    }
+    struct stat st {};
+    QCOMPARE(::lstat(tab.c_str(), &st), 0);  // left where it was, as it was
+    if (planted.startsWith("fifo")) {
+        QVERIFY(S_ISFIFO(st.st_mode));
+        if (reader >= 0) {
+            char byte = 0;
+            QVERIFY(::read(reader, &byte, 1) <= 0);
+            ::close(reader);
+        }
+    } else if (planted == "folder") {
+        QVERIFY(S_ISDIR(st.st_mode));
+        QVERIFY(std::filesystem::is_empty(tab));
+    } else {
+        QCOMPARE(read_bytes(theirs), std::string("their file"));
+    }
+}
+
+// Between the window's open and its lock, the holder deletes floomxx.tmp and a new one
+// takes its place: the window must lock and fill the file the folder names, not the
+// deleted one.
+void TabFileTest::fileReplacedBeforeTheLockIsNotHeld() {
+    WorkDir dir;
+    const std::string tab = dir.path("floomxx.tmp");
+    TabFile file(QDir::currentPath().toStdString());
+    int replaced = 0;
+    file.set_lock_hook([&] {
+        if (replaced++) return;
+        std::filesystem::remove(tab);
+        write_bytes(tab, std::string());
+    });
+    std::string problem;
+    QVERIFY2(file.claim(problem), problem.c_str());
+    QVERIFY(file.replace("the report\r\n", problem));
+    QVERIFY(!file.is_private());
+    QCOMPARE(replaced, 2);
+    QCOMPARE(read_bytes(tab), std::string("the report\r\n"));
+    // And it is locked: a second window keeps away from it.
+    TabFile second(QDir::currentPath().toStdString());
+    QVERIFY(second.claim(problem));
+    QVERIFY(second.replace("second", problem));
+    QVERIFY(second.is_private());
+    QCOMPARE(read_bytes(tab), std::string("the report\r\n"));
+}
+
+// TMPDIR names a folder that does not exist and floomxx.tmp cannot be used: the report
+// goes to a private folder in the system's temporary folder.
+void TabFileTest::unusableTmpdirFallsBackToTheSystemsFolder() {
+    WorkDir dir;
+    write_bytes(dir.path("song.mid"), small_song(1));
+    std::filesystem::create_directory(dir.path("floomxx.tmp"));
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QByteArray("/nonexistent/fretloom-tmp"));
+    std::string private_file;
+    {
+        ScriptedWindow w;
+        w.open(dir.path("song.mid"));
+        QCOMPARE(w.port.errors(), std::vector<std::string>{"1 tracks read in."});
+        private_file = w.window.shell().tab_file();
+    }
+    if (saved.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", saved);
+    QVERIFY2(private_file.rfind(std::string(P_tmpdir) + "/fretloom-", 0) == 0,
+             private_file.c_str());
+}
+
+// With no folder that takes the report, the message names the report and every folder.
+void TabFileTest::noFolderAtAllSaysWhereItTried() {
+    WorkDir dir;
+    std::filesystem::create_directory(dir.path("floomxx.tmp"));
+    const std::string here = QDir::currentPath().toStdString();
+    TabFile file(here, {"/nonexistent/one", "/nonexistent/two"});
+    std::string problem;
+    QVERIFY(!file.claim(problem));
+    for (const std::string& part :
+         {std::string("floomxx.tmp"), "'" + here + "'", std::string("'/nonexistent/one'"),
+          std::string("'/nonexistent/two'")})
+        QVERIFY2(problem.find(part) != std::string::npos, problem.c_str());
 }
 
 QTEST_MAIN(TabFileTest)

@@ -66,6 +66,9 @@ void WriteReadFailuresTest::saveThatCannotBeWrittenWhole() {
     QCOMPARE(read_bytes(dir.path("old.tab")), std::string("old contents"));  // all or nothing
 }
 
+// floomxx.tmp deleted while the window runs: the views still read the window's own report,
+// the next conversion goes to a private folder instead of making an unlocked floomxx.tmp,
+// and the window's quit leaves alone the floomxx.tmp a second window made since.
 void WriteReadFailuresTest::tabFileGoneWhenTheReportIsShownAgain() {
     WorkDir dir;
     write_bytes(dir.path("song.mid"), small_song(2));
@@ -74,10 +77,29 @@ void WriteReadFailuresTest::tabFileGoneWhenTheReportIsShownAgain() {
     QCOMPARE(rig.port.last_error(), std::string("2 tracks read in."));
     const std::string shown = rig.text();
 
-    QVERIFY(std::filesystem::remove(rig.window.shell().tab_file()));
+    QVERIFY(std::filesystem::remove(dir.path("floomxx.tmp")));
+    rig.port.boxes.clear();
+    rig.window.run_command(cmd::first_track + 1);
+    QVERIFY(rig.text().find("Name: Voice 2.") != std::string::npos);
     rig.window.run_command(cmd::all_tracks);
-    QCOMPARE(rig.port.last_error(), std::string("Can't read temporary tab file."));
-    QCOMPARE(rig.text(), shown);  // the window keeps what it showed
+    QCOMPARE(rig.text(), shown);
+    QVERIFY(rig.port.boxes.empty());
+
+    rig.open(dir.path("song.mid"));
+    QCOMPARE(rig.port.errors(), std::vector<std::string>{"2 tracks read in."});
+    QVERIFY(rig.window.shell().tab_file_is_private());
+    QVERIFY(!std::filesystem::exists(dir.path("floomxx.tmp")));
+
+    {
+        ScriptedWindow second;
+        second.open(dir.path("song.mid"));
+        QCOMPARE(second.window.shell().tab_file(), dir.path("floomxx.tmp"));
+        const std::string theirs = read_bytes(dir.path("floomxx.tmp"));
+        rig.window.run_command(cmd::quit);
+        QCOMPARE(read_bytes(dir.path("floomxx.tmp")), theirs);
+        second.window.run_command(cmd::first_track);
+        QVERIFY(second.text().find("Name: Voice 1.") != std::string::npos);
+    }
 }
 
 QTEST_MAIN(WriteReadFailuresTest)

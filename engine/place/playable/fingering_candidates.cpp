@@ -7,15 +7,6 @@
 
 namespace fretloom {
 
-namespace {
-
-// Enough for any chord a hand can make; a cluster of many close notes on many strings
-// stops there rather than trying every assignment.
-constexpr int kMaxLeaves = 4096;
-constexpr int kMaxFingers = 4;
-
-}  // namespace
-
 CandidateFinder::CandidateFinder(const Tuning& tuning)
     : tuning_(tuning),
       shapes_(tuning),
@@ -45,7 +36,7 @@ uint32_t CandidateFinder::reaching_positions(int16_t pitch) const {
             mask |= 3u;
             continue;
         }
-        for (int p = std::max(1, fret - kMaxSpan + 1); p <= fret; ++p) mask |= 1u << p;
+        for (int p = std::max(1, fret - limit::kMaxSpan + 1); p <= fret; ++p) mask |= 1u << p;
     }
     return mask;
 }
@@ -81,22 +72,22 @@ void CandidateFinder::answer(std::size_t at, uint64_t key, const int16_t* pitche
 // that cannot get under the dearest fingering kept is not followed.
 void CandidateFinder::search(int note, int32_t floor) {
     if (note == count_) {
-        if (++leaves_ > kMaxLeaves) return;
+        if (++leaves_ > limit::kMaxLeaves) return;
         bool barre = false;
         const int32_t cost = cost_of_current(barre);
         if (cost >= 0) keep(cost, barre);
         return;
     }
-    if (leaves_ > kMaxLeaves) return;
+    if (leaves_ > limit::kMaxLeaves) return;
     static constexpr int8_t kNoShift[] = {0};
     static constexpr int8_t kShifts[] = {0, -1, 1};
     const int8_t* shifts = octaves_ ? kShifts : kNoShift;
     const int shift_count = octaves_ ? 3 : 1;
     const int8_t lo = current_.lo, hi = current_.hi;
-    const int32_t bonus = count_ >= kChord ? cost::kKnownShape : 0;
+    const int32_t bonus = count_ >= limit::kChord ? cost::kKnownShape : 0;
     // A closed grip's position is counted once, at its lowest fret (cost_of_current): a
     // fret alone says nothing of what the grip costs, so only the fretted note counts.
-    const int32_t per_fret = closed_voicing_ && count_ >= kChord ? 0 : cost::kPerFret;
+    const int32_t per_fret = closed_voicing_ && count_ >= limit::kChord ? 0 : cost::kPerFret;
     for (int k = 0; k < shift_count; ++k) {
         const int pitch = pitches_[note] + 12 * shifts[k];
         if (pitch < lowest_ || pitch > highest_) continue;
@@ -112,7 +103,7 @@ void CandidateFinder::search(int note, int32_t floor) {
             if (fret > 0) {
                 const int new_lo = lo < 0 ? fret : std::min<int>(lo, fret);
                 const int new_hi = std::max<int>(hi, fret);
-                if (new_hi - new_lo > kMaxSpan) continue;
+                if (new_hi - new_lo > limit::kMaxSpan) continue;
                 current_.lo = static_cast<int8_t>(new_lo);
                 current_.hi = static_cast<int8_t>(new_hi);
             }
@@ -162,7 +153,7 @@ int32_t CandidateFinder::cost_of_current(bool& barre) const {
     barre = at_lo > 1;
     for (int s = first_lo + 1; barre && s < last_lo; ++s) barre = c.fret[s] > 0;
     const int fingers = barre ? 1 + fretted - at_lo : fretted;
-    if (fingers > kMaxFingers) return -1;
+    if (fingers > limit::kMaxFingers) return -1;
     if (closed_power_ && !shapes_.power_chord(c.fret, tuning_.strings)) return -1;
 
     if (fretted > 0) {
@@ -173,12 +164,12 @@ int32_t CandidateFinder::cost_of_current(bool& barre) const {
     // A closed grip is as easy up the neck as near the nut: in a track voiced in closed
     // grips a chord's position counts once, lightly, at its lowest fret, and an open
     // string costs more; elsewhere every fret counts.
-    if (closed_voicing_ && count_ >= kChord)
+    if (closed_voicing_ && count_ >= limit::kChord)
         cost +=
             cost::kClosedGripPerFret * std::max<int>(c.lo, 0) + cost::kOpenInClosedVoicing * open;
     else
         cost += fret_cost;
-    if (count_ >= kChord) {
+    if (count_ >= limit::kChord) {
         const int skipped = (bottom - top + 1) - count_;
         cost += (closed_voicing_ ? cost::kSkippedInClosedGrip : cost::kSkippedString) * skipped;
     }
@@ -195,7 +186,7 @@ int32_t CandidateFinder::cost_of_current(bool& barre) const {
     }
     // Every cost above is at least zero; the shape's bonus comes off last, and only when
     // the fingering could be kept with it (looking the grip up is the dearest part).
-    const int32_t bonus = count_ >= kChord ? cost::kKnownShape : 0;
+    const int32_t bonus = count_ >= limit::kChord ? cost::kKnownShape : 0;
     if (!worth_keeping(std::max<int32_t>(cost - bonus, 0))) return -1;
     if (bonus && shapes_.fits(c.fret, tuning_.strings)) cost -= bonus;
     return std::max<int32_t>(cost, 0);

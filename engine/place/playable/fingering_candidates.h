@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/place/playable/fingering_costs.h"
 #include "engine/place/playable/hand_shapes.h"
 #include "engine/tuning.h"
 
@@ -18,12 +19,6 @@ namespace fretloom {
 inline constexpr int kMaxCandidates = 6;
 // The highest fret a note may use, counted from the nut (the capo takes frets away).
 inline constexpr int kTopFretFromNut = 21;
-// Fretted notes of one column span at most this many frets (a stretched hand).
-inline constexpr int kMaxSpan = 5;
-// Columns of this many notes or more are chords: a silent string inside one costs, and its
-// grip may be one players know or one moved along the neck. Two notes are a bass and a
-// melody note as often as a chord.
-inline constexpr int kChord = 3;
 
 struct Candidate {
     std::array<int8_t, kMaxStrings> fret;         // per string, 0 the highest; -1 not played

@@ -1,9 +1,11 @@
 // What the playable fingering weighs, in one place: the costs of a column's fingering on
 // its own (fingering_candidates.cpp) and of the hand's way from one column to the next
-// (playable_fingering.cpp). Whole numbers, so equal paths tie exactly and the fixed
-// tie-breaks decide.
+// (fingering_search.cpp), then the thresholds that tell the passages apart
+// (passage_analysis.cpp, phrase_boxes.cpp) and bound the search. Whole numbers, so equal
+// paths tie exactly and the fixed tie-breaks decide.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace fretloom::cost {
@@ -29,7 +31,7 @@ inline constexpr int32_t kSkippedInClosedGrip = 12;
 inline constexpr int32_t kBoxPerFret = 1;
 inline constexpr int32_t kBoxMove = 16;
 inline constexpr int32_t kBoxMovePerFret = 1;
-// In a riff of closed power chords (playable_fingering.cpp): a grip other than a closed
+// In a riff of closed power chords (fingering_search.cpp): a grip other than a closed
 // power chord, the grip's position (once, per fret of its lowest note), and the root
 // going to another string.
 inline constexpr int32_t kOffTheRiffGrip = 40;
@@ -59,3 +61,51 @@ inline constexpr int kUpTheNeck = 5;
 inline constexpr int kOpenPosition = 2;
 
 }  // namespace fretloom::cost
+
+namespace fretloom::limit {
+
+// Fretted notes of one column span at most this many frets (a stretched hand).
+inline constexpr int kMaxSpan = 5;
+// Columns of this many notes or more are chords: a silent string inside one costs, and its
+// grip may be one players know or one moved along the neck. Two notes are a bass and a
+// melody note as often as a chord.
+inline constexpr int kChord = 3;
+// Fingers a chord's fretted notes take at most (a barre is one): a cluster of many close
+// notes on many strings stops there rather than trying every assignment.
+inline constexpr int kMaxFingers = 4;
+
+// A strum spreads a chord over up to about 60 ms; notes starting that close together are
+// one column (strum_window: never as long as a 32nd note).
+inline constexpr uint32_t kStrumMicros = 60000;
+inline constexpr uint32_t kDefaultQuarterMicros = 500000;  // 120 beats a minute
+// From kFullChord notes on, a chord shows whether its grip is open or closed (three
+// strings may be an up strum or a power chord).
+inline constexpr int kFullChord = 4;
+// The strings a melody is played on: an open one among them, while the hand is up the
+// neck and could fret the note where it is, breaks the line; the strings that drone.
+inline constexpr int kTrebleStrings = 3;
+// Semitones a riff's root moves at most to count as a step along the string.
+inline constexpr int kRootStep = 2;
+// A rest of this many quarter notes ends a phrase or a riff.
+inline constexpr uint32_t kPhrasePauseQuarters = 2;
+// The fewest single notes of a phrase given a box, the fewest power chords of a riff
+// held in closed grips.
+inline constexpr std::size_t kShortestPhrase = 4;
+inline constexpr std::size_t kShortestRiff = 4;
+// A drone: in columns of at most kMostDroneNotes notes (a bass, a melody note and two
+// drones), for kShortestDrone columns or more.
+inline constexpr uint32_t kMostDroneNotes = 4;
+inline constexpr std::size_t kShortestDrone = 3;
+// Closed voicings: a track with this many chords of three notes or more, three quarters
+// of them without a doubled pitch class, a third of them of four pitch classes.
+inline constexpr uint32_t kFewestVoicedChords = 8;
+// A box left for fewer notes than this, and come back to, is not worth the move: the
+// player reaches those notes from one box that holds the whole phrase.
+inline constexpr std::size_t kShortestExcursion = 8;
+inline constexpr std::size_t kShortestEnd = 4;
+// The most frets a slide moves between two notes.
+inline constexpr int kSlideStep = 4;
+// Fingerings a column's search looks at, at most: a bound against pathological clusters.
+inline constexpr int kMaxLeaves = 4096;
+
+}  // namespace fretloom::limit

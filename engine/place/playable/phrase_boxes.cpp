@@ -11,14 +11,7 @@ namespace fretloom {
 
 namespace {
 
-// A box left for fewer notes than this, and come back to, is not worth the move: the
-// player reaches those notes from one box that holds the whole phrase.
-constexpr std::size_t kShortestExcursion = 8;
-constexpr std::size_t kShortestEnd = 4;
-// The most frets a slide moves between two notes.
-constexpr int kSlideStep = 4;
-
-bool in_box(int fret, int box) { return fret >= box && fret < box + kMaxSpan; }
+bool in_box(int fret, int box) { return fret >= box && fret < box + limit::kMaxSpan; }
 
 }  // namespace
 
@@ -38,7 +31,7 @@ void PhrasePlanner::plan_slide(const std::vector<int16_t>& pitches, std::size_t 
     const int direction = to_box > from_box ? 1 : -1;
     const auto steps_on = [&](std::size_t i) {  // from note i to i + 1, in the move's way
         const int step = (pitches[i + 1] - pitches[i]) * direction;
-        return step > 0 && step <= kSlideStep;
+        return step > 0 && step <= limit::kSlideStep;
     };
     std::size_t best_from = 0, best_to = 0;
     int best_string = -1;
@@ -93,7 +86,7 @@ const PhrasePlan& PhrasePlanner::plan(const std::vector<int16_t>& pitches, uint3
     const uint32_t below = (1u << lowest_common) - (1u << floor);
     std::size_t lower = 0;
     for (const int16_t pitch : pitches) lower += (finder_.positions(pitch) & below) != 0;
-    if (lower < kShortestEnd) {
+    if (lower < limit::kShortestEnd) {
         plan.box.assign(n, static_cast<int8_t>(lowest_common));
         return plan;
     }
@@ -105,7 +98,7 @@ const PhrasePlan& PhrasePlanner::plan(const std::vector<int16_t>& pitches, uint3
         for (int s = 0; s < tuning_.strings; ++s) {
             const int fret = fret_on(pitches[i], s);
             if (fret < 0) continue;
-            for (int p = std::max(floor, fret - kMaxSpan + 1); p <= fret; ++p)
+            for (int p = std::max(floor, fret - limit::kMaxSpan + 1); p <= fret; ++p)
                 if (frets[i][p] < 0 || fret < frets[i][p]) frets[i][p] = static_cast<int8_t>(fret);
         }
     }
@@ -149,7 +142,7 @@ const PhrasePlan& PhrasePlanner::plan(const std::vector<int16_t>& pitches, uint3
         for (std::size_t k = 0; k < stretches.size() && stretches.size() > 1; ++k) {
             const bool inside = k > 0 && k + 1 < stretches.size();
             const std::size_t notes = stretches[k].second - stretches[k].first;
-            brief |= notes < (inside ? kShortestExcursion : kShortestEnd);
+            brief |= notes < (inside ? limit::kShortestExcursion : limit::kShortestEnd);
         }
         if (brief) std::fill(plan.box.begin(), plan.box.end(), static_cast<int8_t>(lowest_common));
     }

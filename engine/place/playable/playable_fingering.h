@@ -1,13 +1,11 @@
 // The playable fingering: strings at their real pitches, strums taken as chords, and each
 // track fingered as a whole, the way a guitarist would play it.
 //
-// begin_track() groups the track's notes into columns (a strum window wide) and finds the
-// cheapest way through all of them (a Viterbi search over each column's few cheapest
-// fingerings): the hand's span and travel, low positions and open strings, known chord
-// grips, staying in a position, notes left ringing. place() then hands out each column's
-// part of the result. Tracks are fingered independently: given more than one thread,
-// prepare_tracks() has worker threads finger the later tracks while the run writes the
-// earlier ones; the result is the same as one after another.
+// begin_track() fingers the whole track (fingering_search.h: the passages analysed, then
+// the cheapest way through all of its columns); place() then hands out each column's part
+// of the result. Given more than one thread, prepare_tracks() has a scheduler's workers
+// finger later tracks, each whole, while the run writes the earlier ones
+// (fingering_scheduler.h); the result is the one of a single thread, track by track.
 #pragma once
 
 #include <cstddef>
@@ -16,9 +14,11 @@
 #include <vector>
 
 #include "engine/place/placement.h"
-#include "engine/place/playable/fingering_candidates.h"
+#include "engine/place/playable/fingering_scheduler.h"
 
 namespace fretloom {
+
+class FingeringSearch;
 
 // The open strings of the playable mode at their sounding pitches: `tuning` 0 standard
 // (E2 A2 D3 G3 B3 E4), 1 drop D, 2 open G, 3 D modal (the report's tunings an octave lower;
@@ -31,23 +31,23 @@ Tuning playable_tuning(int16_t tuning, const std::vector<int16_t>& open_low_to_h
 // The processors this process may run on (at least 1).
 unsigned processors_available();
 // The threads the playable fingering uses unless the settings say otherwise: one per
-// processor, at most kDefaultThreads (each thread keeps a finder's answers, some MB on a
-// large file, and more seldom pays on the files of today).
+// processor, at most kDefaultThreads (each thread keeps a searcher, some MB on a large
+// file, and more seldom pays on the files of today).
 inline constexpr unsigned kDefaultThreads = 8;
 unsigned default_threads();
 
 class PlayableStrategy final : public PlacementStrategy {
 public:
-    // Tracks of fewer columns than this are searched in one stretch (a stretch costs a
-    // thread and a guess that may have to be searched again).
-    static constexpr std::size_t kShortestSegment = 8192;
+    using BeforeTrack = FingeringScheduler::BeforeTrack;
 
     // `threads`: how many threads the fingering may use, the run's own among them: tracks
-    // fingered at once, or stretches of one track searched at once where there are more
-    // threads than tracks. `shortest_segment`: the fewest columns of such a stretch.
-    explicit PlayableStrategy(const Tuning& tuning, unsigned threads = 1,
-                              std::size_t shortest_segment = kShortestSegment);
+    // fingered at once.
+    explicit PlayableStrategy(const Tuning& tuning, unsigned threads = 1);
     ~PlayableStrategy() override;
+
+    // For tests: called before each track of a run of several threads is fingered
+    // (FingeringScheduler::BeforeTrack); set before prepare_tracks().
+    void set_before_track(BeforeTrack before_track);
 
     const Tuning& tuning() const override { return tuning_; }
     uint32_t column_window(const TrackNotes& track) const override;
@@ -58,77 +58,16 @@ public:
                        PlacedColumn* out) override;
 
 private:
-    struct ColumnRecord;
-    struct HandState;
-    struct Step;
-    struct Arrival;
-    struct Beam;
-    struct SearchRun;
-    struct Segment;
-    struct Split;
-    struct Ahead;
-
-    // Ends the run's work ahead: its threads are joined.
-    void close_ahead();
-    // Searches stretch `part` of `split` with `finder` (the calling thread's) for the
-    // track's owner.
-    static void search_stretch(Ahead& ahead, Split& split, std::size_t part,
-                               CandidateFinder& finder);
-
-    // A worker thread's part: it fingers tracks of `ahead` with an engine of its own until
-    // every track is taken or the run is over.
-    void work_ahead(Ahead& ahead) const;
-    // Fingers one track into placed_.
-    void finger(const TrackNotes& track);
-    // Fingers the next track of `ahead` nobody has taken into its slot; false when every
-    // track is taken.
-    bool finger_one_ahead(Ahead& ahead);
-
-    // The notes of one column as they can be played: each note's pitch after folding it
-    // into the neck's range, and which notes no string can take. Returns the notes kept.
-    int prepare_column(uint32_t first, uint32_t count, int16_t* pitches, uint32_t* kept);
-    // Takes one of `count` kept notes out of the search (no string for it); returns the
-    // notes left.
-    int give_up_note(uint32_t first, int16_t* pitches, uint32_t* kept, int count);
-    template <bool kSingle>
-    Step step_into(const ColumnRecord& record, const Candidate& cand, int notes,
-                   const Arrival* arrivals, const HandState* states, int state_count) const;
-    void choose_phrase_boxes(std::vector<ColumnRecord>& columns, uint32_t division) const;
-    void choose_riff_grips(std::vector<ColumnRecord>& columns, uint32_t division);
-    void choose_drones(std::vector<ColumnRecord>& columns) const;
-    bool plays_closed_voicings(const std::vector<ColumnRecord>& columns) const;
-    static int32_t riff_grip_cost(const Candidate& cand, int notes);
-    void finger_track(const TrackNotes& track);
-    // The search over columns [begin, end) from the states in `beam`, which it leaves
-    // holding the states after the last column run.
-    void search_columns(std::vector<ColumnRecord>& columns, std::size_t begin, std::size_t end,
-                        const TrackNotes& track, Beam& beam, SearchRun& run);
-    std::size_t step_column(ColumnRecord& record, const Candidate* cands, int found, int notes,
-                            const uint32_t* kept, const uint32_t* durations, uint32_t window,
-                            std::size_t choices, const Beam& before, Beam& after) const;
-    void search_in_segments(std::vector<ColumnRecord>& columns, const TrackNotes& track,
-                            uint32_t window, std::size_t segments, Beam& beam);
-    void search_segment(std::vector<ColumnRecord>& columns, const TrackNotes& track,
-                        uint32_t window, Segment& part, CandidateFinder& finder);
-    void search_in_pool(Ahead& ahead, Split& split);
-    void search_on_threads(Split& split);
-    static void canonicalize(HandState& state, uint32_t tick, bool in_riff);
     void place_column(const Column& column, PlacedColumn& out) const;
-    void trace_back(const std::vector<ColumnRecord>& columns, int best);
 
     const Tuning tuning_;
-    CandidateFinder finder_;
-    std::vector<NotePlacement> placed_;  // per note of the current track
-    // Per column: its candidates, as trace_back reads them; room for a track's most, not
-    // initialised (finger_track writes what is read).
-    std::unique_ptr<uint8_t[]> choices_;
-    std::size_t choices_room_ = 0;
-    const track_node* track_ = nullptr;
-    bool closed_voicings_ = false;  // the current track's chords are jazz voicings
     const unsigned threads_;
-    const std::size_t shortest_segment_;
-    std::unique_ptr<Ahead> ahead_;  // the tracks being fingered ahead, if any
-    Ahead* pool_ = nullptr;         // the run's, whose free threads search stretches
+    std::unique_ptr<FingeringSearch> own_;           // the run's thread's searcher
+    std::unique_ptr<FingeringScheduler> scheduler_;  // the run's tracks, when threads share them
+    std::size_t cursor_ = 0;                         // the next of them begin_track() expects
+    BeforeTrack before_track_;
+    const track_node* track_ = nullptr;  // the track being placed
+    std::vector<NotePlacement> placed_;  // per note of it
 };
 
 }  // namespace fretloom

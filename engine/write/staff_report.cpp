@@ -1,10 +1,36 @@
-#include "engine/write/track_printer.h"
+#include "engine/write/staff_report.h"
 
+#include "engine/write/chords.h"
 #include "engine/write/report.h"
 
 namespace fretloom {
 
-void TrackPrinter::begin_track(const TrackBlock& block) {
+// The report's order of effects: the banner and the information block here; a track's
+// header, its staff lines and the list of what it left out as its columns come; the blank
+// line after the tracks, the chord summary (only chords named on the staves above it) and
+// the advice at the end.
+void StaffReport::begin_file(const FileInfo& file) {
+    for (int i = 0; i < 6; ++i) note_vect_[i] = file.tuning.sounding_open(i);
+    lowest_note_ = file.lowest_note;
+    highest_note_ = file.highest_note;
+    list_unplaced_ = file.fingering != Fingering::classic;
+    chords_.emplace(ctx_.program, note_vect_);
+    staff_.emplace(ctx_, *chords_);
+    lines_ = StaffLines(ctx_.settings.tab_line_count, file.division);
+    print_header(ctx_);
+    if (ctx_.settings.doprint && !ctx_.settings.raw)
+        stopped_ = !print_information(ctx_, file.filename, file.midi_type, file.num_tracks,
+                                      file.empty_tracks);
+}
+
+void StaffReport::end_file() {
+    const RunSettings& s = ctx_.settings;
+    if (s.doprint) ctx_.out.printf("%s", "\r\n");
+    if (s.show_chord) print_chords(ctx_.out, ctx_.program, chords_->found());
+    if (s.adjust) print_advice(ctx_, lowest_note_, highest_note_, note_vect_);
+}
+
+void StaffReport::begin_track(const TrackBlock& block) {
     ReportWriter& out = ctx_.out;
     if (ctx_.profile.writes_track_separator) out.printf("%c", kTrackSeparator);
     printing_ = false;
@@ -23,6 +49,7 @@ void TrackPrinter::begin_track(const TrackBlock& block) {
     if (track.atoms.empty()) return;
     printing_ = true;
     unshown_.clear();
+    lines_.start_track();
 
     const char* eol = "\r\n";
     if (ctx_.settings.raw) {
@@ -41,56 +68,60 @@ void TrackPrinter::begin_track(const TrackBlock& block) {
     put(0, label_column(kLeftEdge, ' '));
 }
 
-void TrackPrinter::trace_note(const atom_node& atom, uint32_t clock_before) {
+void StaffReport::trace_note(const atom_node& atom, uint32_t clock_before) {
     ctx_.out.printf("Note = %d, DT = %ld.%s", atom.note,
                     static_cast<long>(static_cast<int32_t>(atom.dt)), "\r\n");
     ctx_.out.printf("current_ticks before: %ld.%s",
                     static_cast<long>(static_cast<int32_t>(clock_before)), "\r\n");
 }
 
-void TrackPrinter::trace_clock(uint32_t clock_after) {
+void StaffReport::trace_clock(uint32_t clock_after) {
     ctx_.out.printf("current_ticks after: %ld.%s",
                     static_cast<long>(static_cast<int32_t>(clock_after)), "\r\n");
 }
 
-void TrackPrinter::column(const Column& column, const atom_node* atoms,
-                          const PlacedColumn& placed) {
+void StaffReport::column(const Column& column, const atom_node* atoms,
+                         const PlacedColumn& placed) {
     print_column(column, atoms, placed);
 }
 
-void TrackPrinter::columns(const Column* columns, std::size_t count, const atom_node* atoms,
-                           const PlacedColumn* placed) {
+void StaffReport::columns(const Column* columns, std::size_t count, const atom_node* atoms,
+                          const PlacedColumn* placed) {
     for (std::size_t i = 0; i < count; ++i) print_column(columns[i], atoms, placed[i]);
 }
 
-inline void TrackPrinter::print_column(const Column& column, const atom_node* atoms,
-                                       const PlacedColumn& placed) {
+inline void StaffReport::print_column(const Column& column, const atom_node* atoms,
+                                      const PlacedColumn& placed) {
     if (!printing_) return;
     const bool debug = ctx_.settings.debug != 0;
     const int16_t width = ctx_.settings.tab_line_count;
-    const atom_node& first = atoms[column.first];
-    // The trace lines and a completed line come out in the order the notes are taken.
-    if (debug) trace_note(first, column.clock_before);
-    if (column.bar_cell >= 0 && column.bar_cell < width)
-        put(column.bar_cell, label_column(kBar, first.special));
-    if (column.line_break == LineBreak::after_bar) eject(width);
-    if (debug) trace_clock(column.clock_after);
-    if (column.line_break == LineBreak::before_column) eject(width);
+    const atom_node* const notes = atoms + column.first;
+    const LineStep step = lines_.next(column, atoms);
+    // The trace lines, the bar line and a completed line come out in the order the notes
+    // are taken: the first note's trace, its bar, the line that bar completed, the clock
+    // after it, the line the column itself completes, then its other notes.
+    if (debug) trace_note(notes[0], step.clock_before);
+    if (step.bar_cell >= 0 && step.bar_cell < width)
+        put(step.bar_cell, label_column(kBar, notes[0].special));
+    if (step.line_break == LineBreak::after_bar) eject(width);
+    if (debug) trace_clock(step.clock_after);
+    if (step.line_break == LineBreak::before_column) eject(width);
     if (debug) {
         for (uint32_t i = 1; i < column.count; ++i) {
-            trace_note(atoms[column.first + i], column.clock_after);
-            trace_clock(column.clock_after);
+            trace_note(notes[i], step.clock_after);
+            trace_clock(step.clock_after);
         }
     }
-    put(column.cell, placed.cells);
+    put(step.cell, column_cells(placed, notes, column.count));
     if (list_unplaced_)
         for (const NotePlacement& n : placed.notes)
             if (n.why != Unplaced::none) unshown_.push_back({column.bar, n.pitch, n.why});
 }
 
-void TrackPrinter::end_track(const TrackEnd& end) {
+void StaffReport::end_track() {
     if (!printing_) return;
     printing_ = false;
+    const TrackEnd end = lines_.end_track();
     if (end.line_break) eject(ctx_.settings.tab_line_count);
     put(end.edge_cell, label_column(kRightEdge, ' '));
     eject(end.edge_cell + 1);

@@ -1,0 +1,437 @@
+#include "engine/place/playable/fingering_search.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdlib>
+
+#include "engine/place/playable/fingering_costs.h"
+#include "engine/place/playable/passage_analysis.h"
+#include "engine/place/playable/string_lanes.h"
+
+namespace fretloom {
+
+namespace {
+
+// A fretted note and its string in one byte, as the search records its candidates.
+constexpr uint8_t pack(int string, int fret) { return static_cast<uint8_t>(string << 5 | fret); }
+constexpr int packed_string(uint8_t b) { return b >> 5; }
+constexpr int packed_fret(uint8_t b) { return b & 31; }
+static_assert(kTopFretFromNut < 32 && kMaxStrings <= 8);
+
+}  // namespace
+
+// The last chord of four notes or more: whether its grip had open strings.
+enum class FingeringSearch::Grip : int8_t { none, open, closed };
+
+// Where the search stands after a column, for one of its candidates: the cheapest way
+// there and what the hand holds and leaves ringing at that point.
+// The strings' frets are kept as string lanes (string_lanes.h).
+struct FingeringSearch::HandState {
+    int32_t cost;
+    int8_t hand;            // fret of the index finger: the hand covers hand .. hand + 3; 0 free
+    Grip grip;              // of the last chord of four notes or more
+    int8_t candidate;       // which candidate of its column it stands for
+    int8_t riff_root;       // string of the last power chord's root, -1 none yet
+    uint64_t held;          // fret stopped on each string, -1 none
+    uint64_t ring_fret;     // fret last played on each string, -1 none
+    uint64_t shape;         // frets of the last chord, -1 silent strings
+    uint64_t shape_played;  // the top bit of the lanes of the last chord's strings
+    std::array<uint32_t, kMaxStrings> ring_end;  // tick each string's note sounds until
+    uint32_t rings_until;                        // the latest of them
+};
+
+struct FingeringSearch::Step {
+    int from;      // the state it comes from
+    int32_t cost;  // the cheapest total so far
+    int8_t hand;   // the hand's position after it
+};
+
+// What a state brings into the next column, in the few words the ways into it read.
+struct FingeringSearch::Arrival {
+    int32_t cost;
+    int32_t hand;        // where the hand is; 0 after a rest, where it is free
+    uint64_t held;       // as in HandState
+    uint64_t ring_fret;  // as in HandState
+    uint64_t ringing;    // the top bit of the lanes of the strings still sounding
+};
+
+// The states after a column, the search's beam.
+struct FingeringSearch::Beam {
+    HandState states[kMaxCandidates];
+    int count = 0;
+};
+
+FingeringSearch::FingeringSearch(const Tuning& tuning) : tuning_(tuning), finder_(tuning) {}
+
+FingeringSearch::~FingeringSearch() = default;
+
+std::vector<NotePlacement> FingeringSearch::finger(const TrackNotes& track) {
+    track_ = &track.track;
+    placed_.assign(track.track.atoms.size(), NotePlacement{});
+    const auto& atoms = track.track.atoms;
+    const uint32_t window = strum_window(track);
+
+    // Both grow by every column; room for their most (every note a column of its own,
+    // each with all its candidates) spares the copies of regrowing, and pages never
+    // written cost no memory.
+    columns_.reserve(atoms.size());
+    const std::size_t choices_needed = std::size_t{kMaxCandidates} * 2 * atoms.size();
+    if (choices_room_ < choices_needed) {
+        choices_.reset();
+        choices_room_ = 0;
+        choices_ = std::make_unique_for_overwrite<uint8_t[]>(choices_needed);
+        choices_room_ = choices_needed;
+    }
+    group_columns(track, window, columns_);
+    PassageAnalysis passages(track.track, finder_, tuning_);
+    passages.mark(columns_, track.division);
+    closed_voicings_ = passages.plays_closed_voicings(columns_);
+
+    Beam beam;
+    beam.count = 1;
+    beam.states[0] = HandState{0, 0, Grip::none, 0, -1, ~0ull, ~0ull, ~0ull, 0, {}, 0};
+    search_columns(track, window, beam);
+    int best = 0;
+    for (int j = 1; j < beam.count; ++j)
+        if (beam.states[j].cost < beam.states[best].cost) best = j;
+    trace_back(beam.count > 0 ? beam.states[best].candidate : 0);
+    track_ = nullptr;
+    return std::move(placed_);
+}
+
+namespace {
+
+// Which kept note to give up when a column cannot be played whole: the last one that
+// doubles another note's pitch, else the last that doubles its pitch class, else the last.
+int note_to_drop(const int16_t* pitches, int count) {
+    for (int exact = 1; exact >= 0; --exact)
+        for (int i = count - 1; i > 0; --i)
+            for (int j = 0; j < i; ++j)
+                if (exact ? pitches[i] == pitches[j] : pitches[i] % 12 == pitches[j] % 12) return i;
+    return count - 1;
+}
+
+// How many notes of a chord keep the previous chord's grip (`shape`, played on the strings
+// of `shape_played`) moved up or down the neck: the same strings, every fret shifted alike
+// (an open grip moves as a barre). 0 otherwise.
+int moved_shape(uint64_t shape, uint64_t shape_played, uint64_t frets, const Candidate& cand) {
+    if (shape_played != cand.played_lanes || shape_played == 0) return 0;
+    // Each played lane becomes 0x80 + the fret's move (frets stay below 32: no borrows).
+    const uint64_t moves = (frets | lanes::kHigh) - (shape & lanes::kLow7);
+    const int first = __builtin_ctzll(shape_played) & ~7;
+    const uint64_t first_move = moves >> first & 0xFF;
+    const uint64_t played_bytes = (shape_played >> 7) * 0xFF;
+    if (((moves ^ first_move * lanes::kOnes) & played_bytes) != 0) return 0;
+    return first_move != 0x80 ? lanes::count(shape_played) : 0;
+}
+
+}  // namespace
+
+int FingeringSearch::give_up_note(uint32_t first, int16_t* pitches, uint32_t* kept, int count) {
+    const int drop = note_to_drop(pitches, count);
+    placed_[first + kept[drop]].why = Unplaced::no_string;
+    for (int k = drop; k + 1 < count; ++k) {
+        pitches[k] = pitches[k + 1];
+        kept[k] = kept[k + 1];
+    }
+    return count - 1;
+}
+
+int FingeringSearch::prepare_column(uint32_t first, uint32_t count, int16_t* pitches,
+                                    uint32_t* kept) {
+    const auto& atoms = track_->atoms;
+    const int16_t lowest = finder_.lowest_pitch(), highest = finder_.highest_pitch();
+    int n = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        NotePlacement& p = placed_[first + i];
+        const int16_t note = atoms[first + i].note;
+        const int16_t pitch = finder_.fold_into_range(note);
+        p.pitch = pitch;
+        if (pitch < lowest || pitch > highest) {
+            // A neck narrower than an octave leaves gaps no fold reaches.
+            p.why = note < lowest ? Unplaced::too_low : Unplaced::too_high;
+            continue;
+        }
+        // More notes than strings: drop one (doubles first) to make room for this one.
+        if (n == tuning_.strings) {
+            pitches[n] = pitch;
+            kept[n] = i;
+            give_up_note(first, pitches, kept, n + 1);
+            continue;
+        }
+        pitches[n] = pitch;
+        kept[n] = i;
+        ++n;
+    }
+    return n;
+}
+
+// What a grip costs on its own in a riff of closed power chords. The hand holds one grip
+// and moves it as a whole: its position counts once, at its lowest fret, and lightly (a
+// closed grip is as easy at the 7th fret as at the 2nd); an open string, or a chord other
+// than a power chord, costs more.
+int32_t FingeringSearch::riff_grip_cost(const Candidate& cand, int notes) {
+    if (cand.open || (notes > 1 && !cand.power_grip)) return cand.cost + cost::kOffTheRiffGrip;
+    int32_t frets = 0;
+    for (int k = 0; k < notes; ++k) frets += cand.fret[cand.note_string[k]];
+    return cand.cost - cost::kPerFret * frets + cost::kRiffPerFret * cand.lo;
+}
+
+// The cheapest way into one candidate of a column from the states after the column
+// before (`arrivals`: what each brings; `states`: the rest of each, for chords): where it
+// comes from, what it costs in all, where the hand ends up. `kSingle`: the column is one
+// note, which leaves out the chord terms and reads the one string's lane directly.
+template <bool kSingle>
+FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record, const Candidate& cand,
+                                                 int notes, const Arrival* arrivals,
+                                                 const HandState* states, int state_count) const {
+    int32_t own = cand.cost;
+    if (record.box >= 0)
+        for (int k = 0; k < notes; ++k) {
+            const int fret = cand.fret[cand.note_string[k]];
+            if (fret < record.box || fret > record.box + limit::kMaxSpan - 1)
+                own += cost::kOutOfBox;
+        }
+    if (record.slide >= 0 && cand.note_string[0] != record.slide) own += cost::kOutOfBox;
+    if (record.drone >= 0 && cand.fret[record.drone] != 0) own += cost::kOutOfBox;
+    if (record.closed_riff) own = riff_grip_cost(cand, notes);
+    // What the candidate brings, read once: the loop below runs for every state.
+    const int root = cand.lowest_string;
+    const uint64_t frets = cand.fret_lanes;
+    const uint64_t fretted_lanes = cand.fretted_lanes, played_lanes = cand.played_lanes;
+    // A melody note on an open treble string: the hand's positions past the open one from
+    // which it could fret the note instead.
+    const bool open_melody = notes == 1 && cand.open && cand.note_string[0] < limit::kTrebleStrings;
+    const uint32_t fretted_from =
+        open_melody ? finder_.positions(tuning_.sounding_open(cand.note_string[0])) &
+                          ~0u << (cost::kOpenPosition + 1)
+                    : 0;
+    const Grip grip = cand.open ? Grip::open : Grip::closed;
+    const bool riff_grip = cand.power_grip && record.closed_riff;
+    const int32_t open_away = cost::kOpenAwayFromNut * cand.open_notes;
+    // A single note's string: its lane's shift, and its fret.
+    const int lane = 8 * cand.note_string[0];
+    const uint64_t note_fret = static_cast<uint8_t>(cand.fret[cand.note_string[0]]);
+    // Where the hand goes when it moves: as little as it can, the index finger at most
+    // on the lowest fret, so between hand_lo and hand_hi; a barre, or a grip wider than
+    // four frets, puts it right there. In a phrase's box it goes from the box: the same
+    // from every state, a range of one position.
+    const bool fretted = cand.lo > 0;
+    const int fretted_notes = cand.fretted;
+    int hand_lo = cand.lowest_hand, hand_hi = cand.lo;
+    if (record.box > 0) hand_lo = hand_hi = std::min(std::max(int{record.box}, hand_lo), hand_hi);
+    const bool free_up = record.box <= 0 && cand.lo >= cost::kUpTheNeck && !record.closed_riff;
+    Step best{0, INT32_MAX, 0};
+    // Every state, in order (of equal ways the first wins): the states are few, and
+    // weighing each costs less than a guess at which to skip.
+    for (int j = 0; j < state_count; ++j) {
+        const Arrival& from = arrivals[j];
+        int32_t cost = from.cost + own;
+        int held, cut;
+        if constexpr (kSingle) {
+            held = fretted && (from.held >> lane & 0xFF) == note_fret;
+            cut = (from.ringing >> (lane + 7) & 1) && (from.ring_fret >> lane & 0xFF) != note_fret;
+        } else {
+            held = lanes::count(fretted_lanes & ~lanes::differ(from.held, frets));
+            const uint64_t ringing = from.ringing & played_lanes;  // mostly none
+            cut = ringing ? lanes::count(ringing & lanes::differ(from.ring_fret, frets)) : 0;
+        }
+        cost += cost::kRingingString * cut;
+        // Re-plucking what the hand holds moves nothing. A free hand takes a grip up the
+        // neck with the index on its lowest fret (a riff's grip goes where the riff's costs
+        // put it).
+        const int was = from.hand;
+        const bool moves = fretted && held < fretted_notes;
+        const int hand = !moves                ? was
+                         : was == 0 && free_up ? hand_hi
+                                               : std::min(std::max(was, hand_lo), hand_hi);
+        // The first positions are one: an open-position hand reaches frets 1 to 5
+        // without a shift. A free hand travels nowhere.
+        const bool at_nut = hand <= cost::kOpenPosition && was <= cost::kOpenPosition;
+        const int travel = at_nut || was == 0 ? 0 : std::abs(hand - was);
+        cost += (travel != 0 ? cost::kHandShift : 0) + cost::kHandShiftPerFret * travel;
+        cost -= hand == was ? cost::kHeldNote * held : 0;
+        if (hand >= cost::kUpTheNeck) cost += open_away;
+        if (fretted_from >> was & 1) cost += cost::kOpenInReach;
+        if constexpr (!kSingle) {  // a single note is no chord, nor a power grip
+            const HandState& state = states[j];
+            // (The strings' test first: without it the compiler works the moves out for
+            // every chord, though the strings seldom match.) A riff's power chords move as
+            // one grip already (its root's string costs).
+            const int moved =
+                notes >= limit::kChord && !riff_grip && state.shape_played == played_lanes
+                    ? moved_shape(state.shape, state.shape_played, frets, cand)
+                    : 0;
+            cost -= cost::kShapeMoved * moved;
+            if (notes >= limit::kFullChord && !moved && state.grip != Grip::none &&
+                state.grip != grip)
+                cost += cost::kGripChange;
+            if (riff_grip && state.riff_root >= 0 && state.riff_root != root) {
+                cost += cost::kRiffRootString;
+                // A root a step from the last one slides along its string.
+                const int last_root = tuning_.sounding_open(state.riff_root) +
+                                      static_cast<int8_t>(state.ring_fret >> (8 * state.riff_root));
+                const int root_pitch = tuning_.sounding_open(root) + cand.fret[root];
+                if (std::abs(root_pitch - last_root) <= limit::kRootStep)
+                    cost += cost::kRootStepOffString;
+            }
+        }
+        if (cost < best.cost) best = Step{j, cost, static_cast<int8_t>(hand)};
+    }
+    return best;
+}
+
+void FingeringSearch::search_columns(const TrackNotes& track, uint32_t window, Beam& beam) {
+    // Each note's duration, or none (the notes then ring nowhere).
+    const uint32_t* durations = track.track.durations.size() == track.track.atoms.size()
+                                    ? track.track.durations.data()
+                                    : nullptr;
+    // The states after the column before and after this one, swapped at each column.
+    Beam buffers[2];
+    buffers[0] = beam;
+    Beam* states = &buffers[0];
+    Beam* next = &buffers[1];
+
+    // In locals: the records are bytes, whose stores the compiler takes to touch members.
+    std::size_t choices = 0;
+    CandidateFinder& finder = finder_;
+    std::vector<ColumnRecord>& columns = columns_;
+    int16_t pitches[kMaxStrings + 1];
+    uint32_t kept[kMaxStrings + 1];
+    const std::size_t end = columns.size();
+    for (std::size_t index = 0; index < end; ++index) {
+        ColumnRecord& record = columns[index];
+        record.choice = static_cast<uint32_t>(choices);
+        int n = prepare_column(record.first, record.count, pitches, kept);
+        int found = 0;
+        const Candidate* cands = nullptr;
+        while (n > 0) {
+            // A riff's chords are its movable grips, where they can be.
+            if (record.closed_riff && n > 1) cands = finder.find(pitches, n, false, found, true);
+            const bool closed_voicing = closed_voicings_ && n >= limit::kChord;
+            if (found == 0) cands = finder.find(pitches, n, false, found, false, closed_voicing);
+            if (found == 0) cands = finder.find(pitches, n, true, found, false, closed_voicing);
+            if (found > 0) break;
+            n = give_up_note(record.first, pitches, kept, n);
+        }
+        record.candidates = static_cast<uint8_t>(found);
+        record.kept = static_cast<uint8_t>(n);
+        // A riff's first power chord is weighed against no root before it.
+        if (record.riff_start)
+            for (int j = 0; j < states->count; ++j) states->states[j].riff_root = -1;
+        if (found > 0) {
+            choices = step_column(record, cands, found, n, kept, durations, window, choices,
+                                  *states, *next);
+            std::swap(states, next);
+        }
+    }
+    beam = *states;
+}
+
+// One column of the search: the cheapest way into each of its `found` candidates from the
+// states before it, the records trace_back reads (at `choices`; returns where the next
+// column's go), and the states kept after it.
+std::size_t FingeringSearch::step_column(ColumnRecord& record, const Candidate* cands, int found,
+                                         int n, const uint32_t* kept, const uint32_t* durations,
+                                         uint32_t window, std::size_t choices, const Beam& before,
+                                         Beam& after) const {
+    const HandState* states = before.states;
+    const int state_count = before.count;
+    // What each state brings into this column, and the strings each way into it
+    // would cut off. A free hand (at the start, after a rest) goes where it is needed
+    // at no cost: it arrives from the nut.
+    Arrival arrivals[kMaxCandidates];
+    const uint32_t sounding_after = record.tick + window;
+    for (int j = 0; j < state_count; ++j) {
+        const HandState& state = states[j];
+        uint64_t lanes_ringing = 0;
+        if (state.rings_until > sounding_after)
+            for (int s = 0; s < kMaxStrings; ++s)
+                lanes_ringing |= uint64_t{state.ring_end[s] > sounding_after} << (8 * s + 7);
+        arrivals[j] = Arrival{state.cost, record.after_rest ? 0 : state.hand, state.held,
+                              state.ring_fret, lanes_ringing};
+    }
+    Step steps[kMaxCandidates];
+    int32_t lowest_cost = INT32_MAX;
+    if (n == 1)
+        for (int c = 0; c < found; ++c) {
+            steps[c] = step_into<true>(record, cands[c], n, arrivals, states, state_count);
+            lowest_cost = std::min(lowest_cost, steps[c].cost);
+        }
+    else
+        for (int c = 0; c < found; ++c) {
+            steps[c] = step_into<false>(record, cands[c], n, arrivals, states, state_count);
+            lowest_cost = std::min(lowest_cost, steps[c].cost);
+        }
+    // Each candidate has a record (trace_back finds it by the candidate's number): the
+    // candidate before it on its cheapest way, then where its notes go. Only the ways
+    // kept below write theirs: no path runs through the others.
+    const std::size_t stride = 1 + static_cast<std::size_t>(n);
+    uint8_t* const records = choices_.get() + record.choice;
+    // Ways far costlier than the cheapest hardly ever win later: drop them, so that a
+    // column is weighed against few. Only differences count: keep the totals small
+    // however long the track.
+    int next_count = 0;
+    for (int c = 0; c < found; ++c) {
+        const Step& step = steps[c];
+        if (step.cost - lowest_cost > cost::kBeam) continue;
+        const Candidate& cand = cands[c];
+        const HandState& from = states[step.from];
+        uint8_t* const out = records + stride * static_cast<std::size_t>(c);
+        out[0] = static_cast<uint8_t>(from.candidate);
+        for (int k = 0; k < n; ++k)
+            out[1 + k] = pack(cand.note_string[k], cand.fret[cand.note_string[k]]);
+        HandState& to = after.states[next_count++];
+        to = from;
+        to.cost = step.cost - lowest_cost;
+        to.candidate = static_cast<int8_t>(c);
+        if (step.hand != from.hand) to.held = ~0ull;
+        to.hand = step.hand;
+        if (n >= limit::kFullChord) to.grip = cand.open ? Grip::open : Grip::closed;
+        if (record.closed_riff && cand.power_grip) to.riff_root = cand.lowest_string;
+        const uint64_t frets = cand.fret_lanes;
+        if (n >= limit::kChord) {
+            to.shape = frets;
+            to.shape_played = cand.played_lanes;
+        }
+        // The strings played now hold their frets (an open string holds none).
+        const uint64_t played = (cand.played_lanes >> 7) * 0xFF;
+        const uint64_t fretted = (cand.fretted_lanes >> 7) * 0xFF;
+        to.held = (to.held & ~played) | (frets & fretted) | (played & ~fretted);
+        to.ring_fret = (to.ring_fret & ~played) | (frets & played);
+        for (int k = 0; k < n; ++k) {
+            const uint32_t end = durations ? record.tick + durations[record.first + kept[k]] : 0;
+            to.ring_end[cand.note_string[k]] = end;
+            to.rings_until = std::max(to.rings_until, end);
+        }
+    }
+    after.count = next_count;
+    return choices + stride * static_cast<std::size_t>(found);
+}
+
+// Walks the chosen path from the last column back, writing each kept note's string and
+// fret; the notes prepare_column gave up keep their reasons.
+void FingeringSearch::trace_back(int best) {
+    const std::vector<ColumnRecord>& columns = columns_;
+    // `best`: the last column's chosen candidate (not its state: the beam renumbers them).
+    for (auto it = columns.rbegin(); it != columns.rend(); ++it) {
+        const ColumnRecord& col = *it;
+        if (col.candidates == 0) continue;
+        const uint8_t* choice =
+            choices_.get() + col.choice + static_cast<uint32_t>(best) * (1u + col.kept);
+        const uint8_t* where = choice + 1;
+        for (uint32_t i = 0; i < col.count; ++i) {
+            NotePlacement& p = placed_[col.first + i];
+            if (p.why != Unplaced::none) continue;
+            const int string = packed_string(*where);
+            const int fret = packed_fret(*where++);
+            p.string = static_cast<int8_t>(string);
+            p.fret = static_cast<int8_t>(fret);
+            p.pitch = static_cast<int16_t>(tuning_.sounding_open(string) + fret);
+        }
+        best = choice[0];
+    }
+}
+
+}  // namespace fretloom

@@ -1,0 +1,71 @@
+// The search of the playable fingering: the cheapest way through a whole track's columns
+// (a Viterbi search over each column's few cheapest fingerings, passage_analysis.h's marks
+// among the costs): the hand's span and travel, low positions and open strings, known
+// chord grips, staying in a position, notes left ringing.
+//
+// A searcher belongs to one thread at a time. What it gives for a track depends on the
+// track alone, never on the tracks it searched before (its finder's remembered answers
+// are the answers it would work out again).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/place/placement.h"
+#include "engine/place/playable/fingering_candidates.h"
+#include "engine/place/playable/passage_analysis.h"
+
+namespace fretloom {
+
+class FingeringSearch {
+public:
+    explicit FingeringSearch(const Tuning& tuning);
+    ~FingeringSearch();
+    FingeringSearch(const FingeringSearch&) = delete;
+    FingeringSearch& operator=(const FingeringSearch&) = delete;
+
+    // Each note of `track`, in its order: its string, fret and sounding pitch, or why no
+    // string takes it. Throws std::bad_alloc when memory runs out (the searcher stays
+    // usable).
+    std::vector<NotePlacement> finger(const TrackNotes& track);
+
+private:
+    enum class Grip : int8_t;
+    struct HandState;
+    struct Step;
+    struct Arrival;
+    struct Beam;
+
+    // The notes of one column as they can be played: each note's pitch after folding it
+    // into the neck's range, and which notes no string can take. Returns the notes kept.
+    int prepare_column(uint32_t first, uint32_t count, int16_t* pitches, uint32_t* kept);
+    // Takes one of `count` kept notes out of the search (no string for it); returns the
+    // notes left.
+    int give_up_note(uint32_t first, int16_t* pitches, uint32_t* kept, int count);
+    static int32_t riff_grip_cost(const Candidate& cand, int notes);
+    template <bool kSingle>
+    Step step_into(const ColumnRecord& record, const Candidate& cand, int notes,
+                   const Arrival* arrivals, const HandState* states, int state_count) const;
+    // The search over every column from the states in `beam`, which it leaves holding the
+    // states after the last column.
+    void search_columns(const TrackNotes& track, uint32_t window, Beam& beam);
+    std::size_t step_column(ColumnRecord& record, const Candidate* cands, int found, int notes,
+                            const uint32_t* kept, const uint32_t* durations, uint32_t window,
+                            std::size_t choices, const Beam& before, Beam& after) const;
+    void trace_back(int best);
+
+    const Tuning tuning_;
+    CandidateFinder finder_;
+    const track_node* track_ = nullptr;  // the track being searched
+    std::vector<NotePlacement> placed_;  // per note of it
+    std::vector<ColumnRecord> columns_;  // its columns
+    // Per column: its candidates, as trace_back reads them; room for a track's most, not
+    // initialised (finger writes what is read).
+    std::unique_ptr<uint8_t[]> choices_;
+    std::size_t choices_room_ = 0;
+    bool closed_voicings_ = false;  // the track's chords are jazz voicings
+};
+
+}  // namespace fretloom

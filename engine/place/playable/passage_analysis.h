@@ -1,0 +1,61 @@
+// What a track's passages ask of the hand, worked out before the search: the columns the
+// notes are played in, the boxes a lead line's phrases sit in, the riffs played in closed
+// power-chord grips, the treble strings left droning under a melody, and whether the
+// track's chords are closed voicings. The search reads the marks as costs.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/place/placement.h"
+#include "engine/place/playable/fingering_candidates.h"
+
+namespace fretloom {
+
+// One column of the search: where its notes are, what the analysis marked on it, and
+// where the search keeps its candidates.
+struct ColumnRecord {
+    uint32_t first;   // first note in the track's atoms
+    uint32_t count;   // notes of the column
+    uint32_t tick;    // absolute tick of its first note
+    uint32_t choice;  // where its candidates start in the search's records
+    uint8_t candidates;
+    uint8_t kept;      // notes that went into the search
+    int8_t box;        // the phrase's hand position, -1 free
+    int8_t slide;      // the string a lead line slides along here, -1 none
+    int8_t drone;      // the treble string left open under or over a moving melody, -1 none
+    bool closed_riff;  // part of a riff played in closed power-chord grips
+    bool after_rest;   // silence before it: the hand may move freely
+    bool riff_start;   // the first column of such a riff: no root before it
+};
+
+// The ticks within which notes starting after a column's first join it: a strum's spread
+// at the track's opening tempo, never a 32nd note (fast runs stay single notes).
+uint32_t strum_window(const TrackNotes& track);
+
+// The track's columns, as ColumnBuilder gives them to the run (notes within `window` of a
+// column's first), each knowing whether a rest comes before it. `columns` is cleared
+// first.
+void group_columns(const TrackNotes& track, uint32_t window, std::vector<ColumnRecord>& columns);
+
+class PassageAnalysis {
+public:
+    PassageAnalysis(const track_node& track, CandidateFinder& finder, const Tuning& tuning)
+        : atoms_(track.atoms), finder_(finder), tuning_(tuning) {}
+
+    // Marks the phrases' boxes and slides, the closed riffs and the drones on `columns`.
+    void mark(std::vector<ColumnRecord>& columns, uint32_t division);
+    // Whether the track's chords are voiced as jazz and bossa nova players voice them.
+    bool plays_closed_voicings(const std::vector<ColumnRecord>& columns) const;
+
+private:
+    void choose_phrase_boxes(std::vector<ColumnRecord>& columns, uint32_t division) const;
+    void choose_riff_grips(std::vector<ColumnRecord>& columns, uint32_t division);
+    void choose_drones(std::vector<ColumnRecord>& columns) const;
+
+    const std::vector<atom_node>& atoms_;
+    CandidateFinder& finder_;
+    const Tuning& tuning_;
+};
+
+}  // namespace fretloom
