@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "engine/write/musicxml_harmony.h"
 
@@ -100,9 +101,14 @@ void append_mark(pugi::xml_node measure, const Mark& mark, uint32_t offset) {
         direction.append_child("sound").append_attribute("tempo") = tempo.c_str();
 }
 
-void append_tie(pugi::xml_node note, const char* name, uint8_t tie) {
-    if (tie & kTieStop) note.append_child(name).append_attribute("type") = "stop";
-    if (tie & kTieStart) note.append_child(name).append_attribute("type") = "start";
+// `number` (0: none) tells apart ties that are open at once.
+void append_tie(pugi::xml_node note, const char* name, uint8_t tie, int number = 0) {
+    for (const auto& [bit, type] : {std::pair{kTieStop, "stop"}, std::pair{kTieStart, "start"}}) {
+        if (!(tie & bit)) continue;
+        pugi::xml_node element = note.append_child(name);
+        element.append_attribute("type") = type;
+        if (number) element.append_attribute("number") = number;
+    }
 }
 
 // One <note> of an event: `k` its note (-1 for a rest), on `staff` in `voice`; `chord`
@@ -140,7 +146,9 @@ void append_note(pugi::xml_node measure, const Measure& m, const Event& event, i
     const bool tuplet_mark = event.tuplet != kTupletNone && !chord;
     if (!(played && event.tie) && !tuplet_mark && !tab) return;
     pugi::xml_node notations = note.append_child("notations");
-    if (played) append_tie(notations, "tied", event.tie);
+    // On the TAB staff a string holds one note at a time: its number names the tie, so that
+    // a reader never joins two strings' notes of the same pitch.
+    if (played) append_tie(notations, "tied", event.tie, tab ? played->string + 1 : 0);
     if (tuplet_mark) {
         if (event.tuplet & kTupletStart)
             notations.append_child("tuplet").append_attribute("type") = "start";

@@ -45,13 +45,29 @@ std::string file_text(const std::string& text) {
     return out;
 }
 
+// The blocks that become parts: those with notes; when none has any, every block that
+// names a track (a score needs a part, however empty).
+bool is_part(const TrackBlock& block, bool any_notes) {
+    return block.index >= 0 && block.track && (!any_notes || !block.track->atoms.empty());
+}
+
+// The instrument the strings make. Notation programs choose their staff setup by this name
+// (one of them takes a TAB staff's tuning only from a guitar's or a bass's part, and
+// refingers every note otherwise), so it names the kind of instrument, not the track.
+const char* instrument_name(const Tuning& tuning) {
+    int lowest = 127;
+    for (int s = 0; s < tuning.strings; ++s) lowest = std::min<int>(lowest, tuning.open[s]);
+    constexpr int kC2 = 36;
+    return tuning.strings <= 5 && lowest < kC2 ? "Bass Guitar" : "Guitar";
+}
+
 // The first program change of the track's notes' channel, or -1.
 int first_program(const track_node&) { return -1; }
 
 }  // namespace
 
-MusicXmlWriter::MusicXmlWriter(ReportWriter& out, const RunSettings& settings, Chords& chords)
-    : out_(out), show_chord_(settings.show_chord != 0), chords_(chords) {}
+MusicXmlWriter::MusicXmlWriter(ReportWriter& out, const RunSettings& settings, Program program)
+    : out_(out), show_chord_(settings.show_chord != 0), program_(program) {}
 
 void MusicXmlWriter::begin_file(const FileInfo& file) {
     tuning_ = file.tuning;
@@ -63,9 +79,13 @@ void MusicXmlWriter::begin_file(const FileInfo& file) {
 
     // The measures: as long as the longest of the tracks written.
     uint32_t end = 0;
+    any_notes_ = false;
+    if (file.blocks)
+        for (const TrackBlock& block : *file.blocks)
+            any_notes_ |= block.index >= 0 && block.track && !block.track->atoms.empty();
     if (file.blocks)
         for (const TrackBlock& block : *file.blocks) {
-            if (!block.track) continue;
+            if (!is_part(block, any_notes_)) continue;
             const track_node& track = *block.track;
             uint32_t tick = track.first_tick;
             for (std::size_t i = 0; i < track.atoms.size(); ++i) {
@@ -96,7 +116,7 @@ void MusicXmlWriter::write_part_list(const FileInfo& file) {
     int part = 0;
     if (file.blocks)
         for (const TrackBlock& block : *file.blocks) {
-            if (block.index < 0 || !block.track) continue;
+            if (!is_part(block, any_notes_)) continue;
             const std::string id = "P" + std::to_string(++part);
             const track_node& track = *block.track;
             std::string name = file_text(track.track_name);
@@ -106,10 +126,7 @@ void MusicXmlWriter::write_part_list(const FileInfo& file) {
             score_part.append_child("part-name").text().set(name.c_str());
             pugi::xml_node instrument = score_part.append_child("score-instrument");
             instrument.append_attribute("id") = (id + "-I1").c_str();
-            const std::string instrument_name = file_text(track.instrument_name);
-            instrument.append_child("instrument-name")
-                .text()
-                .set(instrument_name.empty() ? name.c_str() : instrument_name.c_str());
+            instrument.append_child("instrument-name").text().set(instrument_name(tuning_));
             pugi::xml_node midi = score_part.append_child("midi-instrument");
             midi.append_attribute("id") = (id + "-I1").c_str();
             const int channel = block.channel >= 0    ? block.channel
@@ -119,11 +136,17 @@ void MusicXmlWriter::write_part_list(const FileInfo& file) {
             if (const int program = first_program(track); program >= 0)
                 midi.append_child("midi-program").text().set(program + 1);
         }
+    if (part == 0) {
+        // A file without a track still makes a score: one part of silent measures.
+        pugi::xml_node score_part = list.append_child("score-part");
+        score_part.append_attribute("id") = "P1";
+        score_part.append_child("part-name");
+    }
     print(out_, doc, 1);
 }
 
 void MusicXmlWriter::begin_track(const TrackBlock& block) {
-    track_ = block.index >= 0 && block.track ? block.track : nullptr;
+    track_ = is_part(block, any_notes_) ? block.track : nullptr;
     notes_.clear();
     marks_.clear();
 }
@@ -156,7 +179,7 @@ void MusicXmlWriter::column(const Column& column, const atom_node* atoms,
         notes_.push_back(note);
     });
     if (!show_chord_) return;
-    std::string name = chord_of(chords_, tuning_, placed);
+    std::string name = chord_of(program_, tuning_, placed);
     if (name.empty()) return;
     Mark mark;
     mark.kind = MarkKind::harmony;
@@ -164,8 +187,13 @@ void MusicXmlWriter::column(const Column& column, const atom_node* atoms,
     marks_.push_back({column.tick, std::move(mark)});
 }
 
-void MusicXmlWriter::end_track(const TrackEnd&) {
+void MusicXmlWriter::end_track() {
     if (!track_) return;
+    write_part();
+    track_ = nullptr;
+}
+
+void MusicXmlWriter::write_part() {
     // Tempo changes stand in every part, over its first staff.
     std::vector<musicxml::TimedMark> marks;
     if (tempo_->changes.empty() || tempo_->changes.front().tick > 0) {
@@ -197,9 +225,15 @@ void MusicXmlWriter::end_track(const TrackEnd&) {
         print(out_, doc, 2);
     });
     out_.put("  </part>\n");
-    track_ = nullptr;
 }
 
-void MusicXmlWriter::end_file() { out_.put("</score-partwise>\n"); }
+void MusicXmlWriter::end_file() {
+    if (part_ == 0) {
+        notes_.clear();
+        marks_.clear();
+        write_part();
+    }
+    out_.put("</score-partwise>\n");
+}
 
 }  // namespace fretloom

@@ -20,20 +20,22 @@ namespace fretloom {
 
 class MusicXmlWriter final : public TabWriter {
 public:
-    MusicXmlWriter(ReportWriter& out, const RunSettings& settings, Chords& chords);
+    MusicXmlWriter(ReportWriter& out, const RunSettings& settings, Program program);
 
     void begin_file(const FileInfo& file) override;
     void begin_track(const TrackBlock& block) override;
     void column(const Column& column, const atom_node* atoms, const PlacedColumn& placed) override;
-    void end_track(const TrackEnd& end) override;
+    void end_track() override;
     void end_file() override;
 
 private:
     void write_part_list(const FileInfo& file);
+    // The part of the notes and marks collected, in every measure.
+    void write_part();
 
     ReportWriter& out_;
     const bool show_chord_;
-    Chords& chords_;
+    Program program_;
     Tuning tuning_;
     uint32_t division_ = 0;
     const TempoMap* tempo_ = nullptr;
@@ -42,6 +44,7 @@ private:
 
     const track_node* track_ = nullptr;  // the block being written, null when none
     int part_ = 0;                       // parts written so far
+    bool any_notes_ = false;             // some block to write has notes
     std::vector<musicxml::PartNote> notes_;
     std::vector<musicxml::TimedMark> marks_;
 };
