@@ -21,7 +21,7 @@ endif()
 option(FRETLOOM_HARDEN "Build optimised programs with fortified functions and full relro" ON)
 set(FRETLOOM_HARDEN_COMPILE_FLAGS)
 set(FRETLOOM_HARDEN_LINK_FLAGS)
-if(FRETLOOM_HARDEN AND NOT FRETLOOM_SANITIZE AND NOT FRETLOOM_FUZZ)
+if(FRETLOOM_HARDEN AND NOT FRETLOOM_SANITIZE AND NOT FRETLOOM_TSAN AND NOT FRETLOOM_FUZZ)
   set(optimised "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
   set(FRETLOOM_HARDEN_COMPILE_FLAGS
     "$<${optimised}:-D_FORTIFY_SOURCE=2>" -fstack-protector-strong)

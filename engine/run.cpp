@@ -116,8 +116,10 @@ int16_t Run::run(const uint8_t* bytes, std::size_t size) {
         out.printf("MIDI: division %ld.%s",
                    static_cast<long>(static_cast<int32_t>(input_.division)), eol);
     }
-    // The playable fingering keeps a string that still rings for its note.
-    db_.keep_durations(s.fingering == Fingering::playable || s.format == OutputFormat::musicxml);
+    // The playable fingering keeps a string that still rings for its note; the formats
+    // beyond the report write each note's length and bend.
+    db_.keep_durations(s.fingering == Fingering::playable || s.format != OutputFormat::report);
+    db_.keep_expression(s.format != OutputFormat::report);
     bool ok = read_tracks();
     source_.close();
     if (!ok) return 0;
@@ -244,7 +246,7 @@ int16_t Run::report_phase() {
     if (s.adjust && leaves_notes_out(s)) note_range(selection, lowest, highest);
     writer->begin_file(FileInfo{midi_filename_, input_.midi_type, input_.num_tracks,
                                 input_.division, db_.tempo_map, strategy->tuning(), s.fingering,
-                                db_.empty_tracks(), lowest, highest, &selection.blocks});
+                                db_.empty_tracks(), lowest, highest});
     if (writer->stopped()) return 0;
     if (writer->writes_tracks()) write_tracks(selection, *strategy, *writer);
     writer->end_file();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds FRETLOOM and runs the whole test suite twice (the presets of CMakePresets.json): a
 # normal build, then everything again, the window tests included, under AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# and UndefinedBehaviorSanitizer. Then the playable fingering's tests and a threaded
+# conversion of a large generated file under ThreadSanitizer (the tsan preset builds only
+# the engine, tabcmd and those tests).
 #
 # FRETLOOM_WERROR=ON (as continuous integration sets it) makes every compiler warning an
 # error.
@@ -11,7 +13,7 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 werror=${FRETLOOM_WERROR:-OFF}
 
-for preset in default sanitize; do
+for preset in default sanitize tsan; do
   cmake --preset "$preset" -DFRETLOOM_WERROR="$werror"
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"

@@ -34,8 +34,7 @@ namespace {
 QPushButton* push_button(const char* text, const char* name, QWidget* parent) {
     auto* button = new QPushButton(QString::fromLatin1(text), parent);
     button->setObjectName(QString::fromLatin1(name));
-    // No default button: Enter in the input box does nothing, as in the rest of the
-    // program's dialogs.
+    // No default button: Return is taken by the input box (it displays the chord).
     button->setAutoDefault(false);
     return button;
 }
@@ -60,6 +59,7 @@ ChordViewer::ChordViewer(UiPort& port, Colour foreground, Colour background, QWi
     input_->setMaxLength(static_cast<int>(kChordNameMax));
     input_->setFixedWidth(input_->fontMetrics().horizontalAdvance(QStringLiteral("MMMMMMM")));
     prompt->setBuddy(input_);
+    connect(input_, &QLineEdit::returnPressed, this, &ChordViewer::press_display);
     layout->addWidget(input_, 0, Qt::AlignHCenter);
 
     auto* display = push_button("Display", "display_button", this);

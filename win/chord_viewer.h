@@ -59,8 +59,9 @@ public:
     void press_display();
 
 public slots:
-    // Escape does nothing; the window's close button and Close end the viewer.
-    void reject() override {}
+    // Escape, the window's close button and Close end the viewer; Return in the input
+    // box presses Display.
+    void reject() override { done(1); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -29,6 +29,7 @@ void track(T& target, int number) { target.show_track(number - (cmd::first_track
 constexpr std::array kMenu{
     R{R::popup, "&File", 0},
     R{R::item, "&Open Midifile", cmd::open_midifile, call<&T::open_midifile>, "Ctrl+O"},
+    R{R::item, "&Reload", cmd::reload, call<&T::reload>, "F5"},
     R{R::item, "&Save Tabulature", cmd::save_tabulature, call<&T::save_tabulature>, "Ctrl+S"},
     R{R::item, "&Print Tab", cmd::print_tab, call<&T::print_tab>, "Ctrl+P"},
     R{R::item, "Print &Setup", cmd::print_setup, call<&T::print_setup>},
@@ -36,11 +37,12 @@ constexpr std::array kMenu{
     R{R::end, nullptr, 0},
 
     R{R::popup, "&Edit", 0},
-    R{R::item, "&Undo", cmd::undo, edit<EditCommand::undo>},
-    R{R::item, "&Copy", cmd::copy, edit<EditCommand::copy>},
-    R{R::item, "&Paste", cmd::paste, edit<EditCommand::paste>},
-    R{R::item, "Cu&t", cmd::cut, edit<EditCommand::cut>},
-    R{R::item, "&Select All", cmd::select_all, edit<EditCommand::select_all>},
+    // The text window takes these keys itself while it has the focus; the menu shows them.
+    R{R::item, "&Undo", cmd::undo, edit<EditCommand::undo>, "Ctrl+Z"},
+    R{R::item, "&Copy", cmd::copy, edit<EditCommand::copy>, "Ctrl+C"},
+    R{R::item, "&Paste", cmd::paste, edit<EditCommand::paste>, "Ctrl+V"},
+    R{R::item, "Cu&t", cmd::cut, edit<EditCommand::cut>, "Ctrl+X"},
+    R{R::item, "&Select All", cmd::select_all, edit<EditCommand::select_all>, "Ctrl+A"},
     R{R::item, "Clear &Buffer", cmd::clear_buffer, edit<EditCommand::clear_buffer>},
     R{R::end, nullptr, 0},
 

@@ -32,6 +32,8 @@ inline constexpr int display_chord = 519;
 inline constexpr int foreground_first = 520;  // 520..524: Black, White, Cyan, Wheat, Yellow
 inline constexpr int background_first = 530;  // 530..534: the same colours
 inline constexpr int invert = 540;
+// Converts the shown file again with the current options.
+inline constexpr int reload = 550;
 inline constexpr int first_track = 1000;  // track n has 999 + n
 inline constexpr int track_end = 2000;    // track commands lie below this
 // The about box has no number in the command table; its item carries this one.
@@ -44,6 +46,7 @@ class CommandTarget {
 public:
     virtual ~CommandTarget() = default;
     virtual void open_midifile() = 0;
+    virtual void reload() = 0;
     virtual void save_tabulature() = 0;
     virtual void print_tab() = 0;
     virtual void print_setup() = 0;

@@ -4,11 +4,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 
 #include "options_file.h"
 #include "program_settings.h"
@@ -42,36 +42,66 @@ const SelectionControl kSelectionControls[2] = {
     {panel::split_channels, "Split channels", "split_channels_box", &RunSettings::split_channels},
 };
 
+const TextBoxControl kTextBoxes[4] = {
+    {panel::tab_line_count_box, "Tab Values/Line:", "tab_line_count_label", "tab_line_count_box", 2,
+     2, false},
+    {panel::transpose_box, "Transpose Steps:", "transpose_label", "transpose_box", 4, 2, false},
+    {panel::capo_box, "Capo:", "capo_label", "capo_box", 4, 5, false},
+    {panel::open_strings_box, "Open Strings:", "open_strings_label", "open_strings_box", 6, 5,
+     true},
+};
+
 namespace {
 
 // The fingering choice's items, in the order of the Fingering values.
 constexpr const char* kFingeringItems[] = {"Classic", "Playable"};
+
+// The headings over the panel's groups of controls, and their places.
+struct Heading {
+    const char* text;
+    const char* object_name;
+    int row, column, span;
+};
+constexpr Heading kHeadings[] = {
+    {"Flags:", "flags_label", 0, 0, 1},         {"Values:", "values_label", 0, 2, 2},
+    {"Tunings:", "tunings_label", 6, 2, 2},     {"Guitar:", "guitar_label", 0, 5, 2},
+    {"Selection:", "selection_label", 8, 5, 2},
+};
+
+// Where the check boxes and tuning buttons of each table start (one per row below).
+constexpr int kFlagsRow = 1, kFlagsColumn = 0;
+constexpr int kTuningsRow = 7, kTuningsColumn = 2;
+constexpr int kSelectionRow = 9, kSelectionColumn = 5;
+constexpr int kFingeringRow = 2, kFingeringColumn = 5;
+constexpr int kCloseRow = 12, kColumns = 7;
 
 QColor to_qcolor(Colour c) {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
                   static_cast<int>((c >> 16) & 0xFF));
 }
 
-QLabel* heading(const char* text, const char* name, QWidget* parent) {
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignCenter);
-    return label;
+template <class W>
+W* named(W* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
 }
 
-QLabel* label_for(const char* text, const char* name, QWidget* buddy, QWidget* parent) {
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setBuddy(buddy);
-    return label;
+// How wide a box is made: room for its widest sensible text.
+int box_width(const QLineEdit& edit, const TextBoxControl& c) {
+    const QString widest = c.number == panel::open_strings_box
+                               ? QStringLiteral("Eb2,Ab2,Db3,Gb3,Bb3,Eb4")
+                               : QStringLiteral("-00000");
+    return edit.fontMetrics().horizontalAdvance(widest) + 12;
 }
 
-QLineEdit* number_box(const char* name, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("-00000")) + 12);
-    return edit;
+// The stored value of a check box of either table.
+void store(RunSettings& s, const FlagControl& f, bool checked) {
+    const int16_t state = checked ? 1 : 0;
+    s.*f.setting = f.inverted ? static_cast<int16_t>(1 - state) : state;
 }
+void store(RunSettings& s, const SelectionControl& c, bool checked) { s.*c.setting = checked; }
+bool shown(const RunSettings& s, const FlagControl& f) { return (s.*f.setting != 0) != f.inverted; }
+bool shown(const RunSettings& s, const SelectionControl& c) { return s.*c.setting; }
 
 }  // namespace
 
@@ -87,6 +117,21 @@ void apply_dialog_colours(QWidget& dialog, Colour foreground, Colour background)
     dialog.setAutoFillBackground(true);
 }
 
+template <class Table>
+void OptionPanel::add_check_boxes(const Table& table, QGridLayout& grid, int row, int column) {
+    for (const auto& c : table) {
+        auto* box = named(new QCheckBox(QString::fromLatin1(c.text), this), c.object_name);
+        box->setProperty("control", c.number);
+        connect(box, &QCheckBox::clicked, this,
+                [this, c](bool checked) { store(settings_, c, checked); });
+        grid.addWidget(box, row++, column, 1, column == kFlagsColumn ? 1 : 2, Qt::AlignLeft);
+    }
+}
+
+// Three groups side by side: the flags; the values and the tunings; the guitar and what is
+// tabbed; Close centred below. Rows stay empty where a column leaves a gap, so each
+// control keeps its place beside the flags. The controls keep their natural size and
+// places at any size of the panel: they stay together in the middle of it.
 OptionPanel::OptionPanel(RunSettings& settings, UiPort& port, Colour foreground, Colour background,
                          QWidget* parent)
     : QDialog(parent), settings_(settings), port_(port) {
@@ -94,13 +139,7 @@ OptionPanel::OptionPanel(RunSettings& settings, UiPort& port, Colour foreground,
     setWindowTitle(QStringLiteral("Option Panel"));
     setModal(true);
 
-    // Ten rows of the height of one check box, two columns: the flags on the left; the
-    // values and the tunings on the right; Close centred below. Rows stay empty where the
-    // right column leaves a gap, so each control keeps its place beside the flags. The
-    // controls keep their natural size and places at any size of the panel: they stay
-    // together in the middle of it.
-    auto* body = new QWidget(this);
-    body->setObjectName(QStringLiteral("option_panel_body"));
+    auto* body = named(new QWidget(this), "option_panel_body");
     auto* outer = new QGridLayout(this);
     outer->addWidget(body, 0, 0, Qt::AlignCenter);
     auto* grid = new QGridLayout(body);
@@ -108,94 +147,64 @@ OptionPanel::OptionPanel(RunSettings& settings, UiPort& port, Colour foreground,
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(2);
     grid->setHorizontalSpacing(8);
-    grid->setColumnMinimumWidth(1, 16);
+    for (int gap : {1, 4}) grid->setColumnMinimumWidth(gap, 16);
 
-    grid->addWidget(heading("Flags:", "flags_label", this), 0, 0);
-    int row = 1;
-    for (const FlagControl& f : kFlagControls) {
-        auto* box = new QCheckBox(QString::fromLatin1(f.text), this);
-        box->setObjectName(QString::fromLatin1(f.object_name));
-        box->setProperty("control", f.number);
-        connect(box, &QCheckBox::clicked, this, [this, f](bool checked) {
-            const int16_t state = checked ? 1 : 0;
-            settings_.*f.setting = f.inverted ? static_cast<int16_t>(1 - state) : state;
-        });
-        grid->addWidget(box, row++, 0, Qt::AlignLeft);
+    for (const Heading& h : kHeadings) {
+        auto* label = named(new QLabel(QString::fromLatin1(h.text), this), h.object_name);
+        label->setAlignment(Qt::AlignCenter);
+        grid->addWidget(label, h.row, h.column, 1, h.span);
     }
+    add_check_boxes(kFlagControls, *grid, kFlagsRow, kFlagsColumn);
+    add_check_boxes(kSelectionControls, *grid, kSelectionRow, kSelectionColumn);
 
-    grid->addWidget(heading("Values:", "values_label", this), 0, 2, 1, 2);
-    auto* tab_label = new QLabel(QStringLiteral("Tab Values/Line:"), this);
-    tab_label->setObjectName(QStringLiteral("tab_line_count_label"));
-    tab_line_count_ = number_box("tab_line_count_box", this);
-    tab_label->setBuddy(tab_line_count_);
-    grid->addWidget(tab_label, 2, 2);
-    grid->addWidget(tab_line_count_, 2, 3);
-    auto* transpose_label = new QLabel(QStringLiteral("Transpose Steps:"), this);
-    transpose_label->setObjectName(QStringLiteral("transpose_label"));
-    transpose_ = number_box("transpose_box", this);
-    transpose_label->setBuddy(transpose_);
-    grid->addWidget(transpose_label, 4, 2);
-    grid->addWidget(transpose_, 4, 3);
-
-    grid->addWidget(heading("Tunings:", "tunings_label", this), 6, 2, 1, 2);
     tunings_ = new QButtonGroup(this);
-    row = 7;
+    int row = kTuningsRow;
     for (const TuningControl& t : kTuningControls) {
-        auto* radio = new QRadioButton(QString::fromLatin1(t.text), this);
-        radio->setObjectName(QString::fromLatin1(t.object_name));
+        auto* radio = named(new QRadioButton(QString::fromLatin1(t.text), this), t.object_name);
         tunings_->addButton(radio, t.number);
         connect(radio, &QRadioButton::clicked, this,
                 [this, tuning = t.tuning] { settings_.tuning = tuning; });
-        grid->addWidget(radio, row++, 2, 1, 2, Qt::AlignLeft);
+        grid->addWidget(radio, row++, kTuningsColumn, 1, 2, Qt::AlignLeft);
     }
 
-    // The third column: how the guitar is played, and what is tabbed.
-    grid->setColumnMinimumWidth(4, 16);
-    grid->addWidget(heading("Guitar:", "guitar_label", this), 0, 5, 1, 2);
-    fingering_ = new QComboBox(this);
-    fingering_->setObjectName(QStringLiteral("fingering_choice"));
+    for (const TextBoxControl& c : kTextBoxes) {
+        auto* edit = named(new QLineEdit(this), c.object_name);
+        edit->setProperty("control", c.number);
+        auto* label = named(new QLabel(QString::fromLatin1(c.label), this), c.label_name);
+        label->setBuddy(edit);
+        if (c.below) {
+            edit->setMinimumWidth(box_width(*edit, c));
+            grid->addWidget(label, c.row, c.column, 1, 2);
+            grid->addWidget(edit, c.row + 1, c.column, 1, 2);
+        } else {
+            edit->setFixedWidth(box_width(*edit, c));
+            grid->addWidget(label, c.row, c.column);
+            grid->addWidget(edit, c.row, c.column + 1, Qt::AlignLeft);
+        }
+    }
+    box(panel::open_strings_box)->setPlaceholderText(QStringLiteral("E2,A2,D3,G3,B3,E4"));
+    box(panel::open_strings_box)
+        ->setToolTip(QStringLiteral(
+            "Six open strings, low to high, as names (C4 is MIDI 60) or MIDI numbers; empty for "
+            "the tuning chosen under Tunings"));
+    box(panel::capo_box)->setToolTip(QStringLiteral("The fret the capo is at: 0 (none) to 12"));
+
+    fingering_ = named(new QComboBox(this), "fingering_choice");
     for (const char* item : kFingeringItems) fingering_->addItem(QString::fromLatin1(item));
     connect(fingering_, &QComboBox::activated, this,
             [this](int index) { settings_.fingering = static_cast<Fingering>(index); });
-    grid->addWidget(label_for("Fingering:", "fingering_label", fingering_, this), 2, 5);
-    grid->addWidget(fingering_, 2, 6);
-    capo_ = new QSpinBox(this);
-    capo_->setObjectName(QStringLiteral("capo_box"));
-    capo_->setRange(0, kCapoMax);
-    connect(capo_, &QSpinBox::valueChanged, this,
-            [this](int fret) { settings_.capo = static_cast<int16_t>(fret); });
-    grid->addWidget(label_for("Capo:", "capo_label", capo_, this), 4, 5);
-    grid->addWidget(capo_, 4, 6, Qt::AlignLeft);
-    open_strings_ = new QLineEdit(this);
-    open_strings_->setObjectName(QStringLiteral("open_strings_box"));
-    open_strings_->setPlaceholderText(QStringLiteral("E2,A2,D3,G3,B3,E4"));
-    open_strings_->setToolTip(QStringLiteral(
-        "Six open strings, low to high, as names (C4 is MIDI 60) or MIDI numbers; empty for "
-        "the tuning chosen under Tunings"));
-    open_strings_->setMinimumWidth(
-        open_strings_->fontMetrics().horizontalAdvance(QStringLiteral("Eb2,Ab2,Db3,Gb3,Bb3,Eb4")) +
-        12);
-    grid->addWidget(label_for("Open Strings:", "open_strings_label", open_strings_, this), 6, 5, 1,
-                    2);
-    grid->addWidget(open_strings_, 7, 5, 1, 2);
-    grid->addWidget(heading("Selection:", "selection_label", this), 8, 5, 1, 2);
-    row = 9;
-    for (const SelectionControl& c : kSelectionControls) {
-        auto* box = new QCheckBox(QString::fromLatin1(c.text), this);
-        box->setObjectName(QString::fromLatin1(c.object_name));
-        box->setProperty("control", c.number);
-        connect(box, &QCheckBox::clicked, this,
-                [this, c](bool checked) { settings_.*c.setting = checked; });
-        grid->addWidget(box, row++, 5, 1, 2, Qt::AlignLeft);
-    }
+    auto* fingering_label =
+        named(new QLabel(QStringLiteral("Fingering:"), this), "fingering_label");
+    fingering_label->setBuddy(fingering_);
+    grid->addWidget(fingering_label, kFingeringRow, kFingeringColumn);
+    grid->addWidget(fingering_, kFingeringRow, kFingeringColumn + 1);
 
-    grid->setRowMinimumHeight(11, 12);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("close_button"));
-    // No default button: Enter in a number box does not close the panel.
+    grid->setRowMinimumHeight(kCloseRow - 1, 12);
+    auto* close = named(new QPushButton(QStringLiteral("Close"), this), "close_button");
+    // No default button: Enter in a box does not close the panel.
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &OptionPanel::close_clicked);
-    grid->addWidget(close, 12, 0, 1, 7, Qt::AlignHCenter);
+    grid->addWidget(close, kCloseRow, 0, 1, kColumns, Qt::AlignHCenter);
 
     apply_dialog_colours(*this, foreground, background);
 
@@ -207,23 +216,21 @@ OptionPanel::~OptionPanel() { option_panel_showing_ = 0; }
 
 void OptionPanel::update_checkboxes() {
     if (!option_panel_showing_) return;
-    for (const FlagControl& f : kFlagControls) {
-        const bool set = settings_.*f.setting != 0;
-        button(f.number)->setChecked(f.inverted ? !set : set);
-    }
-    transpose_->setText(QString::number(settings_.transpose));
-    tab_line_count_->setText(QString::number(settings_.tab_line_count));
+    for (const FlagControl& f : kFlagControls) button(f.number)->setChecked(shown(settings_, f));
+    for (const SelectionControl& c : kSelectionControls)
+        button(c.number)->setChecked(shown(settings_, c));
+    box(panel::transpose_box)->setText(QString::number(settings_.transpose));
+    box(panel::tab_line_count_box)->setText(QString::number(settings_.tab_line_count));
+    box(panel::capo_box)->setText(QString::number(settings_.capo));
+    box(panel::open_strings_box)
+        ->setText(QString::fromStdString(open_strings_text(settings_.open_strings)));
     // A tuning outside the four buttons checks none of them.
     tunings_->setExclusive(false);
     for (const TuningControl& t : kTuningControls) {
         button(t.number)->setChecked(settings_.tuning == t.tuning);
     }
     tunings_->setExclusive(true);
-    for (const SelectionControl& c : kSelectionControls)
-        button(c.number)->setChecked(settings_.*c.setting);
     fingering_->setCurrentIndex(static_cast<int>(settings_.fingering));
-    capo_->setValue(settings_.capo);
-    open_strings_->setText(QString::fromStdString(open_strings_text(settings_.open_strings)));
 }
 
 QAbstractButton* OptionPanel::button(int number) const {
@@ -235,9 +242,9 @@ QAbstractButton* OptionPanel::button(int number) const {
 }
 
 QLineEdit* OptionPanel::box(int number) const {
-    if (number == panel::transpose_box) return transpose_;
-    if (number == panel::tab_line_count_box) return tab_line_count_;
-    if (number == panel::open_strings_box) return open_strings_;
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+        if (edit->property("control").toInt() == number) return edit;
+    }
     return nullptr;
 }
 
@@ -262,17 +269,42 @@ void OptionPanel::set_box_text(int number, const QString& text) {
 
 void OptionPanel::press_close() { close_clicked(); }
 
+void OptionPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close_clicked();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+namespace {
+
+std::string latin1(const QLineEdit& edit) { return edit.text().toLatin1().toStdString(); }
+
+// The capo's box: a fret from 0 to 12. The message, or null when `capo` took it.
+const char* read_capo(std::string_view text, int16_t& capo) {
+    const std::optional<int16_t> fret = parse_box_int(text);
+    if (!fret) return kInvalidCapo;
+    if (*fret < 0 || *fret > kCapoMax) return kCapoRange;
+    capo = *fret;
+    return nullptr;
+}
+
+}  // namespace
+
 void OptionPanel::close_clicked() {
-    const QByteArray transpose = transpose_->text().toLatin1();
-    const QByteArray tab_line_count = tab_line_count_->text().toLatin1();
     if (const char* message =
-            close_panel_numbers(transpose.toStdString(), tab_line_count.toStdString(), settings_)) {
+            close_panel_numbers(latin1(*box(panel::transpose_box)),
+                                latin1(*box(panel::tab_line_count_box)), settings_)) {
         port_.error_box(message);
         return;
     }
-    const QByteArray open_strings = open_strings_->text().toLatin1();
-    if (std::string message = read_open_strings(open_strings.toStdString(), settings_.fingering,
-                                                settings_.open_strings);
+    if (const char* message = read_capo(latin1(*box(panel::capo_box)), settings_.capo)) {
+        port_.error_box(message);
+        return;
+    }
+    if (std::string message = read_open_strings(latin1(*box(panel::open_strings_box)),
+                                                settings_.fingering, settings_.open_strings);
         !message.empty()) {
         port_.error_box(message);
         return;

@@ -1,7 +1,7 @@
-// The option panel: check boxes, tuning buttons, the fingering choice and the capo that
-// change the run settings the moment they are used, and two number boxes and the Open
-// Strings box that are checked and taken on Close. The panel can only be left through
-// Close with all three good.
+// The option panel: check boxes, tuning buttons and the fingering choice that change the
+// run settings the moment they are used, and the boxes typed into (Tab Values/Line,
+// Transpose Steps, Capo, Open Strings) that are checked and taken on Close. The panel can
+// only be left through Close with all of them good. Every control comes from a table.
 #pragma once
 
 #include <QDialog>
@@ -14,8 +14,9 @@
 class QAbstractButton;
 class QButtonGroup;
 class QComboBox;
+class QGridLayout;
 class QLineEdit;
-class QSpinBox;
+class QKeyEvent;
 
 namespace fretloom {
 
@@ -87,6 +88,21 @@ struct SelectionControl {
 
 extern const SelectionControl kSelectionControls[2];
 
+// One box the user types into, checked on Close, and its label.
+struct TextBoxControl {
+    int number;
+    const char* label;
+    const char* label_name;
+    const char* object_name;
+    int row, column;  // the label's place; the box is right of it, or below when `below`
+    bool below;
+};
+
+extern const TextBoxControl kTextBoxes[4];
+
+inline constexpr const char* kInvalidCapo = "Invalid Capo value.";
+inline constexpr const char* kCapoRange = "Capo value must be between 0 and 12.";
+
 class OptionPanel : public QDialog {
     Q_OBJECT
 
@@ -107,17 +123,23 @@ public:
     bool is_checked(int number) const;
     QString box_text(int number) const;
 
-    // What the user does: click a check box or tuning button, type into a number box or
-    // the Open Strings box, press Close. Each has the effect a mouse or keyboard would.
+    // What the user does: click a check box or tuning button, type into a box, press
+    // Close. Each has the effect a mouse or keyboard would.
     void click(int number);
     void set_box_text(int number, const QString& text);
     void press_close();
 
 public slots:
-    // Escape and the window's close button do nothing: only Close leaves the panel.
+    // The window's close button does nothing: only Close (or Escape, which presses it)
+    // leaves the panel.
     void reject() override {}
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    template <class Table>
+    void add_check_boxes(const Table& table, QGridLayout& grid, int row, int column);
     QAbstractButton* button(int number) const;
     QLineEdit* box(int number) const;
     void close_clicked();
@@ -126,11 +148,7 @@ private:
     UiPort& port_;
     int16_t option_panel_showing_ = 0;
     QButtonGroup* tunings_ = nullptr;
-    QLineEdit* tab_line_count_ = nullptr;
-    QLineEdit* transpose_ = nullptr;
     QComboBox* fingering_ = nullptr;
-    QSpinBox* capo_ = nullptr;
-    QLineEdit* open_strings_ = nullptr;
 };
 
 // Colours of a dialog's texts and background (the main window's, as 0x00BBGGRR).

@@ -31,10 +31,6 @@ int16_t lines_per_page(int page_height, int line_space) {
 
 namespace {
 
-constexpr int kStaffRows = 6;
-
-bool staff_row(std::string_view line) { return !line.empty() && line.front() == '|'; }
-
 // The pieces `line` is printed in: as much as fits across the page each, one empty piece
 // for an empty line.
 std::vector<std::string_view> pieces(PrintDevice& device, std::string_view line) {
@@ -48,15 +44,14 @@ std::vector<std::string_view> pieces(PrintDevice& device, std::string_view line)
     return out;
 }
 
-// The line positions the six rows of a staff starting at `p` take; 0 when the six lines
-// from `p` are not all staff rows.
-int staff_positions(PrintDevice& device, const char* p) {
+// The line positions the block of lines starting at `p` takes: the lines up to the next
+// empty line or the end. A staff is such a block (its string rows and the channel, special
+// and chord rows under it), and so is a track's heading.
+int block_positions(PrintDevice& device, const char* p) {
     std::string row;
     int positions = 0;
-    for (int i = 0; i < kStaffRows; ++i) {
-        if (!get_next_string(p, row) || !staff_row(row)) return 0;
+    while (get_next_string(p, row) && !row.empty())
         positions += static_cast<int>(pieces(device, row).size());
-    }
     return positions;
 }
 
@@ -75,6 +70,10 @@ void Printing::print_tabulature(UiPort& port, const TabBuffer& buffer) {
         port.error_box("Nothing to Print.");
         return;
     }
+    print_text(port, buffer.c_str());
+}
+
+void Printing::print_text(UiPort& port, const char* text) {
     PrinterProblem problem = PrinterProblem::none;
     std::unique_ptr<PrintDevice> device = port.open_printer(defined_printer != 0, problem);
     if (!device) {
@@ -101,7 +100,7 @@ void Printing::print_tabulature(UiPort& port, const TabBuffer& buffer) {
     }
     const int16_t lines = lines_per_page(page_height, line_space);
     int16_t current_line = 0;
-    const char* cursor = buffer.c_str();
+    const char* cursor = text;
     std::string text_out;
 
     std::optional<WaitCursor> wait(port);
@@ -119,21 +118,20 @@ void Printing::print_tabulature(UiPort& port, const TabBuffer& buffer) {
         return true;
     };
 
-    int rows_in_run = 0;  // staff rows printed one after another so far
+    bool after_empty_line = true;  // the next non-empty line starts a block
     for (;;) {
         if (!next_position()) return fail("Couldn't output NEWFRAME.");
         const char* line_start = cursor;
         if (!get_next_string(cursor, text_out)) break;
-        // A staff that would run off this page but fits on one starts on the next page.
-        if (!staff_row(text_out)) {
-            rows_in_run = 0;
-        } else if (rows_in_run++ % kStaffRows == 0) {
-            const int needed = staff_positions(*device, line_start);
-            if (needed > 0 && needed <= lines && current_line + needed > lines) {
+        // A block that would run off this page but fits on one starts on the next page.
+        if (after_empty_line && !text_out.empty()) {
+            const int needed = block_positions(*device, line_start);
+            if (needed <= lines && current_line + needed > lines) {
                 if (!device->new_frame()) return fail("Couldn't output NEWFRAME.");
                 current_line = 0;
             }
         }
+        after_empty_line = text_out.empty();
         bool first = true;
         for (std::string_view piece : pieces(*device, text_out)) {
             if (!first && !next_position()) return fail("Couldn't output NEWFRAME.");

@@ -25,9 +25,12 @@ public:
     void print_setup(UiPort& port);
     // Print Tab: the buffer's lines from the top of the first page down, the first page
     // starting one line below the top. A line wider than the page goes on over the next
-    // line positions. The six rows of a staff (lines that begin with '|') are never split
-    // between two pages when they fit on one: the staff then starts a new page.
+    // line positions. A block of lines between empty lines (a staff with the rows under
+    // it, a track's heading) is never split between two pages when it fits on one: it
+    // then starts a new page.
     void print_tabulature(UiPort& port, const TabBuffer& buffer);
+    // The same for `text` (a view in full), once there is a buffer.
+    void print_text(UiPort& port, const char* text);
 
     int16_t defined_printer = 0;  // 1 once a printer was confirmed in Print Setup
 };

@@ -197,10 +197,18 @@ std::optional<TypedPath> QtUiPort::file_dialog(std::span<const FileDialogRequest
                      chosen > 0 ? static_cast<std::size_t>(chosen) : 0};
 }
 
-SaveChoice QtUiPort::ask_save_changes() {
+bool QtUiPort::ask_yes_no(const std::string& title, const std::string& question) {
+    ArrowWhileShown arrow;
+    QMessageBox box(QMessageBox::Question, latin1(title), latin1(question),
+                    QMessageBox::Yes | QMessageBox::No, owner());
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+SaveChoice QtUiPort::ask_save_changes(const char* question) {
     ArrowWhileShown arrow;
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kProgramName),
-                    QString::fromLatin1(kAskSaveChanges),
+                    QString::fromLatin1(question),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner());
     box.setDefaultButton(QMessageBox::Save);
     switch (box.exec()) {
@@ -280,7 +288,10 @@ void QtUiPort::delete_track_item(int command) {
 }
 
 void QtUiPort::append_track_item(const std::string& text, int command) {
-    add_command_action(parts_.tracks_menu, latin1(text), command);
+    // A track's name is shown as it is: an "&" in it marks no access key.
+    QString shown = latin1(text);
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    add_command_action(parts_.tracks_menu, shown, command);
 }
 
 void QtUiPort::set_wait_cursor(bool waiting) {

@@ -75,7 +75,8 @@ public:
     std::optional<std::string> open_file(const FileDialogRequest& request) override;
     std::optional<std::string> save_file(const FileDialogRequest& request) override;
     std::optional<TypedPath> save_file_typed(std::span<const FileDialogRequest> types) override;
-    SaveChoice ask_save_changes() override;
+    SaveChoice ask_save_changes(const char* question) override;
+    bool ask_yes_no(const std::string& title, const std::string& question) override;
     void set_text(const std::string& text) override;
     std::string text() override;
     bool text_edited() override;

@@ -70,6 +70,7 @@ Shell::Shell(UiPort& port, WindowDialogs& dialogs, std::string folder)
     : port_(port), dialogs_(dialogs), frontend_(port), tab_file_(std::move(folder)) {}
 
 void Shell::open_midifile() {
+    if (!may_replace_text()) return;
     std::optional<std::string> path = port_.open_file(ofr);
     if (!path) return;
     convert_and_show(*path);
@@ -102,6 +103,22 @@ bool Shell::convert(const std::string& path, std::string& report, int16_t& track
     return true;
 }
 
+void Shell::reload() {
+    if (!has_report()) {
+        port_.error_box("Open a MIDI file first.");
+        return;
+    }
+    if (may_replace_text()) convert_and_show(shown_file_);
+}
+
+void Shell::options_closed() {
+    if (!has_report() || settings_ == shown_settings_) return;
+    const std::string name = std::filesystem::path(shown_file_).filename().string();
+    if (port_.ask_yes_no("Option Panel", "The options differ from those the report of " + name +
+                                             " was made with.\nConvert it again with them now?"))
+        reload();
+}
+
 void Shell::convert_and_show(const std::string& path) {
     midi_filename_ = path;
     std::string report;
@@ -124,7 +141,7 @@ void Shell::list_tracks(const RunSettings& settings, int16_t tracks) {
     if (settings.split_channels)
         set_track_items(port_, track_block_names(tab_file_.source()));
     else
-        add_menu_buttons(port_, tracks);
+        set_track_items(port_, track_names(tab_file_.source(), tracks));
 }
 
 bool Shell::save() {
@@ -184,16 +201,32 @@ bool Shell::save_report(const std::string& path) {
     return true;
 }
 
+void Shell::print_tab() {
+    // A view a load cut short prints whole, as Save Tabulature writes it; once the user's
+    // edits were saved into it, the job prints what is shown, and says so first.
+    if (buffer_.exists() && buffer_.view_cut()) {
+        if (!buffer_.view_edited()) {
+            if (std::optional<std::string> whole =
+                    read_view_in_full(tab_file_.source(), buffer_.view()))
+                return printing_.print_text(port_, whole->c_str());
+        }
+        port_.message_box("Print Tab", kPrintsCutView);
+    }
+    printing_.print_tabulature(port_, buffer_);
+}
+
 void Shell::all_tracks() {
     if (!buffer_.exists()) {
         port_.error_box("Open a MIDI file first.");
         return;
     }
+    if (!may_replace_text()) return;
     if (read_file(port_, buffer_, tab_file_.source(), 0) < 1)
         frontend_.end_error("Can't read temporary tab file.");
 }
 
 void Shell::show_track(int tnum) {
+    if (!may_replace_text()) return;
     if (!read_file_track(port_, buffer_, tab_file_.source(), tnum))
         port_.error_box("Can't read single track.");
 }
@@ -217,10 +250,11 @@ void Shell::invert() {
     show_colours();
 }
 
-bool Shell::may_close() {
-    // Save Tabulature needs a report; without one there is nothing it could keep.
-    if (!buffer_.exists() || !port_.text_edited()) return true;
-    switch (port_.ask_save_changes()) {
+bool Shell::may_lose_text(const char* question) {
+    // Save Tabulature needs a report; without one there is nothing it could keep. An
+    // empty window (Clear Buffer) holds nothing to lose either.
+    if (!buffer_.exists() || !port_.text_edited() || port_.text().empty()) return true;
+    switch (port_.ask_save_changes(question)) {
     // The question is about the text typed into the window: it is saved as the report.
     case SaveChoice::save: {
         std::optional<std::string> path = port_.save_file(ofw);

@@ -30,6 +30,12 @@ extern const FileDialogRequest ocw;  // Save Options
 // The five colours of the Colors menu, in menu order (0x00BBGGRR).
 inline constexpr Colour kColours[5] = {0x00000000, 0x00FFFFFF, 0x00FFFF00, 0x00B3DEF5, 0x0000FFFF};
 
+// Said before printing a view that was cut short and then saved with edits: the job
+// prints what the window shows, which is not the whole report.
+inline constexpr const char* kPrintsCutView =
+    "The view was truncated before it was edited, so only the text shown is printed, not the "
+    "whole report.\n";
+
 // Said after saving a view that was cut short and then edited: the file holds what the
 // window shows, which is not the whole report.
 inline constexpr const char* kSavedCutView =
@@ -96,8 +102,10 @@ public:
 
     // The commands (CommandTarget).
     void open_midifile() override;
+    // F5: the shown file converted again with the current options.
+    void reload() override;
     void save_tabulature() override { save(); }
-    void print_tab() override { printing_.print_tabulature(port_, buffer_); }
+    void print_tab() override;
     void print_setup() override { printing_.print_setup(port_); }
     void quit() override;
     void edit(EditCommand command) override { port_.edit(command); }
@@ -121,7 +129,15 @@ public:
     bool save();
     // Before the program ends: asks to save a changed text. False when the user chose to
     // stay (or the save did not happen).
-    bool may_close();
+    bool may_close() { return may_lose_text(kAskSaveChanges); }
+    // Before a view, another file or a reload replaces the text: the same question.
+    bool may_replace_text() { return may_lose_text(kAskSaveBeforeReplacing); }
+    // After the option panel closed: when the options differ from those of the shown
+    // report, offers to convert it again with them.
+    void options_closed();
+    // The settings the shown report was made with.
+    const RunSettings& shown_settings() const { return shown_settings_; }
+    bool has_report() const { return !shown_file_.empty(); }
     // Deletes the temporary tab file and frees the tab buffer (at the end of the program).
     void release();
 
@@ -135,6 +151,7 @@ public:
     Colour background_color() const { return background_color_; }
 
 private:
+    bool may_lose_text(const char* question);
     void show_colours() { port_.set_colours(foreground_color_, background_color_); }
     // The text window's report (with the user's edits, or the whole of a cut view) into
     // `path`.

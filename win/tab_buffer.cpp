@@ -264,23 +264,56 @@ std::optional<int> number_in(std::string_view line, std::string_view prefix,
     return value;
 }
 
-// The name of one block from its header lines (up to the blank line that ends them).
-std::string block_name(std::string_view block, int& last_track) {
+// What a block's header lines (up to the blank line that ends them) tell of it.
+struct BlockHeader {
     std::optional<int> track;
     std::optional<int> channel;
+    std::string name;
+};
+
+BlockHeader block_header(std::string_view block) {
+    BlockHeader header;
+    constexpr std::string_view kName = "Name: ";
     for (bool first = true; !block.empty(); first = false) {
         const std::size_t end = block.find("\r\n");
         const std::string_view line = block.substr(0, end);
         if (line.empty()) break;
-        if (first) track = number_in(line, "Track ", ":");
-        if (!track) break;
-        if (!channel) channel = number_in(line, "Channel: ", ".");
+        if (first) header.track = number_in(line, "Track ", ":");
+        if (!header.track) break;
+        if (!header.channel) header.channel = number_in(line, "Channel: ", ".");
+        if (header.name.empty() && line.substr(0, kName.size()) == kName && line.back() == '.')
+            header.name = line.substr(kName.size(), line.size() - kName.size() - 1);
         if (end == std::string_view::npos) break;
         block.remove_prefix(end + 2);
     }
-    last_track = track ? *track : last_track + 1;
-    std::string name = format_message("Track %d", last_track);
-    if (channel) name += format_message(", channel %d", *channel);
+    return header;
+}
+
+// The header of every block of the tab file `s`, one per separator.
+std::vector<BlockHeader> block_headers(const ReportSource& s) {
+    std::vector<BlockHeader> headers;
+    InputFile in(s);
+    if (!in || !skip_to_track(in, 1)) return headers;
+    std::string block;
+    for (int c = 0; c != EOF;) {
+        c = in.get();
+        if (c != kSeparator && c != EOF) {
+            // Only the header lines count; a block's staves are not kept.
+            if (block.size() < 4096) block += static_cast<char>(c);
+            continue;
+        }
+        headers.push_back(block_header(block));
+        block.clear();
+    }
+    return headers;
+}
+
+// "Track 2", ", channel 10" when the block is one channel's, ": Melody" when it has a name.
+std::string item_name(int track, const BlockHeader* header) {
+    std::string name = format_message("Track %d", track);
+    if (!header) return name;
+    if (header->channel) name += format_message(", channel %d", *header->channel);
+    if (!header->name.empty()) name += ": " + header->name;
     return name;
 }
 
@@ -300,19 +333,21 @@ void set_track_items(UiPort& port, const std::vector<std::string>& names) {
 
 std::vector<std::string> track_block_names(const ReportSource& s) {
     std::vector<std::string> names;
-    InputFile in(s);
-    if (!in || !skip_to_track(in, 1)) return names;
     int last_track = 0;
-    std::string block;
-    for (int c = 0; c != EOF;) {
-        c = in.get();
-        if (c != kSeparator && c != EOF) {
-            // Only the header lines count; a block's staves are not kept.
-            if (block.size() < 4096) block += static_cast<char>(c);
-            continue;
-        }
-        names.push_back(block_name(block, last_track));
-        block.clear();
+    for (const BlockHeader& header : block_headers(s)) {
+        last_track = header.track ? *header.track : last_track + 1;
+        names.push_back(item_name(last_track, header.track ? &header : nullptr));
+    }
+    return names;
+}
+
+std::vector<std::string> track_names(const ReportSource& s, int16_t num) {
+    const std::vector<BlockHeader> headers = block_headers(s);
+    std::vector<std::string> names;
+    for (int i = 0; i < num; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        const bool known = at < headers.size() && headers[at].track == i + 1;
+        names.push_back(item_name(i + 1, known ? &headers[at] : nullptr));
     }
     return names;
 }

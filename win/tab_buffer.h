@@ -80,9 +80,12 @@ void set_track_items(UiPort& port, const std::vector<std::string>& names);
 
 // The names of the track blocks of the tab file `s`, one per separator, for a Tracks menu
 // whose blocks are not simply the file's tracks (channels split into blocks of their
-// own): "Track 2" or "Track 2, channel 10", from the block's own header lines. A block
-// without them (an empty track, a raw report) is named after the track that follows the
-// block before it.
+// own): "Track 2", "Track 2, channel 10" or "Track 2, channel 10: Drums", from the block's
+// own header lines. A block without them (an empty track, a raw report) is named after
+// the track that follows the block before it.
 std::vector<std::string> track_block_names(const ReportSource& s);
+// The names of `num` tracks for the Tracks menu: "Track 2: Melody" with the name the
+// report's block of track 2 gives it, "Track 2" for a track without one.
+std::vector<std::string> track_names(const ReportSource& s, int16_t num);
 
 }  // namespace fretloom

@@ -63,9 +63,13 @@ struct PrintSetupResult {
     int error_code = 0;  // the platform's reason when failed
 };
 
-// The question before the program ends with a changed text, and its answers.
+// The questions before the program ends, or something replaces a changed text, and their
+// answers.
 inline constexpr const char* kAskSaveChanges =
     "The tabulature was changed since it was last opened or saved.\nSave it before quitting?";
+inline constexpr const char* kAskSaveBeforeReplacing =
+    "The tabulature was changed since it was last opened or saved.\nSave it before it is "
+    "replaced?";
 enum class SaveChoice { save, discard, cancel };
 
 // Why no job device could be had.
@@ -94,8 +98,10 @@ public:
     // one chosen when it opens; the title is the first type's.
     virtual std::optional<TypedPath> save_file_typed(std::span<const FileDialogRequest> types) = 0;
 
-    // Asks whether to save the text the user changed before the program ends.
-    virtual SaveChoice ask_save_changes() = 0;
+    // Asks whether to save the text the user changed: `question` is one of the above.
+    virtual SaveChoice ask_save_changes(const char* question) = 0;
+    // A question answered Yes (true) or No.
+    virtual bool ask_yes_no(const std::string& title, const std::string& question) = 0;
 
     // The text window. Its text is exchanged with CR LF line ends, byte for byte.
     // set_text() gives it a text the user has not edited yet.

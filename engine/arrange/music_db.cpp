@@ -147,6 +147,10 @@ double TempoMap::seconds_at(uint32_t tick, uint32_t division) const {
 
 void MusicDb::free_music_db() {
     tempo_map.changes.clear();
+    time_signatures.clear();
+    key_signatures.clear();
+    wheel.clear();
+    bend_ranges.clear();
     tracks_.clear();
     tracks_.shrink_to_fit();
     current_track_ = -1;

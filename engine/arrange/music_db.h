@@ -1,6 +1,7 @@
 // The music database: one record per track chunk with its texts and stored notes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -17,6 +18,20 @@ struct atom_node {
     char special;     // ' ' or the letter of the last marking event after the note
 };
 
+// The eight kinds of track text, in the order of their meta types (0x01 to 0x07, then
+// 0x08 and up together).
+enum class TrackText : uint8_t {
+    text_event,
+    copyright_notice,
+    track_name,
+    instrument_name,
+    lyric,
+    text_marker,
+    cue_point,
+    misc_text,
+};
+inline constexpr std::size_t kTrackTexts = 8;
+
 struct track_node {
     std::string copyright_notice;
     std::string track_name;
@@ -26,6 +41,13 @@ struct track_node {
     std::string misc_text;
     std::string cue_point;
     std::string text_marker;
+    // The same texts as the file spells them, for the formats that write UTF-8: the bytes
+    // the fields above are made of (as many, cut at a NUL where they are, trailing blanks
+    // and control bytes trimmed) before any of them is blanked, so still Latin-1.
+    std::array<std::string, kTrackTexts> file_texts;
+    const std::string& file_text(TrackText kind) const {
+        return file_texts[static_cast<std::size_t>(kind)];
+    }
     std::vector<atom_node> atoms;  // the track's notes in file order
     // Absolute tick of the first stored note, counted from the track's start (the first
     // atom's dt also holds ticks carried over from the previous track).
@@ -33,6 +55,8 @@ struct track_node {
     // Ticks each note sounds, parallel to `atoms`, kept only when the run asks for them
     // (MusicDb::keep_durations); a note never released lasts to the track's end.
     std::vector<uint32_t> durations;
+    // The tick the track's chunk ended at (its end-of-track event), from its start.
+    uint32_t end_tick = 0;
 };
 
 // Tempo changes of the whole file (any track), in tick order; empty means 120 beats a
@@ -57,6 +81,33 @@ private:
     // Ticks times microseconds from the start to each change, built at the first question
     // (the reader appends to `changes` until then).
     mutable std::vector<uint64_t> elapsed_;
+};
+
+// The file's meter, keys and pitch-wheel moves, of any track, each list in tick order (of
+// several at one tick, in the order read). Only events whose values make sense are kept:
+// a time signature of at least one beat of a whole note divided by 1 to 64, a key of at
+// most seven sharps or flats.
+struct TimeSignatureEvent {
+    uint32_t tick;
+    uint8_t numerator;    // beats in a bar
+    uint8_t denominator;  // the beat as a fraction of a whole note: 1, 2, 4, ... 64
+};
+struct KeySignatureEvent {
+    uint32_t tick;
+    int8_t fifths;  // sharps (positive) or flats (negative), -7 to 7
+    bool minor;
+};
+// Kept only when the database keeps expression (MusicDb::keep_expression).
+struct WheelEvent {
+    uint32_t tick;
+    uint8_t channel;  // 0-15
+    int16_t value;    // -8192 to 8191, 0 the wheel at rest
+};
+// A channel's pitch-wheel range, as registered parameter 0 sets it.
+struct BendRangeEvent {
+    uint32_t tick;
+    uint8_t channel;
+    uint16_t cents;  // the wheel's full throw, in hundredths of a semitone
 };
 
 class MusicDb {
@@ -108,6 +159,14 @@ public:
     void keep_durations(bool keep) { keep_durations_ = keep; }
     bool keeps_durations() const { return keep_durations_; }
 
+    std::vector<TimeSignatureEvent> time_signatures;
+    std::vector<KeySignatureEvent> key_signatures;
+    // The pitch wheel and its range, kept only when asked for.
+    std::vector<WheelEvent> wheel;
+    std::vector<BendRangeEvent> bend_ranges;
+    void keep_expression(bool keep) { keep_expression_ = keep; }
+    bool keeps_expression() const { return keep_expression_; }
+
 private:
     // Readies the pages for the next `count` notes of the current track (and some more).
     void prefault_room(std::size_t count);
@@ -125,6 +184,7 @@ private:
     const atom_node* prefaulted_room_ = nullptr;
     std::uintptr_t prefaulted_to_ = 0;
     bool keep_durations_ = false;
+    bool keep_expression_ = false;
 };
 
 }  // namespace fretloom

@@ -114,6 +114,8 @@ track_node keep_channels(const track_node& track, uint16_t channels) {
     copy.misc_text = track.misc_text;
     copy.cue_point = track.cue_point;
     copy.text_marker = track.text_marker;
+    copy.end_tick = track.end_tick;
+    copy.file_texts = track.file_texts;
 
     const bool durations = track.durations.size() == track.atoms.size();
     uint32_t tick = track.first_tick;  // absolute tick of atoms[i]

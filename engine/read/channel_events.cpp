@@ -10,6 +10,7 @@ void NoteTimes::start_track(uint32_t carried_ticks) {
     // (When no new track could be added, the notes go on in the previous one.)
     starts_empty_ = track_ && track_->atoms.empty();
     track_tempos_.clear();
+    for (ChannelParameter& p : parameters_) p = ChannelParameter{};
     if (!db_.keeps_durations()) return;
     held_.assign(16 * 256, HeldKey{});
     queues_.clear();
@@ -93,26 +94,76 @@ NoteTimes::Run NoteTimes::begin_run(std::size_t most) {
     held.start = tick;
 }
 
+void NoteTimes::time_signature(uint32_t tick, int numerator, int denominator_power) {
+    // At least one beat, of a whole note down to a 64th.
+    if (numerator < 1 || numerator > 255 || denominator_power < 0 || denominator_power > 6) return;
+    track_meters_.push_back(
+        {tick, static_cast<uint8_t>(numerator), static_cast<uint8_t>(1u << denominator_power)});
+}
+
+void NoteTimes::key_signature(uint32_t tick, int fifths, int minor) {
+    if (fifths < 0) return;  // the byte was not there
+    const int signed_fifths = static_cast<int8_t>(fifths);
+    if (signed_fifths < -7 || signed_fifths > 7 || minor < 0 || minor > 1) return;
+    track_keys_.push_back({tick, static_cast<int8_t>(signed_fifths), minor == 1});
+}
+
+void NoteTimes::controller(int channel, int number, int value, uint32_t tick) {
+    if (number < 0 || value < 0) return;
+    ChannelParameter& p = parameters_[channel & 0x0F];
+    switch (number) {
+    case 101: p.msb = value; return;
+    case 100: p.lsb = value; return;
+    case 99:  // a non-registered parameter deselects the registered one
+    case 98: p.msb = p.lsb = 127; return;
+    case 6:
+    case 38:
+        if (p.msb != 0 || p.lsb != 0) return;  // not the pitch-wheel range
+        if (number == 6) {
+            p.semitones = value;
+            p.cents = 0;
+        } else {
+            p.cents = value < 100 ? value : 99;
+        }
+        track_ranges_.push_back({tick, static_cast<uint8_t>(channel & 0x0F),
+                                 static_cast<uint16_t>(p.semitones * 100 + p.cents)});
+        return;
+    default: return;
+    }
+}
+
+namespace {
+// Appends one track's events to the file's list, in tick order; a track's events are in
+// order unless its clock wrapped around 32 bits. Earlier tracks' events stay ahead of this
+// one's at the same tick.
+template <typename Event>
+void merge_by_tick(std::vector<Event>& map, std::vector<Event>& track_events) {
+    auto by_tick = [](const Event& a, const Event& b) { return a.tick < b.tick; };
+    if (!std::is_sorted(track_events.begin(), track_events.end(), by_tick))
+        std::stable_sort(track_events.begin(), track_events.end(), by_tick);
+    std::size_t before = map.size();
+    map.insert(map.end(), track_events.begin(), track_events.end());
+    if (before && !track_events.empty() && track_events.front().tick < map[before - 1].tick)
+        std::inplace_merge(map.begin(), map.begin() + static_cast<std::ptrdiff_t>(before),
+                           map.end(), by_tick);
+    track_events.clear();
+}
+}  // namespace
+
 void NoteTimes::end_track(uint32_t end_tick) {
     track_node* track = track_;
+    if (track) track->end_tick = std::max(track->end_tick, end_tick);
     // The first note's dt is the carried ticks plus the note's own tick in the track.
     if (starts_empty_ && track && !track->atoms.empty())
         track->first_tick = track->atoms.front().dt - carried_;
     starts_empty_ = false;
     for (std::size_t s = 0; s < held_.size(); ++s)
         while (held_[s].oldest != kNone) release(s, end_tick);
-    // A track's changes are in tick order unless its clock wrapped around 32 bits.
-    std::vector<TempoChange>& map = db_.tempo_map.changes;
-    auto by_tick = [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; };
-    if (!std::is_sorted(track_tempos_.begin(), track_tempos_.end(), by_tick))
-        std::stable_sort(track_tempos_.begin(), track_tempos_.end(), by_tick);
-    std::size_t before = map.size();
-    map.insert(map.end(), track_tempos_.begin(), track_tempos_.end());
-    // Earlier tracks' changes stay ahead of this one's at the same tick.
-    if (before && !track_tempos_.empty() && track_tempos_.front().tick < map[before - 1].tick)
-        std::inplace_merge(map.begin(), map.begin() + static_cast<std::ptrdiff_t>(before),
-                           map.end(), by_tick);
-    track_tempos_.clear();
+    merge_by_tick(db_.tempo_map.changes, track_tempos_);
+    merge_by_tick(db_.time_signatures, track_meters_);
+    merge_by_tick(db_.key_signatures, track_keys_);
+    merge_by_tick(db_.wheel, track_wheel_);
+    merge_by_tick(db_.bend_ranges, track_ranges_);
 }
 
 namespace {
@@ -182,6 +233,7 @@ int16_t channel_event(Bytes& in, int ntype, uint32_t time, RunContext& ctx, Musi
         int control_type = in.read_byte();
         int control_val = in.read_byte();
         db.add_special('C');
+        if (times.keeps_expression()) times.controller(channel, control_type, control_val, time);
         if (s.debug)
             out.printf("MIDI: Control change: c=%d, %x,%x.%s", channel, hex16(control_type),
                        hex16(control_val), "\r\n");
@@ -205,6 +257,7 @@ int16_t channel_event(Bytes& in, int ntype, uint32_t time, RunContext& ctx, Musi
     int high = in.read_byte();
     int32_t pitch = high * 128 + low;
     db.add_special('W');
+    if (times.keeps_expression() && low >= 0 && high >= 0) times.wheel(channel, pitch, time);
     if (s.debug)
         out.printf("MIDI: Pitch wheel: %d,%ld.%s", channel, static_cast<long>(pitch), "\r\n");
     return 1;

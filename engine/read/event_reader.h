@@ -59,6 +59,17 @@ public:
     void tempo(uint32_t tick, uint32_t usec_per_quarter) {
         track_tempos_.push_back({tick, usec_per_quarter});
     }
+    // A time signature meta event's fields (numerator, the denominator's power of two);
+    // a key signature's (sharps or flats, minor). Out of range: ignored.
+    void time_signature(uint32_t tick, int numerator, int denominator_power);
+    void key_signature(uint32_t tick, int fifths, int minor);
+    // Only when the database keeps expression: a controller, and a pitch-wheel move.
+    bool keeps_expression() const { return db_.keeps_expression(); }
+    void controller(int channel, int number, int value, uint32_t tick);
+    void wheel(int channel, int value, uint32_t tick) {
+        track_wheel_.push_back(
+            {tick, static_cast<uint8_t>(channel & 0x0F), static_cast<int16_t>(value - 8192)});
+    }
     // The track is read to `end_tick`: its first note tick is known, held notes last to
     // there, and its tempo changes join the map.
     void end_track(uint32_t end_tick);
@@ -69,6 +80,18 @@ private:
     uint32_t carried_ = 0;         // the ticks the track's first note carries from before it
     bool starts_empty_ = false;
     std::vector<TempoChange> track_tempos_;
+    std::vector<TimeSignatureEvent> track_meters_;
+    std::vector<KeySignatureEvent> track_keys_;
+    std::vector<WheelEvent> track_wheel_;
+    std::vector<BendRangeEvent> track_ranges_;
+    // Per channel: the registered parameter selected (127 127: none) and the range so far.
+    struct ChannelParameter {
+        int msb = 127;
+        int lsb = 127;
+        int semitones = 2;
+        int cents = 0;
+    };
+    ChannelParameter parameters_[16];
     struct Queue {
         std::vector<int32_t> notes;  // from `front` on, oldest first
         std::size_t front = 0;

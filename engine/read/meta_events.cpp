@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "engine/read/event_reader.h"
 
@@ -10,6 +12,7 @@ bool is_unprintable(unsigned char c) { return c < 0x20 || c >= 0x80; }
 
 struct TextKind {
     std::string track_node::*field;
+    TrackText kind;
     std::size_t capacity;  // of the text buffer, terminator included
     const char* debug_format;
 };
@@ -17,14 +20,16 @@ struct TextKind {
 // Meta types 0x01 to 0x0F; 0x08 and up share the misc text.
 const TextKind& text_kind(int stype) {
     static const TextKind kinds[] = {
-        {&track_node::text_event, 100, "MIDI: Text Event '%s'.%s"},
-        {&track_node::copyright_notice, 200, "MIDI: Copyright Notice '%s'.%s"},
-        {&track_node::track_name, 100, "MIDI: Track name '%s'.%s"},
-        {&track_node::instrument_name, 100, "MIDI: Instrument name '%s'.%s"},
-        {&track_node::lyric, 200, "MIDI: Lyric '%s'.%s"},
-        {&track_node::text_marker, 100, "MIDI: Text Marker name '%s'.%s"},
-        {&track_node::cue_point, 100, "MIDI: Cue Point name '%s'.%s"},
-        {&track_node::misc_text, 200, "MIDI: Misc text '%s'.%s"},
+        {&track_node::text_event, TrackText::text_event, 100, "MIDI: Text Event '%s'.%s"},
+        {&track_node::copyright_notice, TrackText::copyright_notice, 200,
+         "MIDI: Copyright Notice '%s'.%s"},
+        {&track_node::track_name, TrackText::track_name, 100, "MIDI: Track name '%s'.%s"},
+        {&track_node::instrument_name, TrackText::instrument_name, 100,
+         "MIDI: Instrument name '%s'.%s"},
+        {&track_node::lyric, TrackText::lyric, 200, "MIDI: Lyric '%s'.%s"},
+        {&track_node::text_marker, TrackText::text_marker, 100, "MIDI: Text Marker name '%s'.%s"},
+        {&track_node::cue_point, TrackText::cue_point, 100, "MIDI: Cue Point name '%s'.%s"},
+        {&track_node::misc_text, TrackText::misc_text, 200, "MIDI: Misc text '%s'.%s"},
     };
     return kinds[stype >= 0x08 ? 7 : stype - 1];
 }
@@ -46,21 +51,44 @@ void clean_string(char* s) {
         if (is_unprintable(static_cast<unsigned char>(*s))) *s = ' ';
 }
 
+namespace {
+
+// The text as the file spells it: the bytes read, up to a NUL where the report's text ends
+// at one, without trailing blanks and control bytes.
+std::string file_text(const char* bytes, std::size_t count, bool ends_at_nul) {
+    std::string text(bytes, count);
+    if (ends_at_nul) text.resize(std::min(text.size(), text.find('\0')));
+    while (!text.empty() &&
+           (static_cast<unsigned char>(text.back()) <= 0x20 || text.back() == 0x7F))
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
 void EventReader::read_text(int stype, uint32_t len) {
     const TextKind& kind = text_kind(stype);
     char buffer[200];
+    char original[200];
     // A text longer than its buffer keeps what fits; the rest is still read.
     std::size_t keep = len < kind.capacity - 1 ? len : kind.capacity - 1;
     bool blank_at_once = stype <= 0x02;
+    std::size_t present = 0;  // bytes really there (a read past the data yields -1)
     for (std::size_t i = 0; i < keep; ++i) {
-        unsigned char c = static_cast<unsigned char>(in_.read_byte());
+        const int byte = in_.read_byte();
+        if (byte >= 0 && present == i) original[present++] = static_cast<char>(byte);
+        unsigned char c = static_cast<unsigned char>(byte);
         buffer[i] = blank_at_once && is_unprintable(c) ? ' ' : static_cast<char>(c);
     }
     buffer[keep] = '\0';
     in_.skip_bytes(len - static_cast<uint32_t>(keep));
     trim_string(buffer);
     clean_string(buffer);
-    if (track_node* track = db_.current_track()) (track->*kind.field).assign(buffer);
+    if (track_node* track = db_.current_track()) {
+        (track->*kind.field).assign(buffer);
+        track->file_texts[static_cast<std::size_t>(kind.kind)] =
+            file_text(original, present, !blank_at_once);
+    }
     if (ctx_.settings.debug) ctx_.out.printf(kind.debug_format, buffer, "\r\n");
 }
 
@@ -119,8 +147,10 @@ int16_t EventReader::note_system() {
         return 1;
     }
     case 0x58: {
+        uint32_t len = in_.read_variable_len();
         int f[4];
-        read_fixed(in_.read_variable_len(), f, 4);
+        read_fixed(len, f, 4);
+        if (len >= 2) times_.time_signature(track_time, f[0], f[1]);
         if (s.debug) out.printf("Time Signature%s", eol);
         return 1;
     }
@@ -128,6 +158,7 @@ int16_t EventReader::note_system() {
         uint32_t len = in_.read_variable_len();
         int f[2];
         read_fixed(len, f, 2);
+        if (len >= 2) times_.key_signature(track_time, f[0], f[1]);
         if (s.debug)
             out.printf("LEN=%x: SF=%x,MI=%x.%s", static_cast<uint16_t>(len),
                        static_cast<uint16_t>(f[0]), static_cast<uint16_t>(f[1]), eol);

@@ -10,13 +10,8 @@ namespace fretloom {
 
 namespace {
 
-// Texts from the file, in UTF-8 on one line: control characters become blanks.
-std::string one_line(const std::string& text) {
-    std::string out = utf8_from_latin1(text);
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-    return out;
-}
+// A text of the file (Latin-1), in UTF-8 on one line: control characters become blanks.
+std::string one_line(const std::string& text) { return without_controls(utf8_from_latin1(text)); }
 
 }  // namespace
 
@@ -33,7 +28,7 @@ void AsciiWriter::begin_file(const FileInfo& file) {
     std::string tuning;
     for (int s = tuning_.strings - 1; s >= 0; --s)
         tuning += pitch_name(tuning_.open[s]) + (s > 0 ? " " : "");
-    put_line(utf8_name(file.filename));
+    put_line(without_controls(utf8_name(file.filename)));
     std::string line = "Tuning " + tuning + " (low to high)";
     if (tuning_.capo) line += ", capo " + std::to_string(tuning_.capo);
     put_line(line + (file.fingering == Fingering::classic ? ", classic fingering"
@@ -45,12 +40,13 @@ void AsciiWriter::begin_track(const TrackBlock& block) {
     active_ = block.index >= 0 && block.track && !block.track->atoms.empty();
     if (!active_) return;
     // "Track: NAME (...)": the header that tab readers take to name the staves below it.
-    const std::string name = one_line(block.track->track_name);
+    const std::string name = one_line(block.track->file_text(TrackText::track_name));
     std::string header = "Track: " + (name.empty() ? std::string("untitled") : name) + " (track " +
                          std::to_string(block.index + 1);
     if (block.channel >= 0) header += ", channel " + std::to_string(block.channel + 1);
-    if (!block.track->instrument_name.empty())
-        header += ", " + one_line(block.track->instrument_name);
+    if (const std::string& instrument = block.track->file_text(TrackText::instrument_name);
+        !instrument.empty())
+        header += ", " + one_line(instrument);
     put_line(header + ")");
     columns_ = 0;
     bar_cells_.clear();
@@ -141,14 +137,7 @@ void AsciiWriter::emit_line() {
 
 // A line of text no wider than the staff: broken at blanks, the rest indented.
 void AsciiWriter::put_line(std::string text) {
-    const std::string indent = "    ";
-    while (text.size() > width_) {
-        std::size_t cut = text.rfind(' ', width_);
-        if (cut == std::string::npos || cut <= indent.size()) cut = width_;
-        out_.put(text.substr(0, cut) + "\n");
-        text = indent + text.substr(text[cut] == ' ' ? cut + 1 : cut);
-    }
-    out_.put(text + "\n");
+    for (const std::string& line : wrapped(std::move(text), width_, "    ")) out_.put(line + "\n");
 }
 
 void AsciiWriter::list_unplaced() {

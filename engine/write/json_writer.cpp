@@ -44,24 +44,7 @@ void join(std::string& list, const std::string& item) {
 }  // namespace
 
 std::string json_string(const std::string& text, bool utf8_if_valid) {
-    const std::string utf8 = utf8_if_valid ? utf8_name(text) : utf8_from_latin1(text);
-    std::string out = "\"";
-    for (char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20)
-                out += format_message("\\u%04x", c);
-            else
-                out += ch;
-        }
-    }
-    return out + "\"";
+    return "\"" + json_escaped(utf8_if_valid ? utf8_name(text) : utf8_from_latin1(text)) + "\"";
 }
 
 JsonWriter::JsonWriter(ReportWriter& out, const RunSettings& settings, Program program)
@@ -89,8 +72,9 @@ void JsonWriter::begin_track(const TrackBlock& block) {
     first_track_ = false;
     out_.printf("    {\"number\": %d", block.index + 1);
     if (block.channel >= 0) out_.printf(", \"channel\": %d", block.channel + 1);
-    out_.put(", \"name\": " + json_string(block.track->track_name) +
-             ", \"instrument\": " + json_string(block.track->instrument_name) + ",\n");
+    out_.put(", \"name\": " + json_string(block.track->file_text(TrackText::track_name)) +
+             ", \"instrument\": " +
+             json_string(block.track->file_text(TrackText::instrument_name)) + ",\n");
     out_.put("     \"notes\": [");
     first_note_ = true;
     columns_ = 0;

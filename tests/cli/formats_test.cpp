@@ -290,5 +290,34 @@ TEST_F(Formats, SelectionLeavesOutWhatItSays) {
     }
 }
 
+// Latin-1 texts of the file reach ASCII tab and JSON as UTF-8, and control characters of
+// texts and of the file's name are escaped (JSON) or blanks (ASCII); the report keeps its
+// own bytes.
+TEST_F(Formats, TextsReachTheNewFormatsAsUtf8) {
+    const Bytes name = {'C', 'a', 'f', 0xE9, ' ', 0xDC, 'b', 'e', 'r', 0x7F, '!'};
+    const Bytes events = cat({{0x00, 0xFF, 0x03, static_cast<uint8_t>(name.size())},
+                              name,
+                              note_on(0, 64),
+                              end_of_track()});
+    const std::string file = "x\n\x1b[2Jfake.mid";
+    dir.write(file, MidiBuilder().header(0, 1, 96).track(events).bytes());
+
+    const JsonValue doc = parse_json(tabcmd({"--format=json", file}).out);
+    EXPECT_EQ(doc["file"].string, file);
+    EXPECT_EQ(doc["tracks"].array.at(0)["name"].string,
+              "Caf\xc3\xa9 \xc3\x9c"
+              "ber\x7f!");
+
+    const std::string ascii = tabcmd({"--format=ascii", file}).out;
+    EXPECT_EQ(ascii.substr(0, ascii.find('\n')), "x  [2Jfake.mid");
+    EXPECT_NE(ascii.find("Track: Caf\xc3\xa9 \xc3\x9c"
+                         "ber ! (track 1)\n"),
+              std::string::npos);
+    for (char c : ascii)
+        EXPECT_TRUE(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)) << int(c);
+
+    EXPECT_NE(tabcmd({file}).out.find("Name: Caf   ber\x7f!.\r\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace fretloom::test

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/utf8.h"
 #include "engine/write/column_notes.h"
 #include "support/ascii_tab_reader.h"
 #include "support/placed_tracks.h"
@@ -14,9 +15,8 @@ namespace {
 const Tuning kStandard = tuning_of({40, 45, 50, 55, 59, 64});
 
 std::string write_ascii(const std::vector<const HandTrack*>& tracks, const Tuning& tuning,
-                        RunSettings s = {}) {
+                        RunSettings s = {}, const std::string& filename = "test.mid") {
     MemorySink sink;
-    const std::string filename = "test.mid";
     const TempoMap tempo;
     {
         ReportWriter out(sink);
@@ -33,7 +33,9 @@ TEST(AsciiWriter, ExactLayoutOfASmallTrack) {
                                  {0, 48, {{1, 1}, {2, 0}}},
                                  {1, 48, {{5, 12}}},
                                  {1, 48, {{4, 3}, {-1, 0, Unplaced::too_low, 30}}}});
-    riff.track.instrument_name = "Nylon\tGuitar\xe9";  // a control character, Latin-1
+    // A control character, Latin-1.
+    riff.track.file_texts[static_cast<std::size_t>(TrackText::instrument_name)] =
+        "Nylon\tGuitar\xe9";
     EXPECT_EQ(write_ascii({&riff}, kStandard),
               "test.mid\n"
               "Tuning E2 A2 D3 G3 B3 E4 (low to high), classic fingering\n"
@@ -49,6 +51,67 @@ TEST(AsciiWriter, ExactLayoutOfASmallTrack) {
               "Not placed:\n"
               "  bar 2, column 4: F#1 (30), below the lowest string\n"
               "\n");
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// The file's texts in the headers: Latin-1 read as UTF-8, and every control character
+// (C0, DEL, C1) a blank, in the file's own name too: nothing a terminal would act on.
+TEST(AsciiWriter, HeadersHoldNoControlCharacter) {
+    struct Case {
+        std::string filename, name, instrument;
+        std::string first_line, header;
+    };
+    const Case cases[] = {
+        {"x\n\x1b[2Jfake.mid", "Riff", "", "x  [2Jfake.mid", "Track: Riff (track 1)"},
+        {"song.mid",
+         "A\x7f"
+         "B",
+         "Steel\x9b"
+         "2J",
+         "song.mid", "Track: A B (track 1, Steel 2J)"},
+        {"caf\xc3\xa9\xc2\x9b.mid",
+         "Caf\xe9 \xdc"
+         "ber",
+         "\x01\x7f", "caf\xc3\xa9 .mid",
+         "Track: Caf\xc3\xa9 \xc3\x9c"
+         "ber (track 1,   )"},
+    };
+    for (const Case& c : cases) {
+        HandTrack track = hand_track(c.name, kStandard, {{0, 0, {{0, 0}}}});
+        track.track.file_texts[static_cast<std::size_t>(TrackText::instrument_name)] = c.instrument;
+        const std::vector<std::string> lines =
+            lines_of(write_ascii({&track}, kStandard, {}, c.filename));
+        ASSERT_GE(lines.size(), 4u) << c.header;
+        EXPECT_EQ(lines[0], c.first_line);
+        EXPECT_EQ(lines[3], c.header);
+        for (const std::string& line : lines) EXPECT_EQ(without_controls(line), line) << line;
+    }
+}
+
+// A line longer than --width is cut between characters, never inside one, and no line
+// has more characters than the width.
+TEST(AsciiWriter, LongTextsAreCutBetweenCharacters) {
+    std::string name;
+    for (int i = 0; i < 60; ++i) name += "\xc3\xa9";  // é, two bytes each
+    HandTrack track = hand_track(std::string(50, '\xfc'), kStandard, {{0, 0, {{0, 0}}}});
+    RunSettings s;
+    s.width = 40;
+    const std::vector<std::string> lines =
+        lines_of(write_ascii({&track}, kStandard, s, name + ".mid"));
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(valid_utf8(line)) << line;
+        EXPECT_LE(utf8_length(line), 40u) << line;
+    }
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], name.substr(0, 80));
+    EXPECT_EQ(lines[1], "    " + name.substr(80) + ".mid");
 }
 
 TEST(AsciiWriter, ChordNamesUnderTheirColumns) {

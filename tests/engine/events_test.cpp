@@ -274,6 +274,57 @@ TEST(TrackTexts, TrimmedAndCleaned) {
     EXPECT_EQ(texts_of(text_meta(0x04, {'A', 'B', 0x01})).instrument_name, "AB ");
 }
 
+// Beside the report's cleaned texts, each text as the file spells it for the formats
+// that write UTF-8: the same bytes, nothing blanked.
+TEST(TrackTexts, TheFileSpellingIsKeptBeside) {
+    struct Case {
+        uint8_t type;
+        Bytes data;
+        std::string report;
+        std::string file;
+    };
+    const Case cases[] = {
+        // Latin-1 "Café Über": blanks in the report, the bytes themselves beside it.
+        {0x03,
+         {'C', 'a', 'f', 0xE9, ' ', 0xDC, 'b', 'e', 'r'},
+         "Caf   ber",
+         "Caf\xe9 \xdc"
+         "ber"},
+        // Control bytes stay (a writer escapes or replaces them); trailing ones go.
+        {0x03,
+         {'x', 0x0A, 0x1B, '[', '2', 'J', 0x7F, 0x01, ' '},
+         "x  [2J\x7f ",
+         "x\n\x1b"
+         "[2J"},
+        // Where the report's text ends at a zero byte the file's does too; the text event
+        // shows both parts.
+        {0x04, {'A', 0x00, 'B'}, "A", "A"},
+        {0x01, {0x41, 0x0D, 0x0A, 0x42, 0x00}, "A  B", "A\r\nB"},
+        {0x02, {0xA9, ' ', '1', '9', '9', '5'}, "  1995", "\xa9 1995"},
+    };
+    for (const Case& c : cases) {
+        const track_node t = texts_of(text_meta(c.type, c.data));
+        const auto kind = static_cast<TrackText>(c.type - 1);
+        const std::string& report = c.type == 0x01   ? t.text_event
+                                    : c.type == 0x02 ? t.copyright_notice
+                                    : c.type == 0x03 ? t.track_name
+                                                     : t.instrument_name;
+        EXPECT_EQ(report, c.report) << c.report;
+        EXPECT_EQ(t.file_text(kind), c.file) << c.report;
+    }
+    // As long as the report's, and what the chunk does not hold is not made up.
+    Bytes long_name(150, 0xE9);
+    EXPECT_EQ(texts_of(text_meta(0x03, long_name)).file_text(TrackText::track_name),
+              std::string(99, '\xe9'));
+    Reader cut(MidiBuilder()
+                   .header(0, 1, 96)
+                   .chunk_declaring("MTrk", 9, {0x00, 0xFF, 0x03, 0x08, 'a', 0xE9})
+                   .bytes());
+    cut.read_all();
+    ASSERT_EQ(cut.tracks().size(), 1u);
+    EXPECT_EQ(cut.tracks()[0].file_text(TrackText::track_name), "a\xe9");
+}
+
 TEST(TrackTexts, EveryKindHasItsField) {
     struct Kind {
         uint8_t type;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/conversion.h"
 #include "support/json_value.h"
 #include "support/placed_tracks.h"
 #include "support/process.h"
@@ -21,15 +22,22 @@ TEST(JsonWriter, StringsAreEscaped) {
         {"Lead", false, "\"Lead\""},
         {"say \"hi\" \\ bye", false, "\"say \\\"hi\\\" \\\\ bye\""},
         {"a\nb\rc\td", false, "\"a\\nb\\rc\\td\""},
-        {std::string("\x01\x1f\x7f", 3), false, "\"\\u0001\\u001f\x7f\""},
+        // Every control character: C0, DEL and C1 (a Latin-1 0x9b is the terminal's CSI).
+        {std::string("\x01\x1f\x7f", 3), false, "\"\\u0001\\u001f\\u007f\""},
+        {"\x9b[2J", false, "\"\\u009b[2J\""},
+        {"\xc2\x9b[2J \xc2\xa0", true, "\"\\u009b[2J \xc2\xa0\""},
         {std::string("nul\0byte", 8), false, "\"nul\\u0000byte\""},
         // Bytes from 0x80 up are Latin-1: é, ÿ, and 0x80 itself.
-        {"caf\xe9 \xff\x80", false, "\"caf\xc3\xa9 \xc3\xbf\xc2\x80\""},
+        {"caf\xe9 \xff\x80", false, "\"caf\xc3\xa9 \xc3\xbf\\u0080\""},
         // A file name already in UTF-8 stays as it is; one that is not is read as Latin-1.
         {"caf\xc3\xa9.mid", true, "\"caf\xc3\xa9.mid\""},
         {"caf\xc3\xa9.mid", false, "\"caf\xc3\x83\xc2\xa9.mid\""},
         {"caf\xe9.mid", true, "\"caf\xc3\xa9.mid\""},
         {"cut\xc3", true, "\"cut\xc3\x83\""},
+        // Not UTF-8 either: an overlong slash, a surrogate, past U+10FFFF.
+        {"\xc0\xaf", true, "\"\xc3\x80\xc2\xaf\""},
+        {"\xed\xa0\x80", true, "\"\xc3\xad\xc2\xa0\\u0080\""},
+        {"\xf4\x90\x80\x80", true, "\"\xc3\xb4\\u0090\\u0080\\u0080\""},
         {"\xe2\x82\xac 4-byte \xf0\x9f\x8e\xb8", true, "\"\xe2\x82\xac 4-byte \xf0\x9f\x8e\xb8\""},
     };
     for (const Case& c : cases) {
@@ -51,7 +59,7 @@ Document write_document(const Tuning& tuning, bool show_chord, Fingering fingeri
         {1, 96, {{-1, 0, Unplaced::too_low, 20}, {5, 0}}},
     };
     HandTrack lead = hand_track("Lead \"1\"", tuning, lead_columns);
-    lead.track.instrument_name = "Guitar\xe9";
+    lead.track.file_texts[static_cast<std::size_t>(TrackText::instrument_name)] = "Guitar\xe9";
     HandTrack empty = hand_track("", tuning, {});
     HandTrack bass = hand_track("Bass", tuning, {{0, 48, {{5, 3}}}});
 
@@ -139,6 +147,31 @@ TEST(JsonWriter, ChordsOnlyWithTheChordRows) {
         write_document(tuning_of({40, 45, 50, 55, 59, 64}), false, Fingering::classic);
     EXPECT_FALSE(doc.json["tracks"].array[0].has("chords"));
     EXPECT_EQ(doc.json["fingering"].string, "classic");
+}
+
+// Times are rounded to the microsecond, not cut: at 3 ticks a quarter note and 120 beats a
+// minute a tick is 166666.67 microseconds.
+TEST(JsonWriter, TimesAreRoundedToTheMicrosecond) {
+    const Bytes file = MidiBuilder()
+                           .header(0, 1, 3)
+                           .track(cat({note_on(1, 64), note_on(1, 65), note_on(2, 67),
+                                       note_on(3, 69), end_of_track()}))
+                           .bytes();
+    for (Fingering fingering : {Fingering::classic, Fingering::playable}) {
+        RunSettings s;
+        s.format = OutputFormat::json;
+        s.fingering = fingering;
+        const std::string text = convert(file, s).text;
+        const JsonValue doc = parse_json(text);
+        std::vector<std::string> times;
+        for (std::size_t at = 0; (at = text.find("\"time\": ", at)) != std::string::npos;) {
+            at += 8;
+            times.push_back(text.substr(at, text.find(',', at) - at));
+        }
+        EXPECT_EQ(times,
+                  (std::vector<std::string>{"0.166667", "0.333333", "0.666667", "1.166667"}));
+        EXPECT_EQ(doc["tracks"].array.at(0)["notes"].array.size(), 4u);
+    }
 }
 
 // Validates documents against docs/tab.schema.json with Debian's python3-jsonschema.

@@ -300,6 +300,33 @@ TEST(PlayableColumns, FoldsByOctavesAndNamesWhatNoStringTakes) {
     EXPECT_EQ(column_cells(columns[2], track.atoms.data() + 2, 7).info, kNotes);
 }
 
+// A capo shortens the neck: frets are counted from it, and the 21st fret from the nut stays
+// the last one, so notes above it fold down an octave as they do without a capo.
+TEST(PlayableColumns, TheCapoLeavesOnlyTheFretsAboveIt) {
+    for (int16_t capo : {0, 5, 12}) {
+        PlayableStrategy strategy(playable_tuning(0, {}, capo, 0));
+        const Tuning& tuning = strategy.tuning();
+        const TempoMap tempo;
+        const std::vector<uint8_t> keys = {85, 93, 96, static_cast<uint8_t>(40 + capo)};
+        std::vector<std::vector<uint8_t>> notes;
+        for (uint8_t key : keys) notes.push_back({key});
+        const track_node track = track_of(notes);
+        const auto columns = place_track(strategy, track, 480, tempo);
+        ASSERT_EQ(columns.size(), keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const NotePlacement& note = columns[i].notes.at(0);
+            ASSERT_EQ(note.why, Unplaced::none) << capo << " " << int(keys[i]);
+            EXPECT_LE(note.fret, 21 - capo) << capo << " " << int(keys[i]);
+            const int sounding = tuning.sounding_open(note.string) + note.fret;
+            EXPECT_LE(sounding, 64 + 21) << capo << " " << int(keys[i]);
+            EXPECT_EQ(sounding % 12, keys[i] % 12) << capo << " " << int(keys[i]);
+        }
+        // The highest note there is: the top string at the last fret.
+        EXPECT_EQ(columns[0].notes[0].string, 0);
+        EXPECT_EQ(columns[0].notes[0].fret, 21 - capo);
+    }
+}
+
 // The staff's cells of a column: its frets per string, the channel of its last placed
 // note, the special letter of its last note.
 TEST(PlayableColumns, CellsShowFretsChannelAndTheLastNotesLetter) {

@@ -108,8 +108,13 @@ private:
                 if (at_ + 4 > text_.size()) fail("short \\u escape");
                 const unsigned code = std::stoul(text_.substr(at_, 4), nullptr, 16);
                 at_ += 4;
-                if (code >= 0x80) fail("test reader takes \\u escapes below 0x80 only");
-                out += static_cast<char>(code);
+                if (code >= 0x800) fail("test reader takes \\u escapes below 0x800 only");
+                if (code < 0x80) {
+                    out += static_cast<char>(code);
+                } else {
+                    out += static_cast<char>(0xC0 | code >> 6);
+                    out += static_cast<char>(0x80 | (code & 0x3F));
+                }
                 break;
             }
             default: fail("bad escape");

@@ -44,6 +44,7 @@ inline HandTrack hand_track(const std::string& name, const Tuning& tuning,
                             const std::vector<HandColumn>& columns) {
     HandTrack h;
     h.track.track_name = name;
+    h.track.file_texts[static_cast<std::size_t>(TrackText::track_name)] = name;
     uint32_t tick = 0;
     for (const HandColumn& c : columns) {
         tick += c.dt;

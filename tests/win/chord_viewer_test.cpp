@@ -211,20 +211,22 @@ void ChordViewerTest::diagram_columns_line_up() {
     QVERIFY(!output->horizontalScrollBar()->isVisible());
 }
 
-// Close and the window's close button end the viewer with result 1; Escape and Enter
-// do nothing.
+// Return in the input box displays the chord; Close, Escape and the window's close button
+// end the viewer with result 1.
 void ChordViewerTest::close_and_escape() {
     FakeUiPort port;
     ChordViewer v(port, 0, 0xFFFFFF);
     v.show();
     QVERIFY(QTest::qWaitForWindowExposed(&v));
-    QTest::keyClick(&v, Qt::Key_Escape);
-    QVERIFY(v.isVisible());
     auto* edit = v.findChild<QLineEdit*>(QStringLiteral("chord_input"));
     QTest::keyClicks(edit, QStringLiteral("c"));
     QTest::keyClick(edit, Qt::Key_Return);
     QVERIFY(v.isVisible());
-    QCOMPARE(v.output_text(), QString());
+    QCOMPARE(v.output_text(), kC);
+    QCOMPARE(v.input_text(), QString());
+    QTest::keyClick(edit, Qt::Key_Return);  // nothing typed: the viewer says so
+    QCOMPARE(port.last_error(), std::string("Did you enter a CHORD ?"));
+    QVERIFY(v.isVisible());
     QTest::mouseClick(button(v, "close_button"), Qt::LeftButton);
     QVERIFY(!v.isVisible());
     QCOMPARE(v.result(), 1);
@@ -235,7 +237,14 @@ void ChordViewerTest::close_and_escape() {
     QVERIFY(w.close());
     QVERIFY(!w.isVisible());
     QCOMPARE(w.result(), 1);
-    QVERIFY(port.boxes.empty());
+
+    ChordViewer x(port, 0, 0xFFFFFF);
+    x.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&x));
+    QTest::keyClick(&x, Qt::Key_Escape);
+    QVERIFY(!x.isVisible());
+    QCOMPARE(x.result(), 1);
+    QCOMPARE(port.boxes.size(), std::size_t(1));
 }
 
 QTEST_MAIN(ChordViewerTest)

@@ -40,6 +40,7 @@ public:
     std::deque<std::size_t> save_type_answers;
     std::deque<PrintSetupResult> setup_answers;
     std::deque<SaveChoice> save_changes_answers;
+    std::deque<bool> yes_no_answers;
     // Makes the device of a print job; unset means the user cancels the printer's dialog.
     std::function<std::unique_ptr<PrintDevice>(bool use_setup_printer, PrinterProblem&)> printer;
 
@@ -57,6 +58,8 @@ public:
     int about_shown = 0;
     int quit_requests = 0;
     int save_changes_asked = 0;
+    std::vector<std::string> save_changes_questions;
+    std::vector<std::string> yes_no_questions;
     std::string file_name_shown;
     // Kept here when there is no window.
     std::string own_text;
@@ -107,8 +110,19 @@ public:
         if (!path) return std::nullopt;
         return TypedPath{*path, type};
     }
-    SaveChoice ask_save_changes() override {
+    bool ask_yes_no(const std::string& title, const std::string& question) override {
+        yes_no_questions.push_back(title + ": " + question);
+        if (yes_no_answers.empty()) {
+            unexpected.push_back("question " + question);
+            return false;
+        }
+        const bool yes = yes_no_answers.front();
+        yes_no_answers.pop_front();
+        return yes;
+    }
+    SaveChoice ask_save_changes(const char* question) override {
         ++save_changes_asked;
+        save_changes_questions.emplace_back(question);
         if (save_changes_answers.empty()) {
             unexpected.push_back("save changes question");
             return SaveChoice::cancel;

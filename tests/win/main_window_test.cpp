@@ -111,7 +111,7 @@ void MainWindowTest::menuHoldsEveryCommand() {
         QVERIFY2(a, row.text);
         QCOMPARE(a->text(), QString(row.text));
     }
-    QCOMPARE(items, 32);  // the 31 numbered commands and About
+    QCOMPARE(items, 33);  // the 31 numbered commands, Reload and About
     // The two colour popups keep their own numbers.
     QCOMPARE(qobject_cast<QMenu*>(w.find_action(523)->parent())->title(), QString("&Foreground"));
     QCOMPARE(qobject_cast<QMenu*>(w.find_action(533)->parent())->title(), QString("&Background"));
@@ -141,9 +141,10 @@ void MainWindowTest::openShowsReportAndTrackViews() {
     QVERIFY(rig.window.text_window()->toPlainText().contains("Name: Voice 3."));
 
     using Items = std::vector<std::pair<QString, int>>;
-    QCOMPARE(
-        tracks_menu_items(rig.window),
-        Items({{"&All Tracks", 515}, {"Track 1", 1000}, {"Track 2", 1001}, {"Track 3", 1002}}));
+    QCOMPARE(tracks_menu_items(rig.window), Items({{"&All Tracks", 515},
+                                                   {"Track 1: Voice 1", 1000},
+                                                   {"Track 2: Voice 2", 1001},
+                                                   {"Track 3: Voice 3", 1002}}));
 
     for (int n = 1; n <= 3; ++n) {
         rig.window.find_action(999 + n)->trigger();
@@ -179,7 +180,8 @@ void MainWindowTest::reopenRebuildsTracksMenu() {
     rig.open(dir.path("three.mid"));
     rig.open(dir.path("one.mid"));
     using Items = std::vector<std::pair<QString, int>>;
-    QCOMPARE(tracks_menu_items(rig.window), Items({{"&All Tracks", 515}, {"Track 1", 1000}}));
+    QCOMPARE(tracks_menu_items(rig.window),
+             Items({{"&All Tracks", 515}, {"Track 1: Voice 1", 1000}}));
     QCOMPARE(rig.port.errors(),
              (std::vector<std::string>{"3 tracks read in.", "1 tracks read in."}));
     QVERIFY(rig.text().find("Voice 1") != std::string::npos);
@@ -547,7 +549,8 @@ void MainWindowTest::changedTextAsksBeforeQuitting() {
     if (!ends) QCOMPARE(rig.text(), typed);  // the work is still there
 }
 
-// Nothing to lose: a view just loaded, or a changed text once saved, quits at once.
+// Nothing to lose: a view loaded after the edits were discarded, or a changed text once
+// saved, quits at once.
 void MainWindowTest::unchangedTextQuitsWithoutAsking() {
     WorkDir dir;
     write_bytes(dir.path("song.mid"), small_song(2));
@@ -555,7 +558,10 @@ void MainWindowTest::unchangedTextQuitsWithoutAsking() {
         Rig rig;
         rig.open(dir.path("song.mid"));
         QTest::keyClicks(rig.window.text_window(), "edit ");
+        rig.port.save_changes_answers.push_back(SaveChoice::discard);
         rig.window.run_command(cmd::first_track);  // a view replaces the text
+        QCOMPARE(rig.port.save_changes_asked, 1);
+        rig.port.save_changes_asked = 0;
         rig.window.run_command(cmd::quit);
         QCOMPARE(rig.port.save_changes_asked, 0);
         QCOMPARE(rig.port.quit_requests, 1);

@@ -15,6 +15,7 @@
 #include "fake_ui_port.h"
 #include "support/conversion.h"
 #include "win/option_panel.h"
+#include "win/options_file.h"
 
 using fretloom::RunSettings;
 using fretloom::test::FakeUiPort;
@@ -460,22 +461,26 @@ void OptionPanelTest::bad_numbers() {
     QCOMPARE(int(settings.tab_line_count), 8);
 }
 
-// Escape, Enter and the window's close button leave the panel open.
+// Enter and the window's close button leave the panel open; Escape presses Close, which
+// leaves it only with good values.
 void OptionPanelTest::only_close_leaves_the_panel() {
     RunSettings settings;
     FakeUiPort port;
     fretloom::OptionPanel p(settings, port, 0, 0xFFFFFF);
     p.show();
     QVERIFY(QTest::qWaitForWindowExposed(&p));
-    QTest::keyClick(&p, Qt::Key_Escape);
-    QVERIFY(p.isVisible());
     QTest::keyClick(box(p, "transpose_box"), Qt::Key_Return);
     QVERIFY(p.isVisible());
     QVERIFY(!p.close());
     QVERIFY(p.isVisible());
     QCOMPARE(p.option_panel_showing(), int16_t{1});
     QVERIFY(port.boxes.empty());
-    p.click(panel::close);
+    p.set_box_text(panel::transpose_box, QStringLiteral("31"));
+    QTest::keyClick(&p, Qt::Key_Escape);
+    QVERIFY(p.isVisible());
+    QCOMPARE(port.errors(), std::vector<std::string>{fretloom::kTransposeRange});
+    p.set_box_text(panel::transpose_box, QStringLiteral("0"));
+    QTest::keyClick(&p, Qt::Key_Escape);
     QVERIFY(!p.isVisible());
     QCOMPARE(settings, RunSettings{});
 }

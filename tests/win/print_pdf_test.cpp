@@ -2,12 +2,14 @@
 // pages back with poppler's pdftotext: the number of pages and each page's lines.
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
 #include <algorithm>
+#include <set>
 
 #include "scripted_window.h"
 #include "win/commands.h"
@@ -81,35 +83,103 @@ void use_pdf(QPrinter& printer, const std::string& path) {
     printer.setOutputFileName(QString::fromStdString(path));
 }
 
-bool staff_row(const std::string& line) { return !line.empty() && line[0] == '|'; }
-
 // The pages the arithmetic gives `lines` lines with `per_page` positions: page 1 takes
 // per_page - 1 lines, later pages per_page; a full last page is followed by an empty one.
-// A staff (six lines beginning with '|') that would not fit on the rest of a page starts
-// the next one. `moved` counts those staves.
+// A block of lines between empty lines (a staff and the rows under it) that would not fit
+// on the rest of a page starts the next one. `moved` counts those blocks.
 std::vector<std::vector<std::string>> expected_pages(const std::vector<std::string>& lines,
                                                      int per_page, int* moved = nullptr) {
     std::vector<std::vector<std::string>> pages(1);
     int position = 1;
-    int run = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (position == per_page) {
             pages.emplace_back();
             position = 0;
         }
-        run = staff_row(lines[i]) ? run + 1 : 0;
-        if (run % 6 == 1 && i + 6 <= lines.size() &&
-            std::all_of(lines.begin() + i, lines.begin() + i + 6, staff_row) &&
-            position + 6 > per_page) {
-            pages.emplace_back();
-            position = 0;
-            if (moved) ++*moved;
+        if (!lines[i].empty() && (i == 0 || lines[i - 1].empty())) {
+            const auto end = std::find(lines.begin() + static_cast<long>(i), lines.end(), "");
+            const int size = static_cast<int>(end - (lines.begin() + static_cast<long>(i)));
+            if (size <= per_page && position + size > per_page) {
+                pages.emplace_back();
+                position = 0;
+                if (moved) ++*moved;
+            }
         }
         pages.back().push_back(lines[i]);
         ++position;
     }
     if (position == per_page) pages.emplace_back();
     return pages;
+}
+
+// One long track whose notes form chords, so that the report has chord rows.
+Bytes long_song(int bars) {
+    std::vector<Bytes> events{meta(0, 0x03, "Long")};
+    const uint8_t chords[][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
+    for (int i = 0; i < bars * 4; ++i) {
+        const auto& c = chords[i % 4];
+        events.push_back(note_on(i == 0 ? 0 : 96, c[0]));
+        events.push_back(note_on(0, c[1]));
+        events.push_back(note_on(0, c[2]));
+    }
+    events.push_back(end_of_track());
+    Bytes track;
+    for (const Bytes& e : events) track.insert(track.end(), e.begin(), e.end());
+    return MidiBuilder().header(1, 1, 96).track(track).bytes();
+}
+
+// Prints what the window shows to `pdf` through the real print path; the lines per page.
+int print_to_pdf(ScriptedWindow& w, const std::string& pdf) {
+    QPrinter printer(QPrinter::HighResolution);
+    use_pdf(printer, pdf);
+    w.port.printer = [&](bool, PrinterProblem&) {
+        return std::make_unique<QtPrintDevice>(printer);
+    };
+    w.window.run_command(cmd::print_tab);
+    w.port.printer = nullptr;
+    return printer.height() / QFontMetrics(printer_font(), &printer).lineSpacing() - 6;
+}
+
+// A line with every run of blanks made one (pdftotext guesses the gaps between words).
+std::string squeezed(const std::string& line) {
+    std::string out;
+    for (char c : line)
+        if (c != ' ' || (!out.empty() && out.back() != ' ')) out += c;
+    return out;
+}
+
+std::vector<std::string> squeezed_lines(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& l : non_blank(lines)) out.push_back(squeezed(l));
+    return out;
+}
+
+// The blocks (between empty lines) of `lines` that fit on a page of `per_page` and whose
+// lines do not all stand on one page of `pages`: "" when there is none. Lines holding
+// only blanks do not show in a PDF's text, so they are left out on both sides.
+std::string split_block(const std::vector<std::string>& lines,
+                        const std::vector<std::vector<std::string>>& pages, int per_page) {
+    std::vector<std::pair<std::string, std::size_t>> printed;  // line, page
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        for (const std::string& l : squeezed_lines(pages[p])) printed.emplace_back(l, p);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < lines.size();) {
+        std::size_t end = i;
+        while (end < lines.size() && !lines[end].empty()) ++end;
+        const std::vector<std::string> block = squeezed_lines(
+            {lines.begin() + static_cast<long>(i), lines.begin() + static_cast<long>(end)});
+        if (at + block.size() > printed.size()) return "the pages hold fewer lines";
+        std::set<std::size_t> on;
+        for (const std::string& l : block) {
+            if (printed[at].first != l)
+                return "printed '" + printed[at].first + "' for '" + l + "'";
+            on.insert(printed[at++].second);
+        }
+        if (on.size() > 1 && static_cast<int>(end - i) <= per_page)
+            return "split: " + (block.empty() ? std::string() : block.front());
+        i = end == i ? i + 1 : end;
+    }
+    return at == printed.size() ? std::string() : "the pages hold more lines";
 }
 
 }  // namespace
@@ -121,6 +191,9 @@ private slots:
     void initTestCase();
     void convertedFilePrintsPageByPage();
     void longLinePrintsWhole();
+    void longReportSplitsNoStaff_data();
+    void longReportSplitsNoStaff();
+    void cutViewPrintsWholeOrSaysSo();
     void printSetupChoiceServesLaterJobs();
 };
 
@@ -233,6 +306,79 @@ void PrintPdfTest::printSetupChoiceServesLaterJobs() {
     const auto pages = pdf_pages(chosen.toStdString());
     QCOMPARE(pages.size(), std::size_t(1));
     QCOMPARE(non_blank(pages[0]), non_blank(split_crlf(window.shell().tab_buffer().text())));
+}
+
+void PrintPdfTest::longReportSplitsNoStaff_data() {
+    QTest::addColumn<bool>("chords");
+    QTest::addColumn<bool>("channels");
+    QTest::addColumn<int>("view");  // 0 All Tracks, 1 the track's view
+    QTest::newRow("chord rows") << true << false << 0;
+    QTest::newRow("chord rows, track view") << true << false << 1;
+    QTest::newRow("channel and special rows") << false << true << 0;
+    QTest::newRow("string rows only") << false << false << 0;
+}
+
+// A long report printed to PDF: every staff, with the rows under it, stands on one page,
+// the first page included.
+void PrintPdfTest::longReportSplitsNoStaff() {
+    QFETCH(bool, chords);
+    QFETCH(bool, channels);
+    QFETCH(int, view);
+    WorkDir dir;
+    write_bytes(dir.path("long.mid"), long_song(300));
+    ScriptedWindow w;
+    w.window.settings().show_chord = chords ? 1 : 0;
+    w.window.settings().show_channel = channels ? 1 : 0;
+    w.window.settings().show_special = channels ? 1 : 0;
+    w.open(dir.path("long.mid"));
+    w.window.run_command(view ? cmd::first_track : cmd::all_tracks);
+    const int per_page = print_to_pdf(w, dir.path("long.pdf"));
+    const std::vector<std::string> lines = split_crlf(w.window.shell().tab_buffer().text());
+    const auto pages = pdf_pages(dir.path("long.pdf"));
+    QVERIFY(pages.size() > 3);
+    const std::string fault = split_block(lines, pages, per_page);
+    QVERIFY2(fault.empty(), fault.c_str());
+}
+
+// A view cut at 50000 characters prints whole, as Save writes it; once edits were saved
+// into it, the job prints what is shown and says so before it starts.
+void PrintPdfTest::cutViewPrintsWholeOrSaysSo() {
+    WorkDir dir;
+    write_bytes(dir.path("long.mid"), long_song(900));
+    ScriptedWindow w;
+    w.open(dir.path("long.mid"));
+    QCOMPARE(w.port.boxes.front().text,
+             std::string("Tabulature truncated.  View tracks individually.\n"));
+    const std::optional<std::string> whole =
+        read_view_in_full(ReportSource(dir.path("floomxx.tmp")), 0);
+    QVERIFY(whole && whole->size() > 50000);
+    w.port.boxes.clear();
+    const int per_page = print_to_pdf(w, dir.path("whole.pdf"));
+    QVERIFY(w.port.boxes.empty());
+    const auto pages = pdf_pages(dir.path("whole.pdf"));
+    const std::string fault = split_block(split_crlf(*whole), pages, per_page);
+    QVERIFY2(fault.empty(), fault.c_str());
+
+    QTest::keyClicks(w.window.text_window(), "mine ");
+    w.port.save_answers.push_back(dir.path("mine.tab"));
+    w.window.run_command(cmd::save_tabulature);
+    w.port.boxes.clear();
+    std::size_t boxes_when_printing = 0;
+    QPrinter printer(QPrinter::HighResolution);
+    use_pdf(printer, dir.path("shown.pdf"));
+    w.port.printer = [&](bool, PrinterProblem&) {
+        boxes_when_printing = w.port.boxes.size();
+        return std::make_unique<QtPrintDevice>(printer);
+    };
+    w.window.run_command(cmd::print_tab);
+    QCOMPARE(boxes_when_printing, std::size_t(1));
+    QCOMPARE(w.port.boxes[0].title, std::string("Print Tab"));
+    QCOMPARE(w.port.boxes[0].text, std::string(kPrintsCutView));
+    const auto shown = pdf_pages(dir.path("shown.pdf"));
+    std::vector<std::string> printed;
+    for (const auto& page : shown)
+        for (const std::string& l : squeezed_lines(page)) printed.push_back(l);
+    QCOMPARE(printed, squeezed_lines(split_crlf(w.window.shell().tab_buffer().text())));
 }
 
 QTEST_MAIN(PrintPdfTest)

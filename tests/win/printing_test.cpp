@@ -180,31 +180,34 @@ void PrintingTest::stavesStayOnOnePage_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("width");
     QTest::addColumn<Events>("events");
-    // Pages of eight line positions (140 units): page 1 holds positions 1 to 7.
-    const QByteArray staff = "|1\r\n|2\r\n|3\r\n|4\r\n|5\r\n|6\r\n";
+    // Pages of eight line positions (140 units): page 1 holds positions 1 to 7. A staff
+    // is a block between empty lines: its string rows (only the first line's begin with
+    // '|') and the rows under it.
+    const QByteArray staff = "|1\r\n-2\r\n-3\r\n-4\r\n-5\r\n-6\r\n";
     QTest::newRow("staff that would be split starts the next page")
-        << "x\r\ny\r\nz\r\n" + staff + "w" << 1000
-        << Events{"start FRETLOOM", "0,10 x",  "0,20 y",  "0,30 z",  "frame",  "0,0 |1", "0,10 |2",
-                  "0,20 |3",        "0,30 |4", "0,40 |5", "0,50 |6", "0,60 w", "frame",  "end"};
+        << "x\r\n\r\n" + staff + "\r\nw" << 1000
+        << Events{"start FRETLOOM", "0,10 x",  "0,20 ",   "frame",   "0,0 |1",
+                  "0,10 -2",        "0,20 -3", "0,30 -4", "0,40 -5", "0,50 -6",
+                  "0,60 ",          "0,70 w",  "frame",   "frame",   "end"};
     QTest::newRow("staff that fits stays")
-        << "x\r\n" + staff << 1000
-        << Events{"start FRETLOOM", "0,10 x",  "0,20 |1", "0,30 |2", "0,40 |3", "0,50 |4",
-                  "0,60 |5",        "0,70 |6", "frame",   "frame",   "end"};
+        << "\r\n" + staff << 1000
+        << Events{"start FRETLOOM", "0,10 ",   "0,20 |1", "0,30 -2", "0,40 -3", "0,50 -4",
+                  "0,60 -5",        "0,70 -6", "frame",   "frame",   "end"};
+    QTest::newRow("rows under the staff go with it")
+        << QByteArray("x\r\n\r\n|1\r\n-2\r\n-3\r\n-4\r\n-5\r\n  C\r\n") << 1000
+        << Events{"start FRETLOOM", "0,10 x",  "0,20 ",   "frame",    "0,0 |1", "0,10 -2",
+                  "0,20 -3",        "0,30 -4", "0,40 -5", "0,50   C", "frame",  "end"};
     QTest::newRow("second staff of a run")
-        << staff + "|7\r\n|8\r\n|9\r\n|10\r\n|11\r\n|12" << 1000
-        << Events{"start FRETLOOM", "0,10 |1",  "0,20 |2", "0,30 |3", "0,40 |4", "0,50 |5",
-                  "0,60 |6",        "frame",    "0,0 |7",  "0,10 |8", "0,20 |9", "0,30 |10",
-                  "0,40 |11",       "0,50 |12", "frame",   "end"};
-    QTest::newRow("five rows are no staff")
-        << QByteArray("x\r\ny\r\nz\r\n|1\r\n|2\r\n|3\r\n|4\r\n|5\r\nw") << 1000
-        << Events{"start FRETLOOM", "0,10 x", "0,20 y", "0,30 z", "0,40 |1", "0,50 |2", "0,60 |3",
-                  "0,70 |4",        "frame",  "0,0 |5", "0,10 w", "frame",   "end"};
+        << staff + "\r\n" + staff << 1000
+        << Events{"start FRETLOOM", "0,10 |1", "0,20 -2", "0,30 -3", "0,40 -4", "0,50 -5",
+                  "0,60 -6",        "0,70 ",   "frame",   "0,0 |1",  "0,10 -2", "0,20 -3",
+                  "0,30 -4",        "0,40 -5", "0,50 -6", "frame",   "end"};
     // Rows wrapped to twelve positions fit on no page: printed on as before.
     QTest::newRow("staff taller than a page")
-        << "x\r\n" + staff << 1
-        << Events{"start FRETLOOM", "0,10 x", "0,20 |", "0,30 1", "0,40 |", "0,50 2",
-                  "0,60 |",         "0,70 3", "frame",  "0,0 |",  "0,10 4", "0,20 |",
-                  "0,30 5",         "0,40 |", "0,50 6", "frame",  "end"};
+        << "x\r\n\r\n" + staff << 1
+        << Events{"start FRETLOOM", "0,10 x", "0,20 ",  "0,30 |", "0,40 1", "0,50 -",
+                  "0,60 2",         "0,70 -", "frame",  "0,0 3",  "0,10 -", "0,20 4",
+                  "0,30 -",         "0,40 5", "0,50 -", "0,60 6", "frame",  "end"};
 }
 
 void PrintingTest::stavesStayOnOnePage() {

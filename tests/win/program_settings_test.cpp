@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
-#include <QSpinBox>
 
 #include <string>
 #include <vector>
@@ -88,7 +87,7 @@ W* child(QWidget& parent, const char* name) {
 void set_everything(OptionPanel& p) {
     child<QComboBox>(p, "fingering_choice")->setCurrentIndex(1);
     emit child<QComboBox>(p, "fingering_choice")->activated(1);
-    child<QSpinBox>(p, "capo_box")->setValue(3);
+    p.set_box_text(panel::capo_box, QStringLiteral("3"));
     p.set_box_text(panel::open_strings_box, QStringLiteral("D2,A2,D3,G3,B3,E4"));
     p.click(panel::skip_drums);
     p.click(panel::split_channels);
@@ -109,6 +108,8 @@ private slots:
     void stored_values_the_panel_would_refuse_data();
     void stored_values_the_panel_would_refuse();
     void controls_change_their_setting_at_once();
+    void capo_box_data();
+    void capo_box();
     void open_strings_box_data();
     void open_strings_box();
     void save_in_each_format_data();
@@ -145,7 +146,7 @@ void ProgramSettingsTest::settings_survive_a_restart() {
     second.use_panel([](OptionPanel& p) {
         QCOMPARE(child<QComboBox>(p, "fingering_choice")->currentText(),
                  QStringLiteral("Playable"));
-        QCOMPARE(child<QSpinBox>(p, "capo_box")->value(), 3);
+        QCOMPARE(p.box_text(panel::capo_box), QStringLiteral("3"));
         QCOMPARE(p.box_text(panel::open_strings_box), QStringLiteral("D2,A2,D3,G3,B3,E4"));
         QVERIFY(p.is_checked(panel::skip_drums));
         QVERIFY(p.is_checked(panel::split_channels));
@@ -174,7 +175,7 @@ void ProgramSettingsTest::defaults_give_todays_report() {
     QCOMPARE(rig.port.last_error(), std::string("2 tracks read in."));
     const Conversion today = convert(band_song(), RunSettings{}, Program::tab, rig.song);
     QCOMPARE(read_bytes(rig.window.shell().tab_file()), today.text);
-    QCOMPARE(rig.track_items(), (std::vector<std::string>{"Track 1", "Track 2"}));
+    QCOMPARE(rig.track_items(), (std::vector<std::string>{"Track 1", "Track 2: Band"}));
 }
 
 void ProgramSettingsTest::stored_values_the_panel_would_refuse_data() {
@@ -218,8 +219,8 @@ void ProgramSettingsTest::stored_values_the_panel_would_refuse() {
     QCOMPARE(s, expected);
 }
 
-// The new check boxes, the fingering choice and the capo change their setting the moment
-// they are used, as the panel's other check boxes do.
+// The new check boxes and the fingering choice change their setting the moment they are
+// used, as the panel's other check boxes do.
 void ProgramSettingsTest::controls_change_their_setting_at_once() {
     RunSettings settings;
     FakeUiPort port;
@@ -238,14 +239,6 @@ void ProgramSettingsTest::controls_change_their_setting_at_once() {
     expected.no_drums = false;
     QCOMPARE(settings, expected);
 
-    auto* capo = child<QSpinBox>(p, "capo_box");
-    QCOMPARE(capo->maximum(), 12);
-    capo->setFocus();
-    QTest::keyClick(capo, Qt::Key_Up);
-    QCOMPARE(settings.capo, int16_t{1});
-    capo->setValue(40);  // the box holds it to 12
-    QCOMPARE(settings.capo, int16_t{12});
-
     auto* fingering = child<QComboBox>(p, "fingering_choice");
     fingering->setFocus();
     QTest::keyClick(fingering, Qt::Key_Down);
@@ -253,6 +246,37 @@ void ProgramSettingsTest::controls_change_their_setting_at_once() {
     QTest::keyClick(fingering, Qt::Key_Up);
     QCOMPARE(settings.fingering, Fingering::classic);
     QVERIFY(port.boxes.empty());
+}
+
+void ProgramSettingsTest::capo_box_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");  // empty when Close takes it
+    QTest::addColumn<int>("capo");
+    QTest::newRow("none") << "0" << QString() << 0;
+    QTest::newRow("twelfth fret") << " 12 " << QString() << 12;
+    QTest::newRow("thirteen") << "13" << kCapoRange << 2;
+    QTest::newRow("below the nut") << "-1" << kCapoRange << 2;
+    QTest::newRow("no number") << "high" << kInvalidCapo << 2;
+    QTest::newRow("empty") << "" << kInvalidCapo << 2;
+}
+
+// The capo is typed, and checked on Close: a fret it cannot be at is refused with a
+// message, and the panel stays open with the setting as it was.
+void ProgramSettingsTest::capo_box() {
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(int, capo);
+    RunSettings settings;
+    settings.capo = 2;
+    FakeUiPort port;
+    OptionPanel p(settings, port, 0, 0xFFFFFF);
+    p.show();
+    QCOMPARE(p.box_text(panel::capo_box), QStringLiteral("2"));
+    p.set_box_text(panel::capo_box, typed);
+    p.press_close();
+    QCOMPARE(p.isVisible(), !message.isEmpty());
+    QCOMPARE(QString::fromStdString(port.last_error()), message);
+    QCOMPARE(int{settings.capo}, capo);
 }
 
 void ProgramSettingsTest::open_strings_box_data() {
@@ -343,7 +367,8 @@ void ProgramSettingsTest::save_in_each_format_data() {
 }
 
 // The type chosen in the dialog decides what is written: ASCII tab and JSON are a fresh
-// conversion of the open file with the panel's settings; the report is the text shown.
+// conversion of the open file with the settings the shown report was made with (not the
+// panel's, changed since); the report is the text shown.
 void ProgramSettingsTest::save_in_each_format() {
     QFETCH(int, type);
     QFETCH(int, format);
@@ -352,6 +377,8 @@ void ProgramSettingsTest::save_in_each_format() {
     rig.window.settings().show_chord = 1;
     rig.open_song();
     const std::string shown = rig.port.text();
+    RunSettings wanted = rig.window.settings();
+    rig.window.settings().no_drums = false;  // changed after the conversion
 
     const std::string target = rig.dir.path("out");
     rig.port.save_answers.push_back(target);
@@ -363,7 +390,6 @@ void ProgramSettingsTest::save_in_each_format() {
              (std::vector<std::string>{"TAB (*.tab)", "ASCII tab (*.txt)", "JSON (*.json)"}));
     QCOMPARE(rig.port.dialog_titles.back(), std::string("Save Tabulature"));
 
-    RunSettings wanted = rig.window.settings();
     wanted.format = static_cast<OutputFormat>(format);
     const Conversion expected = convert(band_song(), wanted, Program::tab, rig.song);
     const std::string saved = read_bytes(target);
@@ -409,17 +435,19 @@ void ProgramSettingsTest::tracks_menu_after_selection_data() {
     QTest::addColumn<std::vector<std::string>>("items");
     QTest::addColumn<int>("channel_3_item");  // the item whose view is channel 3's block, or 0
     QTest::newRow("no selection") << false << false
-                                  << std::vector<std::string>{"Track 1", "Track 2"} << 0;
+                                  << std::vector<std::string>{"Track 1", "Track 2: Band"} << 0;
     QTest::newRow("drums skipped: still one item a track")
-        << true << false << std::vector<std::string>{"Track 1", "Track 2"} << 0;
+        << true << false << std::vector<std::string>{"Track 1", "Track 2: Band"} << 0;
     QTest::newRow("split channels")
         << false << true
-        << std::vector<std::string>{"Track 1", "Track 2, channel 1", "Track 2, channel 3",
-                                    "Track 2, channel 10"}
+        << std::vector<std::string>{"Track 1", "Track 2, channel 1: Band",
+                                    "Track 2, channel 3: Band", "Track 2, channel 10: Band"}
         << 3;
     QTest::newRow("split, drums skipped")
         << true << true
-        << std::vector<std::string>{"Track 1", "Track 2, channel 1", "Track 2, channel 3"} << 3;
+        << std::vector<std::string>{"Track 1", "Track 2, channel 1: Band",
+                                    "Track 2, channel 3: Band"}
+        << 3;
 }
 
 // The Tracks menu lists the blocks the report holds, and each item shows its own block.

@@ -190,8 +190,8 @@ void QtUiPortTest::askSaveChanges() {
                      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
             box->button(button)->click();
         });
-        QCOMPARE(window.qt_port().ask_save_changes(), choice);
-        QCOMPARE(text, QString::fromLatin1(kAskSaveChanges));
+        QCOMPARE(window.qt_port().ask_save_changes(kAskSaveBeforeReplacing), choice);
+        QCOMPARE(text, QString::fromLatin1(kAskSaveBeforeReplacing));
     }
 }
 

@@ -29,7 +29,11 @@ public:
     }
     std::optional<std::string> open_file(const FileDialogRequest&) override { return std::nullopt; }
     std::optional<std::string> save_file(const FileDialogRequest&) override { return std::nullopt; }
-    SaveChoice ask_save_changes() override { return SaveChoice::discard; }
+    std::optional<TypedPath> save_file_typed(std::span<const FileDialogRequest>) override {
+        return std::nullopt;
+    }
+    SaveChoice ask_save_changes(const char*) override { return SaveChoice::discard; }
+    bool ask_yes_no(const std::string&, const std::string&) override { return false; }
     void set_text(const std::string& text) override { qt_.set_text(text); }
     std::string text() override { return qt_.text(); }
     bool text_edited() override { return qt_.text_edited(); }

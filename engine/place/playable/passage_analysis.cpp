@@ -100,7 +100,15 @@ void PassageAnalysis::choose_riff_grips(std::vector<ColumnRecord>& columns, uint
         // A power chord is a root, its fifth and perhaps its octave: other notes need no
         // search for its grips (most chords are told apart here).
         int16_t sorted[3] = {pitches[0], pitches[1], column.count == 3 ? pitches[2] : int16_t{0}};
-        std::sort(sorted, sorted + column.count);
+        // (Sorted by hand: std::sort of three makes GCC warn of a bound it cannot see.)
+        const auto in_order = [](int16_t& a, int16_t& b) {
+            if (b < a) std::swap(a, b);
+        };
+        in_order(sorted[0], sorted[1]);
+        if (column.count == 3) {
+            in_order(sorted[1], sorted[2]);
+            in_order(sorted[0], sorted[1]);
+        }
         if (sorted[1] - sorted[0] != 7 || (column.count == 3 && sorted[2] - sorted[0] != 12))
             return Chord::other;
         // An open grip is among the cheapest where there is one.

@@ -1,0 +1,100 @@
+#include "engine/arrange/beat_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fretloom {
+
+namespace {
+
+struct Division {
+    int count;
+    double cost;  // in squared units: what a finer grid must save to be chosen
+};
+// Simplest first: where two fit as well, the simpler is kept.
+constexpr Division kDivisions[] = {{1, 0}, {2, 4}, {4, 16}, {3, 14}, {8, 40}, {6, 36}, {12, 80}};
+
+}  // namespace
+
+BeatGrid::Beat BeatGrid::beat_of(double position) const {
+    const Units at = position <= 0 ? 0 : static_cast<Units>(std::floor(position));
+    const Bar bar = meter_.bar(meter_.bar_at_unit(at));
+    const Units start = bar.unit + (at - bar.unit) / kUnitsPerQuarter * kUnitsPerQuarter;
+    const Units bar_end = bar.unit + bar.units;
+    return Beat{start, std::min(kUnitsPerQuarter, bar_end - start)};
+}
+
+Units BeatGrid::nearest(const Beat& beat, int divisions, double position) {
+    const double step = double(kUnitsPerQuarter) / divisions;
+    const double offset = std::max(0.0, position - double(beat.start));
+    double k = std::floor(offset / step + 0.5);
+    // (A tie rounds up above; take the earlier point instead.)
+    if (std::fabs(offset - (k - 0.5) * step) < 1e-9) k -= 1;
+    const Units point = static_cast<Units>(std::llround(k * step));
+    return beat.start + std::min(point, beat.length);
+}
+
+BeatGrid::BeatGrid(const Meter& meter, const std::vector<double>& onsets) : meter_(meter) {
+    std::size_t i = 0;
+    while (i < onsets.size()) {
+        const Beat beat = beat_of(onsets[i]);
+        std::size_t j = i;
+        while (j < onsets.size() && onsets[j] < double(beat.start + beat.length)) ++j;
+        if (j == i) j = i + 1;  // (an onset past a beat's end by rounding)
+        int best = 1;
+        double best_cost = 0;
+        bool first = true;
+        for (const Division& d : kDivisions) {
+            double cost = d.cost;
+            for (std::size_t k = i; k < j; ++k) {
+                const double miss = onsets[k] - double(nearest(beat, d.count, onsets[k]));
+                cost += miss * miss;
+            }
+            if (first || cost < best_cost) {
+                best = d.count;
+                best_cost = cost;
+                first = false;
+            }
+        }
+        chosen_.emplace_back(beat.start, best);
+        i = j;
+    }
+}
+
+int BeatGrid::divisions(Units beat_start) const {
+    auto it = std::lower_bound(chosen_.begin(), chosen_.end(), beat_start,
+                               [](const std::pair<Units, int>& c, Units s) { return c.first < s; });
+    return it != chosen_.end() && it->first == beat_start ? it->second : 0;
+}
+
+Units BeatGrid::snap(double position, int divisions_without_onsets) const {
+    const Beat beat = beat_of(position);
+    const int d = divisions(beat.start);
+    return nearest(beat, d ? d : divisions_without_onsets, position);
+}
+
+Units BeatGrid::step(Units position, int divisions_without_onsets) const {
+    const Beat beat = beat_of(double(position));
+    const int d = divisions(beat.start);
+    return kUnitsPerQuarter / static_cast<Units>(d ? d : divisions_without_onsets);
+}
+
+}  // namespace fretloom
+
+namespace fretloom {
+
+int BeatGrid::end_divisions(const Beat& beat) const {
+    const int d = divisions(beat.start);
+    return d >= 3 ? d : 4;
+}
+
+Units BeatGrid::snap_end(double position) const {
+    const Beat beat = beat_of(position);
+    return nearest(beat, end_divisions(beat), position);
+}
+
+Units BeatGrid::end_step(Units position) const {
+    return kUnitsPerQuarter / static_cast<Units>(end_divisions(beat_of(double(position))));
+}
+
+}  // namespace fretloom

@@ -1,0 +1,98 @@
+// The music's time for the formats that write it (ASCII tab, JSON, scores): the bars from
+// the file's time signatures, and for each note its exact ticks and seconds beside the
+// value a musician would write, found on a grid chosen from the music (see BeatGrid), so
+// that a recorded performance (onsets a few milliseconds off, notes released early) reads
+// as written. Also what writers spell and mark with: the tempo map, the key signatures
+// and each note's pitch-wheel bend.
+//
+//   TimeModel time(timing_events(db, division), {&track});
+//   const TrackTime& t = *time.track(&track);
+//   t.notes[i].length                   // note i's written length, 48 a quarter note
+//   value_fraction(t.notes[i].length)   // "1/4"
+//   written_pieces(time.meter(), start, length)  // tied across bar lines
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/arrange/meter.h"
+#include "engine/arrange/music_db.h"
+
+namespace fretloom {
+
+// What the time model reads of the file besides the notes.
+struct TimingEvents {
+    uint32_t division = 0;  // the header's, as read
+    const TempoMap* tempo = nullptr;
+    const std::vector<TimeSignatureEvent>* time_signatures = nullptr;
+    const std::vector<KeySignatureEvent>* key_signatures = nullptr;
+    const std::vector<WheelEvent>* wheel = nullptr;
+    const std::vector<BendRangeEvent>* bend_ranges = nullptr;
+};
+TimingEvents timing_events(const MusicDb& db, uint32_t division);
+
+struct WrittenNote {
+    uint32_t tick = 0;      // exact onset, from the track's start
+    uint32_t duration = 0;  // exact ticks from its note-on to its note-off
+    double time = 0;        // seconds at the onset and at the note-off
+    double end_time = 0;
+    Units start = 0;   // written onset
+    Units length = 0;  // written length, never 0 (it may cross bar lines: written_pieces)
+    uint64_t bar = 0;  // the bar of the written onset
+    // The pitch wheel while the note sounds: the furthest it went, in semitones (0: not
+    // bent, which is also what a move of under a quarter of a semitone counts as), and
+    // whether it came back before the note ended.
+    float bend = 0;
+    bool bend_released = false;
+};
+
+// Notes written at one onset, and how long until the next thing happens: the next
+// onset, or the end of its longest note where a rest comes first.
+struct Moment {
+    Units start = 0;
+    Units length = 0;
+    uint32_t first = 0;  // its notes, notes[first .. first + count)
+    uint32_t count = 0;
+};
+
+struct TrackTime {
+    std::vector<WrittenNote> notes;   // one per note of the track, in its order
+    std::vector<Moment> moments;      // in order
+    std::vector<uint32_t> moment_of;  // per note, the index of its moment
+};
+
+class TimeModel {
+public:
+    // Times the given tracks; the bars cover every note of them (written and as played) and
+    // each track's end. A track may be given more than once, or null (skipped).
+    TimeModel(const TimingEvents& events, const std::vector<const track_node*>& tracks);
+
+    const Meter& meter() const { return meter_; }
+    uint64_t bar_count() const { return meter_.bar_count(); }
+    Bar bar(uint64_t index) const { return meter_.bar(index); }
+    // The timing of a track given to the constructor; null for any other.
+    const TrackTime* track(const track_node* track) const;
+
+    // Ticks per quarter note of written time (see ticks_per_quarter).
+    uint32_t division() const { return meter_.division(); }
+    double seconds_at(uint32_t tick) const;
+    // The tempo changes as the music follows them: one at tick 0 (120 a minute when the file
+    // sets none there), then each later change; of several at one tick, the last.
+    std::vector<TempoChange> tempos() const;
+    // The file's key signatures (a repeat of the key in force left out); the key in force
+    // at a tick (C major before the first).
+    const std::vector<KeySignatureEvent>& keys() const { return keys_; }
+    KeySignatureEvent key_at(uint32_t tick) const;
+
+private:
+    TrackTime time_track(const track_node& track) const;
+    const TempoMap* tempo_;
+    uint32_t file_division_;
+    Meter meter_;
+    std::vector<KeySignatureEvent> keys_;
+    std::vector<TrackTime> tracks_;
+    std::unordered_map<const track_node*, std::size_t> index_;
+};
+
+}  // namespace fretloom

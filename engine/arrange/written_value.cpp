@@ -1,0 +1,77 @@
+#include "engine/arrange/written_value.h"
+
+#include <numeric>
+
+namespace fretloom {
+
+namespace {
+
+// Plain values from a whole note to a 64th.
+constexpr Units kPlain[] = {192, 96, 48, 24, 12, 6, 3};
+
+}  // namespace
+
+std::string value_fraction(Units length) {
+    if (length == 0) return "0/1";
+    const Units common = std::gcd(length, kUnitsPerWhole);
+    return std::to_string(length / common) + "/" + std::to_string(kUnitsPerWhole / common);
+}
+
+std::optional<NoteSymbol> note_symbol(Units length) {
+    for (Units base : kPlain) {
+        if (length == base) return NoteSymbol{base, 0, false};
+        if (base >= 6 && length * 2 == base * 3) return NoteSymbol{base, 1, false};
+        if (length * 3 == base * 2) return NoteSymbol{base, 0, true};
+    }
+    return std::nullopt;
+}
+
+char value_letter(Units base) {
+    constexpr const char* kLetters = "whqestx";
+    for (int i = 0; i < 7; ++i)
+        if (kPlain[i] == base) return kLetters[i];
+    return '?';
+}
+
+std::vector<Units> tied_values(Units length) {
+    // A length on the straight grid (a multiple of a 64th) is written with plain and dotted
+    // values; any other with a triplet's first, the largest that fits.
+    std::vector<Units> pieces;
+    while (length > 0) {
+        Units take = 0;
+        const bool straight = length % 3 == 0;
+        for (Units base : kPlain) {
+            const Units choices[] = {base * 3 / 2, base, base * 2 / 3};
+            for (Units c : choices) {
+                if (c > length || straight != (c % 3 == 0)) continue;
+                if (!note_symbol(c)) continue;
+                if (c > take) take = c;
+            }
+        }
+        if (take == 0) take = length;
+        // Whole notes and longer: one whole at a time.
+        if (length > kUnitsPerWhole * 3 / 2 && take > kUnitsPerWhole) take = kUnitsPerWhole;
+        pieces.push_back(take);
+        length -= take;
+    }
+    return pieces;
+}
+
+std::vector<WrittenPiece> written_pieces(const Meter& meter, Units start, Units length) {
+    std::vector<WrittenPiece> pieces;
+    const Units end = start + length;
+    Units at = start;
+    while (at < end) {
+        const uint64_t index = meter.bar_at_unit(at);
+        const Bar bar = meter.bar(index);
+        const Units part_end = std::min(end, bar.unit + bar.units);
+        for (Units piece : tied_values(part_end - at)) {
+            pieces.push_back({at, piece, index});
+            at += piece;
+        }
+        at = part_end;
+    }
+    return pieces;
+}
+
+}  // namespace fretloom

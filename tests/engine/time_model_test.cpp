@@ -1,0 +1,280 @@
+// The time model: bars from the file's meter, written values from played notes, bends.
+#include "engine/arrange/time_model.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/arrange/written_value.h"
+#include "reading.h"
+#include "support/timed_events.h"
+
+namespace fretloom::test {
+namespace {
+
+constexpr uint32_t kQ = 96;  // ticks per quarter note in these fixtures
+
+// Reads one track with everything the time model needs kept, and times it.
+class Timed {
+public:
+    explicit Timed(const Bytes& track_bytes, uint16_t division = kQ)
+        : reader_(MidiBuilder().header(0, 1, division).track(track_bytes).bytes()) {
+        reader_.db.keep_durations(true);
+        reader_.db.keep_expression(true);
+        reader_.read_all();
+        model_ =
+            std::make_unique<TimeModel>(timing_events(reader_.db, division),
+                                        std::vector<const track_node*>{&reader_.tracks().at(0)});
+    }
+    const TimeModel& model() const { return *model_; }
+    const TrackTime& track() const { return *model_->track(&reader_.tracks().at(0)); }
+    const MusicDb& db() const { return reader_.db; }
+    // Each note's written value, in order.
+    std::vector<std::string> values() const {
+        std::vector<std::string> out;
+        for (const WrittenNote& n : track().notes) out.push_back(value_fraction(n.length));
+        return out;
+    }
+    // Each note's written onset as "bar:position" (bar from 1, position a fraction of a whole).
+    std::vector<std::string> onsets() const {
+        std::vector<std::string> out;
+        for (const WrittenNote& n : track().notes)
+            out.push_back(std::to_string(n.bar + 1) + ":" +
+                          value_fraction(n.start - model_->bar(n.bar).unit));
+        return out;
+    }
+    std::vector<std::string> meters() const {
+        std::vector<std::string> out;
+        for (uint64_t b = 0; b < model_->bar_count(); ++b) {
+            const Bar bar = model_->bar(b);
+            out.push_back(std::to_string(bar.numerator) + "/" + std::to_string(bar.denominator));
+        }
+        return out;
+    }
+
+private:
+    Reader reader_;
+    std::unique_ptr<TimeModel> model_;
+};
+
+TEST(TimeModel, WaltzBarsFollowTheTimeSignature) {
+    TimedEvents e;
+    e.meter(0, 3, 2);
+    for (uint32_t bar = 0; bar < 4; ++bar)
+        e.note(bar * 3 * kQ, 2 * kQ, 48).note(bar * 3 * kQ + 2 * kQ, kQ, 55);
+    Timed t(e.track());
+    EXPECT_EQ(t.meters(), (std::vector<std::string>{"3/4", "3/4", "3/4", "3/4"}));
+    EXPECT_EQ(t.onsets()[6], "4:0/1");
+    EXPECT_EQ(t.onsets()[7], "4:1/2");
+    EXPECT_EQ(t.values()[0], "1/2");
+    EXPECT_EQ(t.values()[1], "1/4");
+    EXPECT_EQ(t.model().bar(1).tick, 3 * kQ);
+}
+
+TEST(TimeModel, ChangingMetersAndAnEmptyBar) {
+    // 4/4, then 3/4 from bar 2, 4/4 again from bar 3; bar 4 holds nothing, bar 5 a whole note.
+    TimedEvents e;
+    e.meter(0, 4, 2).meter(4 * kQ, 3, 2).meter(7 * kQ, 4, 2);
+    e.note(0, 4 * kQ, 60)
+        .note(4 * kQ, 3 * kQ, 62)
+        .note(7 * kQ, 4 * kQ, 64)
+        .note(15 * kQ, 4 * kQ, 65);
+    Timed t(e.track());
+    EXPECT_EQ(t.meters(), (std::vector<std::string>{"4/4", "3/4", "4/4", "4/4", "4/4"}));
+    EXPECT_EQ(t.onsets(), (std::vector<std::string>{"1:0/1", "2:0/1", "3:0/1", "5:0/1"}));
+    EXPECT_EQ(t.values(), (std::vector<std::string>{"1/1", "3/4", "1/1", "1/1"}));
+    EXPECT_TRUE(t.model().bar(1).new_meter);
+    EXPECT_FALSE(t.model().bar(3).new_meter);
+    EXPECT_EQ(t.model().bar(4).tick, 15 * kQ);
+}
+
+TEST(TimeModel, NoTimeSignatureIsFourFourAndATracksSilentEndKeepsItsBar) {
+    TimedEvents e;
+    e.note(0, kQ, 60);
+    Timed t(e.track(8 * kQ));  // the track ends two bars later
+    EXPECT_EQ(t.meters(), (std::vector<std::string>{"4/4", "4/4"}));
+}
+
+TEST(TimeModel, RecordedPerformanceGetsTheWrittenValues) {
+    // At 120 a minute a tick is about 5 ms. Eighths, a dotted quarter, sixteenths and a
+    // half note, each onset off by up to 3 ticks and each note released early.
+    struct Played {
+        int32_t tick;
+        uint32_t length;
+    };
+    const Played played[] = {
+        {0 + 2, 40},    {48 - 3, 41},  {96 + 1, 130}, {240 - 2, 40},  // e e q. e
+        {288 + 3, 20},  {312 - 1, 19}, {336 + 2, 18}, {360 - 2, 20},  // s s s s
+        {384 + 3, 170},                                               // h
+        {576 - 1, 80},                                                // q then a rest
+    };
+    TimedEvents e;
+    for (const Played& p : played) e.note(static_cast<uint32_t>(p.tick), p.length, 64);
+    Timed t(e.track());
+    EXPECT_EQ(t.values(), (std::vector<std::string>{"1/8", "1/8", "3/8", "1/8", "1/16", "1/16",
+                                                    "1/16", "1/16", "1/2", "1/4"}));
+    EXPECT_EQ(t.onsets()[3], "1:5/8");
+    EXPECT_EQ(t.onsets()[8], "2:0/1");
+    EXPECT_EQ(t.onsets()[9], "2:1/2");
+    // The exact ticks and seconds stay beside them.
+    const WrittenNote& n = t.track().notes[2];
+    EXPECT_EQ(n.tick, 97u);
+    EXPECT_EQ(n.duration, 130u);
+    EXPECT_NEAR(n.time, 97 / 192.0, 1e-9);
+    EXPECT_NEAR(n.end_time, 227 / 192.0, 1e-9);
+}
+
+TEST(TimeModel, TripletsBesideStraightValues) {
+    // Beat 1: a triplet of eighths (slightly off); beat 2: two eighths; beats 3-4: a
+    // quarter-note triplet.
+    TimedEvents e;
+    e.note(0, 30, 60).note(33, 30, 62).note(63, 30, 64);
+    e.note(96, 45, 65).note(145, 45, 67);
+    e.note(192, 60, 69).note(256 + 2, 60, 71).note(320 - 1, 60, 72);
+    Timed t(e.track());
+    EXPECT_EQ(t.values(), (std::vector<std::string>{"1/12", "1/12", "1/12", "1/8", "1/8", "1/6",
+                                                    "1/6", "1/6"}));
+}
+
+TEST(TimeModel, ChordNotesShareAMomentAndALongNoteRingsOverAMelody) {
+    TimedEvents e;
+    e.chord(0, kQ - 10, {48, 52, 55});
+    e.note(kQ + 2, 4 * kQ, 40);  // a bass note ringing under the eighths
+    e.note(kQ + 1, kQ / 2 - 5, 64).note(kQ + kQ / 2, kQ / 2, 65);
+    Timed t(e.track());
+    ASSERT_EQ(t.track().moments.size(), 3u);
+    EXPECT_EQ(t.track().moments[0].count, 3u);
+    EXPECT_EQ(value_fraction(t.track().moments[0].length), "1/4");
+    EXPECT_EQ(t.track().moments[1].count, 2u);
+    EXPECT_EQ(value_fraction(t.track().moments[1].length), "1/8");
+    EXPECT_EQ(t.values()[3], "1/8");
+    EXPECT_EQ(t.values()[4], "1/1");  // the bass keeps its own length
+}
+
+TEST(TimeModel, AShortNoteBeforeARestKeepsItsLength) {
+    TimedEvents e;
+    e.note(0, 22, 60).note(2 * kQ, 45, 62);
+    Timed t(e.track());
+    EXPECT_EQ(t.values(), (std::vector<std::string>{"1/16", "1/8"}));
+}
+
+TEST(TimeModel, NotesCrossingABarLineAreTiedThere) {
+    TimedEvents e;
+    e.meter(0, 3, 2).note(2 * kQ, 2 * kQ, 60).note(4 * kQ, 5 * kQ, 62);
+    Timed t(e.track());
+    const Meter& meter = t.model().meter();
+    std::vector<std::string> pieces;
+    for (const WrittenNote& n : t.track().notes)
+        for (const WrittenPiece& p : written_pieces(meter, n.start, n.length))
+            pieces.push_back(std::to_string(p.bar + 1) + ":" + value_fraction(p.length));
+    // A half from beat 3; then from beat 2 of bar 2, five quarters.
+    EXPECT_EQ(pieces, (std::vector<std::string>{"1:1/4", "2:1/4", "2:1/2", "3:3/4"}));
+}
+
+TEST(WrittenValue, SymbolsAndTies) {
+    struct Case {
+        Units length;
+        const char* fraction;
+        char letter;
+        int dots;
+        bool triplet;
+    };
+    const Case cases[] = {{192, "1/1", 'w', 0, false}, {144, "3/4", 'h', 1, false},
+                          {48, "1/4", 'q', 0, false},  {36, "3/16", 'e', 1, false},
+                          {16, "1/12", 'e', 0, true},  {32, "1/6", 'q', 0, true},
+                          {6, "1/32", 't', 0, false},  {8, "1/24", 's', 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fraction);
+        EXPECT_EQ(value_fraction(c.length), c.fraction);
+        auto symbol = note_symbol(c.length);
+        ASSERT_TRUE(symbol);
+        EXPECT_EQ(value_letter(symbol->base), c.letter);
+        EXPECT_EQ(symbol->dots, c.dots);
+        EXPECT_EQ(symbol->triplet, c.triplet);
+        EXPECT_EQ(symbol->length(), c.length);
+    }
+    EXPECT_FALSE(note_symbol(120));
+    EXPECT_EQ(tied_values(120), (std::vector<Units>{96, 24}));  // 5/8: a half and an eighth
+    EXPECT_EQ(tied_values(64 + 16), (std::vector<Units>{64, 16}));
+    EXPECT_EQ(tied_values(384), (std::vector<Units>{192, 192}));
+}
+
+TEST(TimeModel, BendsFromThePitchWheelWithItsRange) {
+    TimedEvents e;
+    // A whole-tone bend held (range 2), then a bend and release, then with the range set
+    // to 12 a quarter of the wheel is three semitones; a wheel move with no note sounding.
+    e.note(0, kQ, 60).wheel(10, 8191).wheel(kQ, 0);
+    e.note(kQ, kQ, 62).wheel(kQ + 10, 4096).wheel(kQ + 60, 0);
+    e.bend_range(2 * kQ, 12).note(2 * kQ, kQ, 64).wheel(2 * kQ + 5, 2048);
+    e.wheel(3 * kQ, 0).wheel(5 * kQ, 8000).wheel(5 * kQ + 10, 0);
+    e.note(6 * kQ, kQ, 65);
+    Timed t(e.track());
+    const auto& n = t.track().notes;
+    EXPECT_FLOAT_EQ(n[0].bend, 2.0f);
+    EXPECT_FALSE(n[0].bend_released);
+    EXPECT_FLOAT_EQ(n[1].bend, 1.0f);
+    EXPECT_TRUE(n[1].bend_released);
+    EXPECT_FLOAT_EQ(n[2].bend, 3.0f);
+    EXPECT_FLOAT_EQ(n[3].bend, 0.0f);
+}
+
+TEST(TimeModel, KeysAndTemposInForce) {
+    TimedEvents e;
+    e.key(0, -1).key(4 * kQ, -1).key(8 * kQ, 2, true).tempo(0, 600000).tempo(4 * kQ, 400000);
+    e.note(0, kQ, 60);
+    Timed t(e.track());
+    ASSERT_EQ(t.model().keys().size(), 2u);  // the repeated F major left out
+    EXPECT_EQ(t.model().key_at(5 * kQ).fifths, -1);
+    EXPECT_EQ(t.model().key_at(8 * kQ).fifths, 2);
+    EXPECT_TRUE(t.model().key_at(8 * kQ).minor);
+    const std::vector<TempoChange> tempos = t.model().tempos();
+    ASSERT_EQ(tempos.size(), 2u);
+    EXPECT_EQ(tempos[0].usec_per_quarter, 600000u);
+    EXPECT_EQ(tempos[1].tick, 4 * kQ);
+}
+
+// Values no file should hold are passed over, and reading goes on.
+TEST(TimeModel, BadMeterKeyAndBendEventsAreIgnored) {
+    struct Case {
+        const char* what;
+        Bytes event;
+    };
+    const Case cases[] = {
+        {"a time signature of 0 beats", {0xFF, 0x58, 0x04, 0, 2, 24, 8}},
+        {"a denominator beyond 64", {0xFF, 0x58, 0x04, 3, 7, 24, 8}},
+        {"a denominator of 2^255", {0xFF, 0x58, 0x04, 3, 0xFF, 24, 8}},
+        {"a time signature cut short", {0xFF, 0x58, 0x01, 3}},
+        {"eight sharps", {0xFF, 0x59, 0x02, 8, 0}},
+        {"eight flats", {0xFF, 0x59, 0x02, 0xF8, 0}},
+        {"a mode of 2", {0xFF, 0x59, 0x02, 1, 2}},
+        {"a bend with no note", {0xE3, 0x7F, 0x7F}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimedEvents e;
+        e.raw(0, c.event).note(kQ, 2 * kQ, 60).note(4 * kQ, kQ, 62);
+        Timed t(e.track());
+        EXPECT_TRUE(t.db().time_signatures.empty());
+        EXPECT_TRUE(t.db().key_signatures.empty());
+        EXPECT_EQ(t.meters(), (std::vector<std::string>{"4/4", "4/4"}));
+        EXPECT_EQ(t.values(), (std::vector<std::string>{"1/2", "1/4"}));
+        EXPECT_FLOAT_EQ(t.track().notes[0].bend, 0.0f);
+    }
+}
+
+TEST(TimeModel, HostileTimingStaysBounded) {
+    // A 1/64 bar and a note two hundred million ticks later; a division of one tick; a
+    // time-code division.
+    TimedEvents e;
+    e.meter(0, 1, 6).note(0, 1, 60).note(200000000, 0xFFFFFF, 62);
+    Timed t(e.track(), 1);
+    EXPECT_GT(t.model().bar_count(), 1000000u);  // worked out, never stored one by one
+    EXPECT_EQ(t.track().notes.size(), 2u);
+    EXPECT_EQ(ticks_per_quarter(0xE728), 500u);  // 25 frames of 40 ticks: 1,000 a second
+    EXPECT_EQ(ticks_per_quarter(0), 1u);
+    TimedEvents f;
+    f.note(0, 250, 60).note(250, 250, 62);
+    Timed smpte(f.track(), 0xE728);
+    EXPECT_EQ(smpte.values(), (std::vector<std::string>{"1/8", "1/8"}));
+}
+
+}  // namespace
+}  // namespace fretloom::test
