@@ -4,11 +4,13 @@
 #include <cstdarg>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "engine/arrange/columns.h"
 #include "engine/arrange/music_db.h"
 #include "engine/arrange/selection.h"
+#include "engine/arrange/time_model.h"
 #include "engine/place/classic_placement.h"
 #include "engine/place/fretboard.h"
 #include "engine/place/playable/playable_fingering.h"
@@ -244,9 +246,17 @@ int16_t Run::report_phase() {
     int16_t lowest = db_.lowest_note;
     int16_t highest = db_.highest_note;
     if (s.adjust && leaves_notes_out(s)) note_range(selection, lowest, highest);
+    // The music's time for the formats that write it, over the tracks they write.
+    std::optional<TimeModel> time;
+    if (s.format == OutputFormat::musicxml) {
+        std::vector<const track_node*> tracks;
+        for (const TrackBlock& block : selection.blocks) tracks.push_back(block.track);
+        time.emplace(timing_events(db_, input_.division), tracks);
+    }
     writer->begin_file(FileInfo{midi_filename_, input_.midi_type, input_.num_tracks,
                                 input_.division, db_.tempo_map, strategy->tuning(), s.fingering,
-                                db_.empty_tracks(), lowest, highest});
+                                db_.empty_tracks(), lowest, highest, &selection.blocks,
+                                time ? &*time : nullptr});
     if (writer->stopped()) return 0;
     if (writer->writes_tracks()) write_tracks(selection, *strategy, *writer);
     writer->end_file();

@@ -57,6 +57,8 @@ struct track_node {
     std::vector<uint32_t> durations;
     // The tick the track's chunk ended at (its end-of-track event), from its start.
     uint32_t end_tick = 0;
+    // The track's first program change (0-127), kept with expression; -1 when none.
+    int16_t program = -1;
 };
 
 // Tempo changes of the whole file (any track), in tick order; empty means 120 beats a
@@ -141,6 +143,11 @@ public:
         if (!inline_atoms_) return 0;
         const std::size_t room = inline_atoms_->capacity() - inline_atoms_->size();
         return room < most ? room : most;
+    }
+    // A program change in the current track: the first one is the track's instrument.
+    void note_program(int16_t program) {
+        if (current_track_ >= 0 && tracks_[current_track_].program < 0)
+            tracks_[current_track_].program = program;
     }
     // Marks the most recently stored note, in whatever track it is.
     void add_special(char special);

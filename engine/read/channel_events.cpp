@@ -242,6 +242,8 @@ int16_t channel_event(Bytes& in, int ntype, uint32_t time, RunContext& ctx, Musi
     if (ntype <= 0xCF) {
         program = static_cast<uint32_t>(static_cast<int32_t>(in.read_byte()));
         db.add_special('P');
+        if (times.keeps_expression() && static_cast<int32_t>(program) >= 0)
+            db.note_program(static_cast<int16_t>(program & 0x7F));
         if (s.debug)
             out.printf("MIDI: Program change: %d,%d.%s", channel,
                        static_cast<int16_t>(program & 0xFFFF), "\r\n");

@@ -37,16 +37,17 @@ constexpr Kind kKinds[] = {
     {"maj9", "major-ninth"},
 };
 
-// A note letter with one optional sharp or flat at the front of `text`; its length (0: none).
+// A note letter with its sharps or flats ("F#", "Bb", "F##") at the front of `text`; its
+// length (0: none).
 std::size_t note_name(std::string_view text, char& step, int& alter) {
     if (text.empty() || text[0] < 'A' || text[0] > 'G') return 0;
     step = text[0];
     alter = 0;
-    if (text.size() > 1 && (text[1] == '#' || text[1] == 'b')) {
-        alter = text[1] == '#' ? 1 : -1;
-        return 2;
-    }
-    return 1;
+    std::size_t length = 1;
+    for (; length < 3 && length < text.size() && (text[length] == '#' || text[length] == 'b');
+         ++length)
+        alter += text[length] == '#' ? 1 : -1;
+    return length;
 }
 
 void append_step(pugi::xml_node parent, const char* step_name, const char* alter_name, char step,
@@ -58,7 +59,7 @@ void append_step(pugi::xml_node parent, const char* step_name, const char* alter
 
 }  // namespace
 
-void append_harmony(pugi::xml_node measure, std::string_view name, uint32_t offset, int staff) {
+void append_harmony(pugi::xml_node measure, std::string_view name, uint64_t offset, int staff) {
     pugi::xml_node harmony = measure.append_child("harmony");
     char root_step = 'C';
     int root_alter = 0;

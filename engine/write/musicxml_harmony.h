@@ -12,6 +12,6 @@ namespace fretloom::musicxml {
 // Appends <harmony> for the chord `name` to `measure`, `offset` divisions after the
 // current position, for `staff`. A name that starts with no note letter is written as
 // the kind "none" with the name as its text.
-void append_harmony(pugi::xml_node measure, std::string_view name, uint32_t offset, int staff);
+void append_harmony(pugi::xml_node measure, std::string_view name, uint64_t offset, int staff);
 
 }  // namespace fretloom::musicxml

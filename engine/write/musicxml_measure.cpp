@@ -4,14 +4,15 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/arrange/spelling.h"
 #include "engine/write/musicxml_harmony.h"
 
 namespace fretloom::musicxml {
 
 namespace {
 
-constexpr const char* kNoteTypes_[kNoteTypes] = {"whole", "half", "quarter", "eighth", "16th",
-                                                 "32nd",  "64th", "128th",   "256th"};
+constexpr const char* kTypeNames[kNoteTypes] = {"whole", "half", "quarter", "eighth",
+                                                "16th",  "32nd", "64th"};
 
 // Guitar music is written an octave above its sound.
 constexpr int kWrittenOctaveUp = 12;
@@ -64,7 +65,7 @@ void append_attributes(pugi::xml_node measure, const Measure& m) {
     add_int(details, "staff-lines", strings);
     // Line 1 is the lowest line, the lowest string.
     for (int line = 1; line <= strings; ++line) {
-        const SpeltPitch open = spell(setup.open_strings[strings - line], 0);
+        const SpeltPitch open = spell(setup.open_strings[strings - line], KeySignature{});
         pugi::xml_node tuning = details.append_child("staff-tuning");
         tuning.append_attribute("line") = line;
         const char step[2] = {open.step, 0};
@@ -79,7 +80,7 @@ void append_attributes(pugi::xml_node measure, const Measure& m) {
     add_int(transpose, "octave-change", -1);
 }
 
-void append_mark(pugi::xml_node measure, const Mark& mark, uint32_t offset) {
+void append_mark(pugi::xml_node measure, const Mark& mark, uint64_t offset) {
     if (mark.kind == MarkKind::harmony) {
         append_harmony(measure, mark.text, offset, mark.staff);
         return;
@@ -122,7 +123,7 @@ void append_note(pugi::xml_node measure, const Measure& m, const Event& event, i
         pugi::xml_node rest = note.append_child("rest");
         if (event.type < 0) rest.append_attribute("measure") = "yes";
     } else {
-        const SpeltPitch written = spell(played->pitch + kWrittenOctaveUp, m.key.fifths);
+        const SpeltPitch written = spell(played->pitch + kWrittenOctaveUp, m.key);
         pugi::xml_node pitch = note.append_child("pitch");
         const char step[2] = {written.step, 0};
         add_text(pitch, "step", step);
@@ -133,7 +134,7 @@ void append_note(pugi::xml_node measure, const Measure& m, const Event& event, i
     if (played) append_tie(note, "tie", event.tie);
     add_int(note, "voice", voice);
     if (event.type >= 0) {
-        add_text(note, "type", kNoteTypes_[event.type]);
+        add_text(note, "type", kTypeNames[event.type]);
         for (int d = 0; d < event.dots; ++d) note.append_child("dot");
     }
     if (event.triplet) {
@@ -192,21 +193,10 @@ void append_voice(pugi::xml_node measure, const Measure& m, int v, int staff,
 
 }  // namespace
 
-const char* note_type_name(int type) { return kNoteTypes_[type]; }
-
-SpeltPitch spell(int pitch, int fifths) {
-    // Pitch classes from C: the letter and alteration with sharps, then with flats.
-    static constexpr char kSharpSteps[] = "CCDDEFFGGAAB";
-    static constexpr int kSharpAlter[] = {0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0};
-    static constexpr char kFlatSteps[] = "CDDEEFGGAABB";
-    static constexpr int kFlatAlter[] = {0, -1, 0, -1, 0, 0, -1, 0, -1, 0, -1, 0};
-    const int pc = ((pitch % 12) + 12) % 12;
-    SpeltPitch out;
-    out.octave = (pitch - pc) / 12 - 1;
-    const bool flats = fifths < 0;
-    out.step = flats ? kFlatSteps[pc] : kSharpSteps[pc];
-    out.alter = flats ? kFlatAlter[pc] : kSharpAlter[pc];
-    return out;
+SpeltPitch spell(int pitch, const KeySignature& key) {
+    const SpelledPitch spelt = spell_pitch_class(((pitch % 12) + 12) % 12, key.fifths, key.minor);
+    // The octave of the letter: B#3 sounds as C4, Cb4 as B3.
+    return SpeltPitch{spelt.letter, spelt.alter, (pitch - spelt.alter) / 12 - 1};
 }
 
 void append_measure(pugi::xml_node part, const Measure& m) {

@@ -9,14 +9,13 @@
 
 namespace fretloom::musicxml {
 
-// A pitch as a note's step, alteration and octave, spelt with sharps or with flats as
-// the key signature has them.
+// A pitch as a note's step, alteration and octave, spelt as the key signature writes it.
 struct SpeltPitch {
     char step = 'C';
     int alter = 0;
     int octave = 4;
 };
-SpeltPitch spell(int pitch, int fifths);
+SpeltPitch spell(int pitch, const KeySignature& key);
 
 // Appends <measure> with everything `measure` holds to `part`. The key decides the
 // spelling of its notes.

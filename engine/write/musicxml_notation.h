@@ -15,9 +15,9 @@ namespace fretloom::musicxml {
 inline constexpr int kVoices = 2;
 inline constexpr int kTabVoiceBase = 4;
 
-// Note types by their length, longest first: index 0 is a whole note, 1 a half, and so on.
-inline constexpr int kNoteTypes = 9;
-const char* note_type_name(int type);
+// Note types by their length, longest first: index 0 is a whole note, 1 a half, down to
+// 6, a 64th.
+inline constexpr int kNoteTypes = 7;
 
 enum TieBits : uint8_t { kTieNone = 0, kTieStop = 1, kTieStart = 2 };
 enum TupletBits : uint8_t { kTupletNone = 0, kTupletStart = 1, kTupletStop = 2 };
@@ -34,8 +34,8 @@ struct ChordNote {
 
 // A chord, a single note or a rest (no notes) in one voice of a measure.
 struct Event {
-    uint32_t start = 0;   // in divisions from the start of the measure
-    uint32_t length = 0;  // in divisions
+    uint64_t start = 0;   // in divisions from the start of the measure
+    uint64_t length = 0;  // in divisions
     int8_t type = -1;     // note_type_name's index; -1 for a rest of the whole measure
     uint8_t dots = 0;
     bool triplet = false;  // three in the time of two
@@ -49,17 +49,17 @@ enum class MarkKind : uint8_t { tempo, words, harmony };
 
 // What stands over or under the staff at a moment of the measure.
 struct Mark {
-    uint32_t position = 0;  // in divisions from the start of the measure
+    uint64_t position = 0;  // in divisions from the start of the measure
     MarkKind kind = MarkKind::words;
     uint8_t staff = 1;               // 1 the standard staff, 2 the TAB staff
     double quarters_per_minute = 0;  // tempo
     std::string text;                // words (UTF-8) or the chord's name
 };
 
-struct Meter {
+struct TimeSignature {
     int beats = 4;
     int beat_type = 4;
-    bool operator==(const Meter&) const = default;
+    bool operator==(const TimeSignature&) const = default;
 };
 
 struct KeySignature {
@@ -78,9 +78,9 @@ struct PartSetup {
 
 struct Measure {
     uint32_t number = 1;
-    uint32_t length = 0;  // in divisions
+    uint64_t length = 0;  // in divisions
     bool show_meter = false;
-    Meter meter;
+    TimeSignature meter;
     bool show_key = false;
     KeySignature key;
     const PartSetup* setup = nullptr;  // the first measure only

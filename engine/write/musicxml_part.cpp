@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/arrange/written_value.h"
+
 namespace fretloom::musicxml {
 
 namespace {
 
 // A chord of one voice: notes that start and end together.
 struct VoiceChord {
-    uint32_t onset = 0;
-    uint32_t end = 0;
-    uint32_t first = 0;  // in the part's chord notes
+    Units onset = 0;
+    Units end = 0;
+    uint32_t first = 0;  // in Voices::notes
     uint32_t count = 0;
 };
 
@@ -23,20 +25,18 @@ struct Voices {
 // A voice still sounding at `t` gives way to the next chord, rather than a second voice
 // being opened, when less than half of its chord is left (a note held a little longer
 // than written, as players do).
-bool may_cut(const VoiceChord& last, uint32_t t) {
+bool may_cut(const VoiceChord& last, Units t) {
     return last.onset < t && last.end > t && 2 * (last.end - t) <= last.end - last.onset;
 }
 
-// Assigns the notes starting at `t` (notes[from, to)) to voices: those that end together
-// form a chord; the chord with the highest note goes to the first free voice.
-void assign_onset(const std::vector<PartNote>& notes, std::size_t from, std::size_t to,
-                  Voices& voices) {
-    // The chords of this onset, by their end.
-    struct Group {
-        uint32_t end;
-        int top;
-        std::vector<ChordNote> notes;
-    };
+// The notes starting at one moment, grouped by their end: each group a chord.
+struct Group {
+    Units end;
+    int top;
+    std::vector<ChordNote> notes;
+};
+
+std::vector<Group> groups_of(const std::vector<PartNote>& notes, std::size_t from, std::size_t to) {
     std::vector<Group> groups;
     for (std::size_t i = from; i < to; ++i) {
         auto it = std::find_if(groups.begin(), groups.end(),
@@ -48,117 +48,67 @@ void assign_onset(const std::vector<PartNote>& notes, std::size_t from, std::siz
         it->top = std::max<int>(it->top, notes[i].note.pitch);
         it->notes.push_back(notes[i].note);
     }
+    // The chord with the highest note first: it takes the first free voice.
     std::sort(groups.begin(), groups.end(),
               [](const Group& a, const Group& b) { return a.top > b.top; });
-    const uint32_t t = notes[from].onset;
-    std::array<int, kVoices> made{-1, -1};  // each voice's chord of this onset (its group)
-    std::array<Group*, kVoices> chord_of{nullptr, nullptr};
+    return groups;
+}
+
+// Puts the notes starting at one moment (notes[from, to)) into voices.
+void assign_moment(const std::vector<PartNote>& notes, std::size_t from, std::size_t to,
+                   Voices& voices) {
+    std::vector<Group> groups = groups_of(notes, from, to);
+    const Units t = notes[from].onset;
+    std::array<Group*, kVoices> chord_of{};  // each voice's chord of this moment
     for (Group& group : groups) {
         int voice = -1;
         for (int v = 0; v < kVoices && voice < 0; ++v) {
-            auto& list = voices.chords[v];
-            if (made[v] >= 0) continue;
-            if (list.empty() || list.back().end <= t) voice = v;
+            const auto& list = voices.chords[v];
+            if (!chord_of[v] && (list.empty() || list.back().end <= t)) voice = v;
         }
-        if (voice < 0 && made[0] < 0 && may_cut(voices.chords[0].back(), t)) {
+        if (voice < 0 && !chord_of[0] && may_cut(voices.chords[0].back(), t)) {
             voices.chords[0].back().end = t;
             voice = 0;
         }
         if (voice < 0) {
-            // Every voice is busy: the notes join this onset's chord of the first voice
-            // that has one, ending with its shortest note, or cut short the first voice.
-            int joined = made[0] >= 0 ? 0 : made[1] >= 0 ? 1 : -1;
-            if (joined >= 0) {
-                Group& into = *chord_of[joined];
-                into.end = std::min(into.end, group.end);
-                into.notes.insert(into.notes.end(), group.notes.begin(), group.notes.end());
-                group.notes.clear();
+            // Every voice is busy: the notes join this moment's chord of the first voice
+            // that has one, which then ends with its shortest note; else they cut the
+            // first voice's note short.
+            Group* into = chord_of[0] ? chord_of[0] : chord_of[1];
+            if (into) {
+                into->end = std::min(into->end, group.end);
+                into->notes.insert(into->notes.end(), group.notes.begin(), group.notes.end());
                 continue;
             }
             voices.chords[0].back().end = t;
             voice = 0;
         }
-        made[voice] = 1;
         chord_of[voice] = &group;
     }
     for (int v = 0; v < kVoices; ++v) {
         if (!chord_of[v]) continue;
-        const Group& g = *chord_of[v];
+        std::vector<ChordNote>& sorted = chord_of[v]->notes;
         // Lowest first, as a chord is read.
-        std::vector<ChordNote> sorted = g.notes;
         std::sort(sorted.begin(), sorted.end(),
                   [](const ChordNote& a, const ChordNote& b) { return a.pitch < b.pitch; });
-        voices.chords[v].push_back(VoiceChord{t, g.end, static_cast<uint32_t>(voices.notes.size()),
+        voices.chords[v].push_back(VoiceChord{t, chord_of[v]->end,
+                                              static_cast<uint32_t>(voices.notes.size()),
                                               static_cast<uint32_t>(sorted.size())});
         voices.notes.insert(voices.notes.end(), sorted.begin(), sorted.end());
     }
 }
 
-// The values written at `division` ticks a quarter, longest first.
-struct Value {
-    uint32_t length;
-    uint32_t grid;  // where it may start: a multiple of this into the measure
-    int8_t type;
-    uint8_t dots;
-    bool triplet;
-};
+// Note types by their plain value in units, a whole note first.
+constexpr Units kTypeBase[kNoteTypes] = {192, 96, 48, 24, 12, 6, 3};
 
-std::vector<Value> written_values(uint32_t division) {
-    std::vector<Value> values;
-    for (int type = 0; type < kNoteTypes; ++type) {
-        const uint64_t whole = 4ull * division;
-        if (whole % (1ull << type)) break;
-        const auto base = static_cast<uint32_t>(whole >> type);
-        values.push_back({base, base, static_cast<int8_t>(type), 0, false});
-        if (base % 2 == 0)
-            values.push_back({base / 2 * 3, base / 2, static_cast<int8_t>(type), 1, false});
-        if (base % 4 == 0)
-            values.push_back({base / 4 * 7, base / 4, static_cast<int8_t>(type), 2, false});
-        if (base % 3 == 0)
-            values.push_back({base / 3 * 2, base / 3 * 2, static_cast<int8_t>(type), 0, true});
-    }
-    std::sort(values.begin(), values.end(),
-              [](const Value& a, const Value& b) { return a.length > b.length; });
-    return values;
-}
-
-// Appends to `out` the values of `length` ticks from `position`: at each point the longest
-// value that fits and may start there, else the longest that fits; a rest shorter than
-// any value is exact in length and shown as the shortest.
-void split_values(const std::vector<Value>& values, uint32_t position, uint32_t length,
-                  std::vector<WrittenPiece>& out) {
-    while (length > 0) {
-        const Value* pick = nullptr;
-        for (const Value& value : values)
-            if (value.length <= length && position % value.grid == 0) {
-                pick = &value;
-                break;
-            }
-        if (!pick)
-            for (const Value& value : values)
-                if (value.length <= length) {
-                    pick = &value;
-                    break;
-                }
-        if (!pick) {
-            const int8_t shortest = values.empty() ? kNoteTypes - 1 : values.back().type;
-            out.push_back({length, shortest, 0, false});
-            return;
-        }
-        out.push_back({pick->length, pick->type, pick->dots, pick->triplet});
-        position += pick->length;
-        length -= pick->length;
-    }
-}
-
-// The tuplet brackets of one voice in a measure: three triplet values of one kind in a row.
+// The tuplet brackets of one voice in a measure: three triplet values of one kind.
 struct TupletMarks {
     std::vector<Event>* events;
-    uint32_t sum = 0;
-    uint32_t group = 0;  // 0: no bracket open
+    uint64_t sum = 0;
+    uint64_t group = 0;  // 0: no bracket open
 
     void add(Event& event) {
-        if (!event.triplet) return close();
+        if (!event.triplet) return close_before(event);
         if (group == 0) {
             event.tuplet |= kTupletStart;
             group = event.length * 3;
@@ -170,8 +120,14 @@ struct TupletMarks {
             group = 0;
         }
     }
-    void close() {
+    // Closes an open bracket on the event before `next` (the last one added).
+    void close_before(Event& next) {
         if (group == 0) return;
+        (&next - 1)->tuplet |= kTupletStop;
+        group = 0;
+    }
+    void close() {
+        if (group == 0 || events->empty()) return;
         events->back().tuplet |= kTupletStop;
         group = 0;
     }
@@ -179,49 +135,48 @@ struct TupletMarks {
 
 class PartLayout {
 public:
-    PartLayout(const Voices& voices, uint32_t division)
-        : voices_(voices), values_(written_values(division)) {}
+    PartLayout(const Voices& voices, uint32_t divisions_per_unit)
+        : voices_(voices), scale_(divisions_per_unit) {}
 
     // The events of voice `v` in `bar`, into `m`.
-    void fill_voice(int v, const Bar& bar, Measure& m) {
+    void fill_voice(int v, const PartBar& bar, Measure& m) {
         const auto& chords = voices_.chords[v];
         std::size_t& next = next_[v];
-        const uint32_t bar_end = bar.start + bar.length;
+        const Units bar_end = bar.start + bar.length;
         const bool plays = next < chords.size() && chords[next].onset < bar_end;
         if (!plays) {
-            if (v == 0) m.voices[0].push_back(Event{0, bar.length});  // a measure's rest
+            if (v == 0) m.voices[0].push_back(Event{0, bar.length * scale_});  // a measure's rest
             return;
         }
         TupletMarks tuplets{&m.voices[v]};
-        uint32_t at = bar.start;
+        Units at = bar.start;
         for (; next < chords.size() && chords[next].onset < bar_end; ++next) {
             const VoiceChord& chord = chords[next];
-            const uint32_t from = std::max(chord.onset, bar.start);
-            if (from > at) add_pieces(m, v, bar, at, from - at, nullptr, 0, tuplets);
-            const uint32_t to = std::min(chord.end, bar_end);
-            uint8_t tie = (from > chord.onset ? kTieStop : kTieNone);
-            add_pieces(m, v, bar, from, to - from, &chord, tie | (to < chord.end ? kTieStart : 0),
-                       tuplets);
+            const Units from = std::max(chord.onset, bar.start);
+            if (from > at) add_values(m, v, bar, at, from - at, nullptr, 0, tuplets);
+            const Units to = std::min(chord.end, bar_end);
+            const uint8_t tie = (from > chord.onset ? kTieStop : kTieNone) |
+                                (to < chord.end ? kTieStart : kTieNone);
+            add_values(m, v, bar, from, to - from, &chord, tie, tuplets);
             at = to;
             if (chord.end > bar_end) break;  // goes on in the next measure
         }
-        if (at < bar_end) add_pieces(m, v, bar, at, bar_end - at, nullptr, 0, tuplets);
+        if (at < bar_end) add_values(m, v, bar, at, bar_end - at, nullptr, 0, tuplets);
         tuplets.close();
     }
 
 private:
-    // The values of [at, at + length) of `chord` (null: a rest), tied to each other.
-    void add_pieces(Measure& m, int v, const Bar& bar, uint32_t at, uint32_t length,
+    // [at, at + length) of `chord` (null: a rest) as tied values.
+    void add_values(Measure& m, int v, const PartBar& bar, Units at, Units length,
                     const VoiceChord* chord, uint8_t tie, TupletMarks& tuplets) {
-        pieces_.clear();
-        split(at - bar.start, length);
-        for (std::size_t i = 0; i < pieces_.size(); ++i) {
-            const WrittenPiece& piece = pieces_[i];
-            Event event{at - bar.start, piece.length, piece.type, piece.dots, piece.triplet};
+        const std::vector<Units> values = tied_values(length);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            Event event{(at - bar.start) * scale_, values[i] * scale_};
+            set_symbol(event, values[i]);
             if (chord) {
                 event.tie =
                     static_cast<uint8_t>((i > 0 ? kTieStop : tie & kTieStop) |
-                                         (i + 1 < pieces_.size() ? kTieStart : tie & kTieStart));
+                                         (i + 1 < values.size() ? kTieStart : tie & kTieStart));
                 event.first_note = static_cast<uint32_t>(m.notes.size());
                 event.notes = static_cast<uint16_t>(chord->count);
                 // A tied continuation repeats the notes without their bend.
@@ -234,60 +189,66 @@ private:
             }
             m.voices[v].push_back(event);
             tuplets.add(m.voices[v].back());
-            at += piece.length;
+            at += values[i];
         }
     }
 
-    void split(uint32_t position, uint32_t length) {
-        split_values(values_, position, length, pieces_);
+    // The note type, dots and triplet of a written length; a length no symbol draws (finer
+    // than a 64th's triplet) shows as a 64th, its duration still exact.
+    static void set_symbol(Event& event, Units length) {
+        event.type = kNoteTypes - 1;
+        const std::optional<NoteSymbol> symbol = note_symbol(length);
+        if (!symbol) return;
+        for (int t = 0; t < kNoteTypes; ++t)
+            if (kTypeBase[t] == symbol->base) event.type = static_cast<int8_t>(t);
+        event.dots = static_cast<uint8_t>(symbol->dots);
+        event.triplet = symbol->triplet;
     }
 
     const Voices& voices_;
-    std::vector<Value> values_;
+    const uint32_t scale_;
     std::array<std::size_t, kVoices> next_{};
-    std::vector<WrittenPiece> pieces_;
 };
 
 }  // namespace
 
-void split_into_values(uint32_t position, uint32_t length, uint32_t division,
-                       std::vector<WrittenPiece>& out) {
-    out.clear();
-    split_values(written_values(division), position, length, out);
-}
-
 void lay_out_part(const std::vector<PartNote>& notes, const std::vector<TimedMark>& marks,
-                  const std::vector<Bar>& bars, const PartSetup& setup,
+                  uint64_t bar_count, const std::function<PartBar(uint64_t)>& bar_at,
+                  uint32_t divisions_per_unit, const PartSetup& setup,
                   const std::function<void(const Measure&)>& emit) {
     Voices voices;
     for (std::size_t from = 0; from < notes.size();) {
         std::size_t to = from + 1;
         while (to < notes.size() && notes[to].onset == notes[from].onset) ++to;
-        assign_onset(notes, from, to, voices);
+        assign_moment(notes, from, to, voices);
         from = to;
     }
-    PartLayout layout(voices, setup.divisions);
+    PartLayout layout(voices, divisions_per_unit);
     Measure m;
     std::size_t next_mark = 0;
-    for (std::size_t b = 0; b < bars.size(); ++b) {
-        const Bar& bar = bars[b];
+    PartBar previous;
+    for (uint64_t b = 0; b < bar_count; ++b) {
+        const PartBar bar = bar_at(b);
         m.clear_music();
         m.number = static_cast<uint32_t>(b + 1);
-        m.length = bar.length;
+        m.length = bar.length * divisions_per_unit;
         m.setup = b == 0 ? &setup : nullptr;
-        m.show_meter = b == 0 || !(bar.meter == bars[b - 1].meter);
+        m.show_meter = b == 0 || !(bar.meter == previous.meter);
         m.meter = bar.meter;
-        m.show_key = b == 0 || !(bar.key == bars[b - 1].key);
+        m.show_key = b == 0 || !(bar.key == previous.key);
         m.key = bar.key;
         for (int v = 0; v < kVoices; ++v) layout.fill_voice(v, bar, m);
-        for (; next_mark < marks.size() && marks[next_mark].tick < bar.start + bar.length;
+        const bool last = b + 1 == bar_count;
+        for (; next_mark < marks.size() && (last || marks[next_mark].at < bar.start + bar.length);
              ++next_mark) {
             Mark mark = marks[next_mark].mark;
-            mark.position =
-                marks[next_mark].tick > bar.start ? marks[next_mark].tick - bar.start : 0;
+            const Units at =
+                std::min(std::max(marks[next_mark].at, bar.start), bar.start + bar.length - 1);
+            mark.position = (at - bar.start) * divisions_per_unit;
             m.marks.push_back(std::move(mark));
         }
         emit(m);
+        previous = bar;
     }
 }
 

@@ -1,9 +1,13 @@
 #include "engine/write/musicxml_writer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 
 #include <pugixml.hpp>
 
+#include "engine/arrange/chord_names.h"
+#include "engine/arrange/time_model.h"
 #include "engine/pitch_names.h"
 #include "engine/utf8.h"
 #include "engine/write/column_notes.h"
@@ -61,8 +65,7 @@ const char* instrument_name(const Tuning& tuning) {
     return tuning.strings <= 5 && lowest < kC2 ? "Bass Guitar" : "Guitar";
 }
 
-// The first program change of the track's notes' channel, or -1.
-int first_program(const track_node&) { return -1; }
+musicxml::KeySignature key_of(const KeySignatureEvent& key) { return {key.fifths, key.minor}; }
 
 }  // namespace
 
@@ -71,33 +74,18 @@ MusicXmlWriter::MusicXmlWriter(ReportWriter& out, const RunSettings& settings, P
 
 void MusicXmlWriter::begin_file(const FileInfo& file) {
     tuning_ = file.tuning;
-    division_ = file.division;
-    tempo_ = &file.tempo;
-    setup_.divisions = std::max<uint32_t>(division_, 1);
+    time_ = file.time;
+    // The file's ticks a quarter, or the least multiple of them that counts every written
+    // value (48 units a quarter) in whole divisions.
+    const uint32_t quarter = time_ ? time_->division() : 1;
+    setup_.divisions = std::lcm(quarter, static_cast<uint32_t>(kUnitsPerQuarter));
+    divisions_per_unit_ = setup_.divisions / static_cast<uint32_t>(kUnitsPerQuarter);
     setup_.open_strings.assign(tuning_.open.begin(), tuning_.open.begin() + tuning_.strings);
     setup_.capo = tuning_.capo;
-
-    // The measures: as long as the longest of the tracks written.
-    uint32_t end = 0;
     any_notes_ = false;
     if (file.blocks)
         for (const TrackBlock& block : *file.blocks)
             any_notes_ |= block.index >= 0 && block.track && !block.track->atoms.empty();
-    if (file.blocks)
-        for (const TrackBlock& block : *file.blocks) {
-            if (!is_part(block, any_notes_)) continue;
-            const track_node& track = *block.track;
-            uint32_t tick = track.first_tick;
-            for (std::size_t i = 0; i < track.atoms.size(); ++i) {
-                if (i > 0) tick += track.atoms[i].dt;
-                const uint32_t length = i < track.durations.size() ? track.durations[i] : 0;
-                end = std::max(end, tick + std::max<uint32_t>(length, 1));
-            }
-        }
-    const uint32_t measure = 4 * setup_.divisions;
-    bars_.clear();
-    for (uint32_t start = 0; start < end || bars_.empty(); start += measure)
-        bars_.push_back(musicxml::Bar{start, measure, {4, 4}, {}});
 
     out_.put(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -119,7 +107,7 @@ void MusicXmlWriter::write_part_list(const FileInfo& file) {
             if (!is_part(block, any_notes_)) continue;
             const std::string id = "P" + std::to_string(++part);
             const track_node& track = *block.track;
-            std::string name = file_text(track.track_name);
+            std::string name = file_text(track.file_text(TrackText::track_name));
             if (name.empty()) name = "Track " + std::to_string(block.index + 1);
             pugi::xml_node score_part = list.append_child("score-part");
             score_part.append_attribute("id") = id.c_str();
@@ -133,8 +121,7 @@ void MusicXmlWriter::write_part_list(const FileInfo& file) {
                                 : track.atoms.empty() ? 0
                                                       : track.atoms[0].channel;
             midi.append_child("midi-channel").text().set(channel + 1);
-            if (const int program = first_program(track); program >= 0)
-                midi.append_child("midi-program").text().set(program + 1);
+            if (track.program >= 0) midi.append_child("midi-program").text().set(track.program + 1);
         }
     if (part == 0) {
         // A file without a track still makes a score: one part of silent measures.
@@ -147,83 +134,93 @@ void MusicXmlWriter::write_part_list(const FileInfo& file) {
 
 void MusicXmlWriter::begin_track(const TrackBlock& block) {
     track_ = is_part(block, any_notes_) ? block.track : nullptr;
+    track_time_ = track_ && time_ ? time_->track(track_) : nullptr;
     notes_.clear();
     marks_.clear();
 }
 
 void MusicXmlWriter::column(const Column& column, const atom_node* atoms,
                             const PlacedColumn& placed) {
-    if (!track_) return;
-    const std::vector<uint32_t>& durations = track_->durations;
-    for_each_note(column, atoms, [&](uint32_t k, uint32_t tick) {
-        if (k >= placed.notes.size()) return;
+    if (!track_time_) return;
+    const std::vector<WrittenNote>& written = track_time_->notes;
+    chord_pitches_.clear();
+    for (uint32_t k = 0; k < column.count && k < placed.notes.size(); ++k) {
         const NotePlacement& placement = placed.notes[k];
         const uint32_t index = column.first + k;
-        const uint32_t length =
-            std::max<uint32_t>(index < durations.size() ? durations[index] : 0, 1);
+        if (index >= written.size()) break;
+        const WrittenNote& w = written[index];
         musicxml::PartNote note;
-        note.onset = tick;
-        note.end = tick + length;
+        note.onset = w.start;
+        note.end = w.start + w.length;
+        note.note.bend = w.bend;
+        note.note.release = w.bend_released;
         if (placement.string >= 0) {
             note.note.pitch = static_cast<int16_t>(sounding_pitch(tuning_, placement));
             note.note.string = placement.string;
             note.note.fret = placement.fret;
+            chord_pitches_.push_back(note.note.pitch);
         } else {
             note.note.pitch = atoms[index].note;
             Mark mark;
             mark.staff = 2;
             mark.text =
                 pitch_name(note.note.pitch) + " not on the tab: " + unplaced_reason(placement.why);
-            marks_.push_back({tick, std::move(mark)});
+            marks_.push_back({w.start, std::move(mark)});
         }
         notes_.push_back(note);
-    });
-    if (!show_chord_) return;
-    std::string name = chord_of(program_, tuning_, placed);
+    }
+    if (!show_chord_ || chord_pitches_.empty() || column.first >= written.size()) return;
+    const KeySignatureEvent key = time_->key_at(column.tick);
+    std::string name = chord_name_of_pitches(chord_pitches_, key.fifths, key.minor);
     if (name.empty()) return;
     Mark mark;
     mark.kind = MarkKind::harmony;
     mark.text = std::move(name);
-    marks_.push_back({column.tick, std::move(mark)});
+    marks_.push_back({written[column.first].start, std::move(mark)});
 }
 
 void MusicXmlWriter::end_track() {
     if (!track_) return;
     write_part();
     track_ = nullptr;
+    track_time_ = nullptr;
 }
 
 void MusicXmlWriter::write_part() {
     // Tempo changes stand in every part, over its first staff.
     std::vector<musicxml::TimedMark> marks;
-    if (tempo_->changes.empty() || tempo_->changes.front().tick > 0) {
-        Mark mark;
-        mark.kind = MarkKind::tempo;
-        mark.quarters_per_minute = 120;
-        marks.push_back({0, mark});
-    }
-    for (const TempoChange& change : tempo_->changes) {
-        if (change.usec_per_quarter == 0) continue;
-        Mark mark;
-        mark.kind = MarkKind::tempo;
-        mark.quarters_per_minute = 60e6 / change.usec_per_quarter;
-        marks.push_back({change.tick, mark});
-    }
+    if (time_)
+        for (const TempoChange& change : time_->tempos()) {
+            if (change.usec_per_quarter == 0) continue;
+            Mark mark;
+            mark.kind = MarkKind::tempo;
+            mark.quarters_per_minute = 60e6 / change.usec_per_quarter;
+            marks.push_back(
+                {static_cast<Units>(std::llround(time_->meter().units_at(change.tick))), mark});
+        }
     std::stable_sort(
         notes_.begin(), notes_.end(),
         [](const musicxml::PartNote& a, const musicxml::PartNote& b) { return a.onset < b.onset; });
     marks.insert(marks.end(), marks_.begin(), marks_.end());
     std::stable_sort(
         marks.begin(), marks.end(),
-        [](const musicxml::TimedMark& a, const musicxml::TimedMark& b) { return a.tick < b.tick; });
+        [](const musicxml::TimedMark& a, const musicxml::TimedMark& b) { return a.at < b.at; });
 
+    const uint64_t bars = time_ ? time_->bar_count() : 1;
+    auto bar_at = [&](uint64_t index) {
+        if (!time_) return musicxml::PartBar{0, kUnitsPerWhole, {}, {}};
+        const Bar bar = time_->bar(index);
+        return musicxml::PartBar{
+            bar.unit, bar.units, {bar.numerator, bar.denominator}, key_of(time_->key_at(bar.tick))};
+    };
     out_.put("  <part id=\"P" + std::to_string(++part_) + "\">\n");
     pugi::xml_document doc;
-    musicxml::lay_out_part(notes_, marks, bars_, setup_, [&](const musicxml::Measure& measure) {
-        doc.reset();
-        musicxml::append_measure(doc, measure);
-        print(out_, doc, 2);
-    });
+    musicxml::lay_out_part(notes_, marks, bars, bar_at, divisions_per_unit_, setup_,
+                           [&](const musicxml::Measure& measure) {
+                               doc.reset();
+                               musicxml::append_measure(doc, measure);
+                               print(out_, doc, 2);
+                           });
     out_.put("  </part>\n");
 }
 

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/write/chords.h"
 #include "engine/write/musicxml_part.h"
 #include "engine/write/output.h"
 #include "engine/write/tab_writer.h"
 
 namespace fretloom {
+
+class TimeModel;
+struct TrackTime;
 
 class MusicXmlWriter final : public TabWriter {
 public:
@@ -30,23 +32,24 @@ public:
 
 private:
     void write_part_list(const FileInfo& file);
-    // The part of the notes and marks collected, in every measure.
+    // The part of the notes and marks collected, in every measure of the piece.
     void write_part();
 
     ReportWriter& out_;
     const bool show_chord_;
     Program program_;
     Tuning tuning_;
-    uint32_t division_ = 0;
-    const TempoMap* tempo_ = nullptr;
-    std::vector<musicxml::Bar> bars_;  // every part has all of them
+    const TimeModel* time_ = nullptr;
     musicxml::PartSetup setup_;
+    uint32_t divisions_per_unit_ = 1;
+    bool any_notes_ = false;  // some block to write has notes
 
     const track_node* track_ = nullptr;  // the block being written, null when none
-    int part_ = 0;                       // parts written so far
-    bool any_notes_ = false;             // some block to write has notes
+    const TrackTime* track_time_ = nullptr;
+    int part_ = 0;  // parts written so far
     std::vector<musicxml::PartNote> notes_;
     std::vector<musicxml::TimedMark> marks_;
+    std::vector<int> chord_pitches_;  // the column being named, kept to reuse its storage
 };
 
 }  // namespace fretloom

@@ -15,6 +15,8 @@
 
 namespace fretloom {
 
+class TimeModel;
+
 // A track block as the writers see it, after selection.
 struct TrackBlock {
     int16_t index = 0;     // declared track index (the report shows index + 1)
@@ -37,6 +39,8 @@ struct FileInfo {
     int16_t highest_note = 0;
     // The track blocks the writer will get, in order (for a writer that lists them ahead).
     const std::vector<TrackBlock>* blocks = nullptr;
+    // The music's time over those blocks' tracks, for a format that writes it (else null).
+    const TimeModel* time = nullptr;
 };
 
 // The run drives a writer as: begin_file, then (when it writes_tracks) per selected track

@@ -27,6 +27,7 @@ int number(pugi::xml_node node, const char* child, int otherwise = 0) {
 void sort_all(ReadBack& back) {
     std::sort(back.notes.begin(), back.notes.end());
     std::sort(back.continuations.begin(), back.continuations.end());
+    std::sort(back.bends.begin(), back.bends.end());
 }
 
 }  // namespace
@@ -62,6 +63,7 @@ ReadBack read_musicxml(const std::string& xml) {
                 for (pugi::xml_node tie : note.children("tie"))
                     stop |= std::string(tie.attribute("type").value()) == "stop";
                 if (stop) back.continuations.push_back(tab);
+                if (technical.child("bend")) back.bends.push_back(tab);
             }
         }
         back.capos.push_back(capo);
@@ -80,9 +82,12 @@ ReadBack read_alphatab_dump(const std::string& json) {
     for (const JsonValue& p : doc["parts"].array) {
         back.part_names.push_back(p["name"].string);
         back.capos.push_back(p["capo"].as_int());
-        for (const JsonValue& n : p["notes"].array)
-            back.notes.push_back(
-                TabNote{part, n["measure"].as_int(), n["string"].as_int(), n["fret"].as_int()});
+        for (const JsonValue& n : p["notes"].array) {
+            const TabNote tab{part, n["measure"].as_int(), n["string"].as_int(),
+                              n["fret"].as_int()};
+            back.notes.push_back(tab);
+            if (n["bend"].boolean) back.bends.push_back(tab);
+        }
         ++part;
     }
     sort_all(back);

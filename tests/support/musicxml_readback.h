@@ -29,8 +29,9 @@ struct ReadBack {
     // Of them, those that continue a tied note (stops of a tie), sorted. alphaTab's model
     // does not say which notes a tie joins, so its dump leaves this empty.
     std::vector<TabNote> continuations;
-    std::vector<Meter> meters;  // per measure of the first part
-    std::vector<int> capos;     // per part
+    std::vector<TabNote> bends;  // the notes bent, sorted
+    std::vector<Meter> meters;   // per measure of the first part
+    std::vector<int> capos;      // per part
     std::vector<std::string> part_names;
 };
 

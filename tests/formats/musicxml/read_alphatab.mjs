@@ -2,7 +2,8 @@
 // document on standard output:
 //   {"measures": [{"beats": 3, "beat_type": 4}, ...],
 //    "parts": [{"name": "...", "program": 25, "capo": 2, "tuning": [40, ...],
-//               "notes": [{"measure": 1, "string": 1, "fret": 0, "tied": false}, ...]}]}
+//               "notes": [{"measure": 1, "string": 1, "fret": 0, "tied": false,
+//                          "bend": false}, ...]}]}
 // Measures count from 1; strings are counted as MusicXML and the JSON format count
 // them, 1 the highest (alphaTab's own string 1 is the lowest); the tuning is low to high.
 // Only staves with strings (the TAB staff) give notes.
@@ -31,7 +32,8 @@ const parts = score.tracks.map((track) => {
         for (const beat of voice.beats)
           for (const note of beat.notes)
             part.notes.push({ measure: bar.index + 1, string: strings + 1 - note.string,
-                              fret: note.fret, tied: note.isTieDestination });
+                              fret: note.fret, tied: note.isTieDestination,
+                              bend: note.hasBend });
   }
   return part;
 });
