@@ -17,6 +17,7 @@
 #include "engine/read/event_reader.h"
 #include "engine/read/midi_input.h"
 #include "engine/run_context.h"
+#include "engine/run_db_sink.h"
 #include "engine/write/format_writers.h"
 #include "engine/write/report.h"
 #include "engine/write/tab_writer.h"
@@ -38,7 +39,8 @@ public:
         : ctx_(program, settings, frontend, sink),
           midi_filename_(std::move(midi_filename)),
           input_(ctx_),
-          db_(ctx_),
+          db_sink_(ctx_),
+          db_(db_sink_),
           events_(ctx_, input_, db_) {}
 
     uint32_t num_tracks() const { return input_.num_tracks; }
@@ -71,6 +73,7 @@ private:
     std::string midi_filename_;
     ByteSource source_;
     MidiInput input_;
+    RunDbSink db_sink_;
     MusicDb db_;
     EventReader events_;
 };

@@ -1,4 +1,6 @@
-// The open strings a placement works with: their pitches, how many there are, and the capo.
+// The open strings a placement works with: the report's six (the tunings -g names, at the
+// report's pitch, an octave above a guitar's sounding one), and any number of them with a
+// capo for the other fingerings.
 #pragma once
 
 #include <array>
@@ -20,5 +22,17 @@ struct Tuning {
     // The pitch a string sounds at fret 0 as tab is written (the capo's fret).
     int16_t sounding_open(int string) const { return static_cast<int16_t>(open[string] + capo); }
 };
+
+// The report's open strings, string 0 the highest.
+using NoteVect = std::array<int16_t, 6>;
+
+inline constexpr NoteVect orig_note_vect = {76, 71, 67, 62, 57, 52};
+
+void tune_dropd(NoteVect& v);
+void tune_openg(NoteVect& v);
+void tune_dmodal(NoteVect& v);
+void tune_transpose(NoteVect& v, int16_t transpose);
+// The open strings for a run: standard tuning, then the tuning, then the transposition.
+NoteVect tuned_note_vect(int16_t tuning, int16_t transpose);
 
 }  // namespace fretloom

@@ -16,6 +16,7 @@ packages=(
   qt6-base-dev fonts-dejavu-core           # the desktop program and its fixed-pitch font
   xvfb xauth poppler-utils                 # window screenshots, printed-page checks
   dpkg-dev file desktop-file-utils groff-base   # the .deb, and checks of its desktop entry and manuals
+  clang-format                             # the check that every C++ file is formatted
 )
 readers=yes
 for arg in "$@"; do

@@ -5,10 +5,17 @@
 # conversion of a large generated file under ThreadSanitizer (the tsan preset builds only
 # the engine, tabcmd and those tests).
 #
+# First, where clang-format is installed, that every C++ file is as it writes them
+# (tools/check-format.sh; continuous integration always checks).
+#
 # FRETLOOM_WERROR=ON (as continuous integration sets it) makes every compiler warning an
 # error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if command -v clang-format >/dev/null 2>&1; then
+  bash tools/check-format.sh
+fi
 
 jobs=$(nproc)
 werror=${FRETLOOM_WERROR:-OFF}

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -170,8 +171,9 @@ void QtUiPort::message_box(const std::string& title, const std::string& text) {
     box.exec();
 }
 
-std::optional<TypedPath> QtUiPort::file_dialog(std::span<const FileDialogRequest> types,
-                                               bool save) {
+std::optional<TypedPath> QtUiPort::file_dialog(const TypedSaveRequest& request, bool save) {
+    const std::span<const FileDialogRequest> types = request.types;
+    const std::size_t first = request.type < types.size() ? request.type : 0;
     QFileDialog dialog(owner(), QString::fromLatin1(types.front().title));
     QStringList filters;
     for (const FileDialogRequest& type : types)
@@ -180,15 +182,32 @@ std::optional<TypedPath> QtUiPort::file_dialog(std::span<const FileDialogRequest
     dialog.setNameFilters(filters);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QString proposed = QFile::decodeName(QByteArray::fromStdString(request.proposed));
+    // The proposed name as the dialog's current folder and file name, with `type`'s
+    // extension.
+    auto propose = [&](const FileDialogRequest& type) {
+        if (proposed.isEmpty()) return;
+        const QString extension = QString::fromLatin1(type.default_extension).toLower();
+        dialog.selectFile(extension.isEmpty() ? proposed : proposed + '.' + extension);
+    };
     // A name typed without an extension takes the chosen type's.
     auto use_extension = [&dialog](const FileDialogRequest& type) {
         const bool any = type.default_extension && *type.default_extension;
         dialog.setDefaultSuffix(any ? QString::fromLatin1(type.default_extension) : QString());
     };
-    use_extension(types.front());
+    dialog.selectNameFilter(filters[static_cast<qsizetype>(first)]);
+    use_extension(types[first]);
+    propose(types[first]);
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
         const qsizetype at = filters.indexOf(filter);
-        if (at >= 0) use_extension(types[static_cast<std::size_t>(at)]);
+        if (at < 0) return;
+        const FileDialogRequest& type = types[static_cast<std::size_t>(at)];
+        use_extension(type);
+        // The proposed name follows the type while the user has not typed another.
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name && !proposed.isEmpty() &&
+            QFileInfo(name->text()).completeBaseName() == QFileInfo(proposed).fileName())
+            propose(type);
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     const QByteArray path = QFile::encodeName(dialog.selectedFiles().first());
@@ -219,15 +238,15 @@ SaveChoice QtUiPort::ask_save_changes(const char* question) {
 }
 
 std::optional<std::string> QtUiPort::open_file(const FileDialogRequest& request) {
-    return path_only(file_dialog({&request, 1}, false));
+    return path_only(file_dialog({{&request, 1}, 0, {}}, false));
 }
 
 std::optional<std::string> QtUiPort::save_file(const FileDialogRequest& request) {
-    return path_only(file_dialog({&request, 1}, true));
+    return path_only(file_dialog({{&request, 1}, 0, {}}, true));
 }
 
-std::optional<TypedPath> QtUiPort::save_file_typed(std::span<const FileDialogRequest> types) {
-    return file_dialog(types, true);
+std::optional<TypedPath> QtUiPort::save_file_typed(const TypedSaveRequest& request) {
+    return file_dialog(request, true);
 }
 
 void QtUiPort::set_text(const std::string& text) {

@@ -74,7 +74,7 @@ public:
     void message_box(const std::string& title, const std::string& text) override;
     std::optional<std::string> open_file(const FileDialogRequest& request) override;
     std::optional<std::string> save_file(const FileDialogRequest& request) override;
-    std::optional<TypedPath> save_file_typed(std::span<const FileDialogRequest> types) override;
+    std::optional<TypedPath> save_file_typed(const TypedSaveRequest& request) override;
     SaveChoice ask_save_changes(const char* question) override;
     bool ask_yes_no(const std::string& title, const std::string& question) override;
     void set_text(const std::string& text) override;
@@ -99,7 +99,7 @@ public:
 private:
     // The owner of a box: the dialog in front, else the main window.
     QWidget* owner() const;
-    std::optional<TypedPath> file_dialog(std::span<const FileDialogRequest> types, bool save);
+    std::optional<TypedPath> file_dialog(const TypedSaveRequest& request, bool save);
 
     QtWindowParts parts_;
     std::unique_ptr<QPrinter> setup_printer_;  // chosen in Print Setup, kept for later jobs

@@ -17,11 +17,17 @@ namespace fretloom {
 
 const FileDialogRequest ofr{"MID", "*.mid", "Load Midifile", ""};
 const FileDialogRequest ofw{"TAB", "*.tab", "Save Tabulature", "TAB"};
-const FileDialogRequest kTabulatureTypes[3] = {
-    ofw,
-    {"ASCII tab", "*.txt", "Save Tabulature", "txt"},
-    {"JSON", "*.json", "Save Tabulature", "json"},
+const SaveType kSaveTypes[3] = {
+    {ofw, OutputFormat::report},
+    {{"ASCII tab", "*.txt", "Save Tabulature", "txt"}, OutputFormat::ascii},
+    {{"JSON", "*.json", "Save Tabulature", "json"}, OutputFormat::json},
 };
+
+std::vector<FileDialogRequest> save_type_dialogs() {
+    std::vector<FileDialogRequest> dialogs;
+    for (const SaveType& type : kSaveTypes) dialogs.push_back(type.dialog);
+    return dialogs;
+}
 const FileDialogRequest ocr{"CFG", "*.cfg", "Load Midifile", "CFG"};
 const FileDialogRequest ocw{"CFG", "*.cfg", "Save Midifile", "CFG"};
 
@@ -149,11 +155,19 @@ bool Shell::save() {
         port_.error_box("No tabulature to write out.");
         return false;
     }
-    std::optional<TypedPath> chosen = port_.save_file_typed(kTabulatureTypes);
+    // The MIDI file's name is proposed, in its folder, with the type chosen last.
+    const std::vector<FileDialogRequest> dialogs = save_type_dialogs();
+    const std::string proposed =
+        shown_file_.empty() ? std::string()
+                            : std::filesystem::path(shown_file_).replace_extension().string();
+    std::optional<TypedPath> chosen = port_.save_file_typed({dialogs, save_type_, proposed});
     if (!chosen) return false;
-    const OutputFormat format = kSavedFormats[std::min(chosen->type, std::size(kSavedFormats) - 1)];
-    if (format == OutputFormat::report) return save_report(chosen->path);
-    return save_converted(chosen->path, format);
+    const std::size_t type = std::min(chosen->type, std::size(kSaveTypes) - 1);
+    const OutputFormat format = kSaveTypes[type].format;
+    const bool saved = format == OutputFormat::report ? save_report(chosen->path)
+                                                      : save_converted(chosen->path, format);
+    if (saved) save_type_ = type;
+    return saved;
 }
 
 bool Shell::save_converted(const std::string& path, OutputFormat format) {

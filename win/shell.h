@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "engine/frontend.h"
@@ -19,11 +20,16 @@ namespace fretloom {
 // The file dialogs of the program.
 extern const FileDialogRequest ofr;  // Open Midifile
 extern const FileDialogRequest ofw;  // Save Tabulature: the report
-// The file types Save Tabulature offers: the report (ofw) first, then common ASCII tab and
-// JSON, each in the order of kSavedFormats.
-extern const FileDialogRequest kTabulatureTypes[3];
-inline constexpr OutputFormat kSavedFormats[3] = {OutputFormat::report, OutputFormat::ascii,
-                                                  OutputFormat::json};
+// One file type Save Tabulature offers, and the format it writes.
+struct SaveType {
+    FileDialogRequest dialog;
+    OutputFormat format;
+};
+// The types in the order the dialog offers them: the report (ofw) first, then common
+// ASCII tab and JSON. A new format is one more row.
+extern const SaveType kSaveTypes[3];
+// Their dialogs' filters, in the same order.
+std::vector<FileDialogRequest> save_type_dialogs();
 extern const FileDialogRequest ocr;  // Load Options
 extern const FileDialogRequest ocw;  // Save Options
 
@@ -175,6 +181,7 @@ private:
     std::string midi_filename_;
     std::string shown_file_;      // the MIDI file whose report the window shows
     RunSettings shown_settings_;  // the settings its report was made with
+    std::size_t save_type_ = 0;   // the type Save Tabulature chose last, offered next
     Colour foreground_color_ = kColours[0];
     Colour background_color_ = kColours[1];
 };

@@ -21,6 +21,15 @@ struct FileDialogRequest {
     const char* default_extension;  // "TAB", or "" for none
 };
 
+// A save dialog that offers several file types: `type` is chosen when it opens, and
+// `proposed` (a path without an extension, or empty) is the name offered, with the chosen
+// type's extension.
+struct TypedSaveRequest {
+    std::span<const FileDialogRequest> types;
+    std::size_t type = 0;
+    std::string proposed;
+};
+
 // What a save dialog that offers several file types gives back: the path, and which of the
 // offered types the user chose (0 the first).
 struct TypedPath {
@@ -94,9 +103,9 @@ public:
     // File dialogs. The chosen path, or nothing when the user cancels.
     virtual std::optional<std::string> open_file(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> save_file(const FileDialogRequest& request) = 0;
-    // A save dialog offering `types` (each a filter and its default extension), the first
-    // one chosen when it opens; the title is the first type's.
-    virtual std::optional<TypedPath> save_file_typed(std::span<const FileDialogRequest> types) = 0;
+    // A save dialog offering the request's types (each a filter and its default
+    // extension); the title is the first type's.
+    virtual std::optional<TypedPath> save_file_typed(const TypedSaveRequest& request) = 0;
 
     // Asks whether to save the text the user changed: `question` is one of the above.
     virtual SaveChoice ask_save_changes(const char* question) = 0;

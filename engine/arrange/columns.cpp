@@ -25,6 +25,7 @@ std::size_t ColumnBuilder::next(Column* columns, std::size_t max) {
             ++index;
         }
         column.count = static_cast<uint32_t>(index - column.first);
+        column.span = tick - column.tick;
         if (index < size) tick += atoms[index].dt;
     }
     index_ = index;

@@ -14,6 +14,7 @@ struct Column {
     uint32_t count = 0;  // its notes, atoms[first .. first + count)
     uint32_t tick = 0;   // absolute tick of its first note (from the track's start)
     uint32_t bar = 0;    // 0-based measure of four quarter notes; 0 when division is 0
+    uint32_t span = 0;   // ticks from its first note to its last (0 but in a strum window)
 };
 
 // Whether a note `dt` ticks after the one at `tick` joins the column that starts at

@@ -14,25 +14,25 @@ void MusicDb::add_track() {
     try {
         tracks_.emplace_back();
     } catch (const std::bad_alloc&) {
-        ctx_.end_error(first ? "Memory exhausted!" : "Memory Exhausted!");
+        sink_.error(first ? "Memory exhausted!" : "Memory Exhausted!");
         return;
     }
     current_track_ = static_cast<int>(tracks_.size()) - 1;
-    inline_atoms_ = ctx_.settings.debug ? nullptr : &tracks_.back().atoms;
+    inline_atoms_ = sink_.traces() ? nullptr : &tracks_.back().atoms;
 }
 
 void MusicDb::add_note_outside_room(uint32_t dt, int16_t note, int16_t channel) {
-    if (ctx_.settings.debug) ctx_.out.printf("CH = %d.%s", channel, "\r\n");
+    if (sink_.traces()) sink_.note_stored(channel);
     track_node* track = current_track();
     if (!track) {
-        ctx_.end_error("Uninitalized track !!!!");
+        sink_.error("Uninitalized track !!!!");
         return;
     }
     try {
         track->atoms.push_back(
             atom_node{dt, static_cast<uint8_t>(note), static_cast<uint8_t>(channel), ' '});
     } catch (const std::bad_alloc&) {
-        ctx_.end_error("Memory Exhausted!");
+        sink_.error("Memory Exhausted!");
         return;
     }
     atom_track_ = current_track_;

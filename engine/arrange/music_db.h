@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/run_context.h"
-
 namespace fretloom {
 
 struct atom_node {
@@ -57,7 +55,7 @@ struct track_node {
     std::vector<uint32_t> durations;
     // The tick the track's chunk ended at (its end-of-track event), from its start.
     uint32_t end_tick = 0;
-    // The track's first program change (0-127), kept with expression; -1 when none.
+    // The track's first program change (the GM instrument, 0 to 127); -1 none.
     int16_t program = -1;
 };
 
@@ -112,9 +110,21 @@ struct BendRangeEvent {
     uint16_t cents;  // the wheel's full throw, in hundredths of a semitone
 };
 
+// Where the database sends what it has to tell while it is built: a trace of each note
+// stored, when one is asked for (-d), and the errors that end the reading. The database
+// writes nothing itself; the run decides what becomes of them.
+class MusicDbSink {
+public:
+    virtual ~MusicDbSink() = default;
+    // Whether note_stored() is wanted (fixed for the run).
+    virtual bool traces() const = 0;
+    virtual void note_stored(int channel) = 0;
+    virtual void error(const char* message) = 0;
+};
+
 class MusicDb {
 public:
-    explicit MusicDb(RunContext& ctx) : ctx_(ctx) {}
+    explicit MusicDb(MusicDbSink& sink) : sink_(sink) {}
 
     void add_track();
     // Stores a note in the current track. Inline for the common case (room reserved, no
@@ -143,11 +153,6 @@ public:
         if (!inline_atoms_) return 0;
         const std::size_t room = inline_atoms_->capacity() - inline_atoms_->size();
         return room < most ? room : most;
-    }
-    // A program change in the current track: the first one is the track's instrument.
-    void note_program(int16_t program) {
-        if (current_track_ >= 0 && tracks_[current_track_].program < 0)
-            tracks_[current_track_].program = program;
     }
     // Marks the most recently stored note, in whatever track it is.
     void add_special(char special);
@@ -180,7 +185,7 @@ private:
     // add_note when the note needs a trace line, a new allocation or a track.
     void add_note_outside_room(uint32_t dt, int16_t note, int16_t channel);
 
-    RunContext& ctx_;
+    MusicDbSink& sink_;
     std::vector<track_node> tracks_;
     int current_track_ = -1;  // index into tracks_, -1 before the first track
     // The current track's notes while add_note may append inline (no trace asked for).

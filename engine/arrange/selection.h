@@ -9,11 +9,17 @@
 
 #include "engine/arrange/music_db.h"
 #include "engine/run_context.h"
-#include "engine/write/tab_writer.h"
 
 namespace fretloom {
 
 inline constexpr int kDrumChannel = 9;  // MIDI channel 10
+
+// A track block as the writers see it, after selection.
+struct TrackBlock {
+    int16_t index = 0;     // declared track index (the report shows index + 1)
+    int16_t channel = -1;  // with --split-channels: the one channel (0-15) of this block
+    const track_node* track = nullptr;  // null: the index names no track in the file
+};
 
 struct Selection {
     std::vector<TrackBlock> blocks;  // in the order the writers get them

@@ -64,13 +64,13 @@ public:
     LineStep next(const Column& column, const atom_node* atoms) {
         LineStep step;
         step.clock_before = clock_;
-        const atom_node* notes = atoms + column.first;
-        bool bar_line = advance_measure_clock(clock_, notes[0].dt, measure_);
+        const uint32_t dt = atoms[column.first].dt;
+        bool bar_line = advance_measure_clock(clock_, dt, measure_);
         step.clock_after = clock_;
-        // (Later notes of a column move the clock only when a strum window took them.)
-        for (uint32_t i = 1; i < column.count; ++i)
-            if (notes[i].dt != 0) bar_line |= advance_measure_clock(clock_, notes[i].dt, measure_);
-        place(step, bar_line, notes[0].dt != 0);
+        // The later notes of a column strummed over `span` ticks move the clock on by as
+        // much, and set a bar line if any of them reaches the end of the measure.
+        if (column.span != 0) bar_line |= advance_measure_clock(clock_, column.span, measure_);
+        place(step, bar_line, dt != 0);
         return step;
     }
     // The right edge after the last column.

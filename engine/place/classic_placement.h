@@ -27,8 +27,11 @@ public:
                        PlacedColumn* out) override;
 
 private:
+    // `lines` and `hand` stand for lines_ and the board's last fret, copied into locals by
+    // the caller: the placements written are char-sized, and the compiler would otherwise
+    // reload the members after every one of them.
     [[gnu::always_inline]] void place_column(const Column& column, const atom_node* atoms,
-                                             PlacedColumn& out);
+                                             PlacedColumn& out, StaffLines& lines, int16_t& hand);
 
     Fretboard board_;
     StaffLines lines_;

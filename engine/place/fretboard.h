@@ -1,22 +1,13 @@
-// The documented placement: the open strings of the tuning and the search from the last
-// fret used.
+// The documented placement: the search for a key's string and fret from the last fret
+// used.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "engine/tuning.h"
+
 namespace fretloom {
-
-using NoteVect = std::array<int16_t, 6>;
-
-inline constexpr NoteVect orig_note_vect = {76, 71, 67, 62, 57, 52};
-
-void tune_dropd(NoteVect& v);
-void tune_openg(NoteVect& v);
-void tune_dmodal(NoteVect& v);
-void tune_transpose(NoteVect& v, int16_t transpose);
-// The open strings for a run: standard tuning, then the tuning, then the transposition.
-NoteVect tuned_note_vect(int16_t tuning, int16_t transpose);
 
 class Fretboard {
 public:
@@ -33,15 +24,24 @@ public:
         bool placed() const { return outcome >= open_string; }
     };
 
-    // Places a key number; a placed note moves the hand to its fret. Inline: it runs for
-    // every note of a report.
-    Placement insert_note(int note) {
-        // Where a key goes from each fret the hand can be at is decided once per run.
-        const Placement p = note < kTableNotes && last_fret >= 0 && last_fret <= kTopFret
-                                ? placements_of(note)[last_fret]
-                                : place(note, last_fret);
-        if (p.placed()) last_fret = p.fret;
-        return p;
+    // Places a key number; a placed note moves the hand to its fret.
+    Placement insert_note(int note) { return insert_note(note, last_fret); }
+    // The same with the hand's fret kept by the caller (a loop keeps it in a register).
+    // Inline: it runs for every note of a report.
+    Placement insert_note(int note, int16_t& hand) {
+        // Where a key goes from each fret the hand can be at is decided once per run. (The
+        // entry is read in place, not copied: a copy of the small struct went through the
+        // stack.)
+        Placement searched;
+        const Placement* found;
+        if (note < kTableNotes && hand >= 0 && hand <= kTopFret) {
+            found = &placements_of(note)[hand];
+        } else {
+            searched = place(note, hand);
+            found = &searched;
+        }
+        if (found->placed()) hand = found->fret;
+        return *found;
     }
 
     const NoteVect note_vect;

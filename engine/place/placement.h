@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/arrange/columns.h"
@@ -26,17 +27,57 @@ enum class Unplaced : uint8_t {
 const char* unplaced_reason(Unplaced why);
 
 struct NotePlacement {
-    // 0 the highest; -1 when not placed. A note its column's mark hides (column_mark)
-    // keeps the string and fret the search gave it.
+    // 0 the highest; -1 when not placed. A note a later one replaced or its column's mark
+    // hides (replaced, column_mark) keeps the string and fret it was given.
     int8_t string = -1;
     int8_t fret = -1;  // counted from the capo
     Unplaced why = Unplaced::none;
     int16_t pitch = 0;  // the pitch as played (after any fold by octaves)
 };
 
+// The placements of a column's notes. The run reuses its columns batch after batch: the
+// list keeps its room when it shrinks, and growing within it is a loop over the new entries.
+class NotePlacements {
+public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    NotePlacement* data() { return items_.data(); }
+    const NotePlacement* data() const { return items_.data(); }
+    NotePlacement* begin() { return data(); }
+    NotePlacement* end() { return data() + size_; }
+    const NotePlacement* begin() const { return data(); }
+    const NotePlacement* end() const { return data() + size_; }
+    NotePlacement& operator[](std::size_t i) { return items_[i]; }
+    const NotePlacement& operator[](std::size_t i) const { return items_[i]; }
+    const NotePlacement& at(std::size_t i) const {
+        if (i >= size_) throw std::out_of_range("NotePlacements::at");
+        return items_[i];
+    }
+    // New entries are NotePlacement{}.
+    void resize(std::size_t n) {
+        if (n > items_.size()) items_.resize(n);
+        for (std::size_t i = size_; i < n; ++i) items_[i] = NotePlacement{};
+        size_ = n;
+    }
+    // New entries are left as they were, for the caller to write every one of them.
+    void resize_for_overwrite(std::size_t n) {
+        if (n > items_.size()) items_.resize(n);
+        size_ = n;
+    }
+    void push_back(const NotePlacement& n) {
+        resize(size_ + 1);
+        items_[size_ - 1] = n;
+    }
+    void clear() { size_ = 0; }
+
+private:
+    std::vector<NotePlacement> items_;  // the room; the first size_ are the list
+    std::size_t size_ = 0;
+};
+
 // One column as placed: where each of its notes went.
 struct PlacedColumn {
-    std::vector<NotePlacement> notes;  // one per note of the column, in file order
+    NotePlacements notes;  // one per note of the column, in file order
     // Why the column as a whole is shown as a mark instead of its notes (too_low or
     // too_high; none: it shows its placed notes). Only the classic placement marks
     // columns: a note it cannot place marks its column, unless an open string follows.

@@ -242,8 +242,8 @@ int16_t channel_event(Bytes& in, int ntype, uint32_t time, RunContext& ctx, Musi
     if (ntype <= 0xCF) {
         program = static_cast<uint32_t>(static_cast<int32_t>(in.read_byte()));
         db.add_special('P');
-        if (times.keeps_expression() && static_cast<int32_t>(program) >= 0)
-            db.note_program(static_cast<int16_t>(program & 0x7F));
+        if (track_node* track = db.current_track(); track && track->program < 0)
+            track->program = static_cast<int16_t>(program & 0x7F);
         if (s.debug)
             out.printf("MIDI: Program change: %d,%d.%s", channel,
                        static_cast<int16_t>(program & 0xFFFF), "\r\n");
@@ -275,18 +275,16 @@ int16_t EventReader::read_note(bool from_memory) {
 }
 
 namespace {
-// A delta time of at most 4 bytes at p, as read_variable_len reads it; false for a longer one.
-[[gnu::always_inline]] inline bool short_delta(const uint8_t*& p, uint32_t& delta) {
-    delta = *p++;
-    if (delta < 0x80) return true;
-    delta &= 0x7F;
-    for (int i = 0; i < 3; ++i) {
-        const uint32_t c = *p++;
-        delta = (delta << 7) + (c & 0x7F);
-        if (c < 0x80) return true;
-    }
-    return false;
-}
+// Byte access without checks, for the note path: its caller has made sure that the longest
+// event it takes is in memory. Delta times of more than 4 bytes are left to the checked
+// access (premature_end here says only that).
+struct Unchecked {
+    static constexpr int kLongestNumber = 4;
+    const uint8_t* p;
+    int16_t premature_end = 0;
+    int read_byte() { return *p++; }
+    void push_back() { --p; }
+};
 }  // namespace
 
 template <bool kDurations>
@@ -317,9 +315,10 @@ template <bool kDurations>
     uint32_t dt = dt_in_out;
     uint32_t time = time_in_out;
     while (end - p >= kLongestNoteEvent) {
-        const uint8_t* q = p;
-        uint32_t delta;
-        if (!short_delta(q, delta)) break;
+        Unchecked in{p};
+        const uint32_t delta = read_variable_len(in);
+        if (in.premature_end) break;
+        const uint8_t* q = in.p;
         const int first = *q;
         const int has_status = first >> 7;
         const int event_status = has_status ? first : status;

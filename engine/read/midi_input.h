@@ -87,24 +87,38 @@ private:
 //   int read_byte()       the next byte, 0..255, or -1 when there is none
 //   void push_back()      the byte just read is read again
 //   int16_t premature_end set when the input ended inside a number
-// MidiInput is the byte access of a chunk read from its stream; the event reader also runs
-// it over a piece of the chunk already in memory.
+// MidiInput is the checked byte access of a chunk read from its stream; the event reader
+// also runs it over a piece of the chunk already in memory, checked against the piece's
+// end, and unchecked where it has made sure the bytes are there. An access may bound the
+// numbers it reads (`static constexpr int kLongestNumber`): a longer one sets
+// premature_end once that many bytes are read.
+template <class Bytes>
+constexpr int longest_number() {
+    if constexpr (requires { Bytes::kLongestNumber; })
+        return Bytes::kLongestNumber;
+    else
+        return 0;  // unbounded
+}
 
 // A standard variable-length number: 7 bits a byte, most significant first, the top bit
-// set on every byte but the last. No limit on its length; bits above 32 are lost. Running
-// out of bytes sets premature_end and gives the value gathered so far.
+// set on every byte but the last. No limit on its length (but the access's); bits above 32
+// are lost. Running out of bytes sets premature_end and gives the value gathered so far.
 template <class Bytes>
 uint32_t read_variable_len(Bytes& in) {
+    constexpr int kLongest = longest_number<Bytes>();
     uint32_t value = 0;
-    while (!in.premature_end) {
+#pragma GCC unroll 4
+    for (int length = 0; kLongest == 0 || length < kLongest; ++length) {
+        if (in.premature_end) return value;
         int c = in.read_byte();
         if (c < 0) {
             in.premature_end = 1;
-            break;
+            return value;
         }
+        if (c < 0x80) return (value << 7) + static_cast<uint32_t>(c);
         value = (value << 7) + static_cast<uint32_t>(c & 0x7F);
-        if (c < 0x80) break;
     }
+    in.premature_end = 1;  // longer than the access reads
     return value;
 }
 

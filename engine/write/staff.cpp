@@ -102,6 +102,21 @@ void Staff::put(int cell, const TAB_NODE& column) {
         std::memcpy(rows_[string] + at, col[string], sizeof(Cell));
 }
 
+void Staff::put_frets(int cell, const NotePlacement* notes, std::size_t count) {
+    // Four bytes a string, as put() draws a column of notes; the next cell overwrites the
+    // spare one. (Copied with the builtin: each copy is one store, which the fortified
+    // copy would check.)
+    const std::size_t at = static_cast<std::size_t>(3 * cell);
+#pragma GCC unroll 6
+    for (int string = 0; string < 6; ++string) __builtin_memcpy(rows_[string] + at, kOpen.text, 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        const NotePlacement& n = notes[i];
+        if (n.string < 0) continue;
+        __builtin_memcpy(rows_[n.string] + at,
+                         kFretCells[static_cast<std::size_t>(n.fret + 1)].text, 4);
+    }
+}
+
 void Staff::put_rows_of_irregular_line(const TAB_NODE* tab, int columns) {
     ReportWriter& out = ctx_.out;
     // Frets beyond 99 print as "-%2d" would, wider than a cell; a column with an unknown

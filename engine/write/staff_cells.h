@@ -41,8 +41,8 @@ inline TAB_NODE label_column(int16_t label, char special) {
     return c;
 }
 
-// The cells of a placed column whose notes are `notes[0 .. count)`: each shown note's
-// fret on its string (a later one on a string over an earlier), the mark instead when the
+// The cells of a placed column whose notes are `notes[0 .. count)`: the fret of each note
+// given a string, on that string (a later one over an earlier), the mark instead when the
 // placement marked the column (its notes' frets still there, for the chord row), the
 // channel of the last note given a string, and the special character of its last note.
 inline TAB_NODE column_cells(const PlacedColumn& placed, const atom_node* notes, uint32_t count) {
@@ -50,7 +50,7 @@ inline TAB_NODE column_cells(const PlacedColumn& placed, const atom_node* notes,
     bool shown = false;
     for (uint32_t i = 0; i < count && i < placed.notes.size(); ++i) {
         const NotePlacement& n = placed.notes[i];
-        if (n.why != Unplaced::none && n.why != Unplaced::column_mark) continue;
+        if (n.string < 0) continue;
         shown |= n.why == Unplaced::none;
         cells.channel = notes[i].channel;
         if (n.string < 6) cells.frets[n.string] = n.fret;

@@ -14,6 +14,9 @@ void StaffReport::begin_file(const FileInfo& file) {
     lowest_note_ = file.lowest_note;
     highest_note_ = file.highest_note;
     list_unplaced_ = file.fingering != Fingering::classic;
+    const RunSettings& s = ctx_.settings;
+    draw_placements_ =
+        file.fingering == Fingering::classic && !s.show_channel && !s.show_special && !s.show_chord;
     chords_.emplace(ctx_.program, note_vect_);
     staff_.emplace(ctx_, *chords_);
     lines_ = StaffLines(ctx_.settings.tab_line_count, file.division);
@@ -80,23 +83,24 @@ void StaffReport::trace_clock(uint32_t clock_after) {
                     static_cast<long>(static_cast<int32_t>(clock_after)), "\r\n");
 }
 
-void StaffReport::column(const Column& column, const atom_node* atoms,
-                         const PlacedColumn& placed) {
-    print_column(column, atoms, placed);
+void StaffReport::column(const Column& column, const atom_node* atoms, const PlacedColumn& placed) {
+    columns(&column, 1, atoms, &placed);
 }
 
 void StaffReport::columns(const Column* columns, std::size_t count, const atom_node* atoms,
                           const PlacedColumn* placed) {
-    for (std::size_t i = 0; i < count; ++i) print_column(columns[i], atoms, placed[i]);
+    if (!printing_) return;
+    StaffLines lines = lines_;
+    for (std::size_t i = 0; i < count; ++i) print_column(columns[i], atoms, placed[i], lines);
+    lines_ = lines;
 }
 
 inline void StaffReport::print_column(const Column& column, const atom_node* atoms,
-                                      const PlacedColumn& placed) {
-    if (!printing_) return;
+                                      const PlacedColumn& placed, StaffLines& lines) {
     const bool debug = ctx_.settings.debug != 0;
     const int16_t width = ctx_.settings.tab_line_count;
     const atom_node* const notes = atoms + column.first;
-    const LineStep step = lines_.next(column, atoms);
+    const LineStep step = lines.next(column, atoms);
     // The trace lines, the bar line and a completed line come out in the order the notes
     // are taken: the first note's trace, its bar, the line that bar completed, the clock
     // after it, the line the column itself completes, then its other notes.
@@ -112,7 +116,10 @@ inline void StaffReport::print_column(const Column& column, const atom_node* ato
             trace_clock(step.clock_after);
         }
     }
-    put(step.cell, column_cells(placed, notes, column.count));
+    if (draw_placements_ && placed.mark == Unplaced::none)
+        staff_->put_frets(step.cell, placed.notes.data(), placed.notes.size());
+    else
+        put(step.cell, column_cells(placed, notes, column.count));
     if (list_unplaced_)
         for (const NotePlacement& n : placed.notes)
             if (n.why != Unplaced::none) unshown_.push_back({column.bar, n.pitch, n.why});

@@ -31,8 +31,10 @@ public:
     void end_file() override;
 
 private:
+    // `lines` stands for lines_, copied into a local by the caller (the staff's rows are
+    // written a char at a time, after which the compiler would reload the members).
     [[gnu::always_inline]] void print_column(const Column& column, const atom_node* atoms,
-                                             const PlacedColumn& placed);
+                                             const PlacedColumn& placed, StaffLines& lines);
     void eject(int columns) { staff_->eject(line_.data(), columns); }
     void put(int cell, const TAB_NODE& column) {
         line_[static_cast<std::size_t>(cell)] = column;
@@ -55,6 +57,9 @@ private:
     // After each track, a block lists the notes its staff does not show (any fingering but
     // the classic one, which shows a mark in their place).
     bool list_unplaced_ = false;
+    // The classic placement's frets (0 to 21, on the six strings) with no row under the
+    // staff that reads the cells: a column of notes is drawn straight from its placements.
+    bool draw_placements_ = false;
     std::optional<CellChords> chords_;
     std::optional<Staff> staff_;
     StaffLines lines_;

@@ -9,6 +9,7 @@
 
 #include "engine/arrange/columns.h"
 #include "engine/arrange/music_db.h"
+#include "engine/arrange/selection.h"
 #include "engine/place/placement.h"
 #include "engine/run_settings.h"
 #include "engine/tuning.h"
@@ -16,13 +17,6 @@
 namespace fretloom {
 
 class TimeModel;
-
-// A track block as the writers see it, after selection.
-struct TrackBlock {
-    int16_t index = 0;     // declared track index (the report shows index + 1)
-    int16_t channel = -1;  // with --split-channels: the one channel (0-15) of this block
-    const track_node* track = nullptr;  // null: the index names no track in the file
-};
 
 // What every writer may show of the file as a whole.
 struct FileInfo {

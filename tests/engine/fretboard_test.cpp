@@ -200,7 +200,7 @@ TEST(Labels, SetInfoAndSpecialOnly) {
 // tuning, one after another on one staff line: what each note got and the cells the
 // report shows.
 struct Shown {
-    std::vector<NotePlacement> notes;
+    NotePlacements notes;
     Unplaced mark;
     TAB_NODE cells;
 };
@@ -240,7 +240,7 @@ TEST(SharedColumn, ASecondNoteOnTheSameStringReplacesTheFirst) {
     EXPECT_EQ(frets(c.cells), (std::array<int16_t, 6>{2, -1, -1, -1, -1, -1}));
     EXPECT_EQ(c.cells.channel, 1);
     EXPECT_EQ(c.notes[0].why, Unplaced::replaced);
-    EXPECT_EQ(c.notes[0].string, -1);
+    EXPECT_EQ(c.notes[0].string, 0);
     EXPECT_EQ(c.notes[1].why, Unplaced::none);
     EXPECT_EQ(c.notes[1].fret, 2);
 }

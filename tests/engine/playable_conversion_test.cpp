@@ -16,6 +16,7 @@
 
 #include "support/conversion.h"
 #include "support/fingering_fixture.h"
+#include "support/fingering_pieces.h"
 
 namespace fretloom::test {
 namespace {
@@ -111,18 +112,10 @@ StaffColumn as_staff_column(const PlacedColumn& placed) {
     return column;
 }
 
-struct ConversionCase {
-    const char* file;
-    double min_accuracy;
-    // Set where the strategy does not yet play the piece as the player does (the piece
-    // test tells the misses): short of min_accuracy skips rather than fails.
-    bool known_gap = false;
-};
-
-class PlayableConversion : public ::testing::TestWithParam<ConversionCase> {};
+class PlayableConversion : public ::testing::TestWithParam<PieceFloor> {};
 
 TEST_P(PlayableConversion, ReportShowsWhatTheStrategyPlaces) {
-    const ConversionCase& c = GetParam();
+    const PieceFloor& c = GetParam();
     const FingeringPiece piece =
         read_fingering_piece(std::string(TEST_DATA_DIR) + "/fingering/" + c.file);
 
@@ -157,24 +150,13 @@ TEST_P(PlayableConversion, ReportShowsWhatTheStrategyPlaces) {
     const double accuracy = static_cast<double>(exact) / static_cast<double>(piece.truth.size());
     std::printf("%s through MIDI: %zu of %zu notes on the player's string and fret (%.1f %%)\n",
                 c.file, exact, piece.truth.size(), 100.0 * accuracy);
-    if (c.known_gap && accuracy < c.min_accuracy) GTEST_SKIP() << c.file << ": a known gap";
-    EXPECT_GE(accuracy, c.min_accuracy) << c.file;
+    EXPECT_GE(exact, c.exact) << c.file;
 }
 
 // Spread strums (the window from the tempo), ringing basses (the durations), drop D and
 // a capo (the tuning settings), barres up the neck.
-INSTANTIATE_TEST_SUITE_P(
-    Pieces, PlayableConversion,
-    ::testing::Values(
-        ConversionCase{"strum_spread.txt", 0.98}, ConversionCase{"fingerstyle.txt", 0.98},
-        ConversionCase{"drop_d.txt", 0.98}, ConversionCase{"capo2.txt", 0.98},
-        ConversionCase{"barre_comping.txt", 0.80}, ConversionCase{"bass_under_melody.txt", 0.80},
-        ConversionCase{"one_string_slide.txt", 0.80}, ConversionCase{"two_box_lead.txt", 0.80},
-        ConversionCase{"blues_shuffle.txt", 0.80}, ConversionCase{"barre_replucks.txt", 0.80},
-        ConversionCase{"travis_picking.txt", 0.80}, ConversionCase{"treble_drones.txt", 0.80},
-        ConversionCase{"jazz_shells.txt", 0.80}, ConversionCase{"funk_ninths.txt", 0.80},
-        ConversionCase{"bossa_nova.txt", 0.80}, ConversionCase{"songwriter_hammers.txt", 0.80}),
-    [](const auto& param) { return piece_test_name(param.param.file); });
+INSTANTIATE_TEST_SUITE_P(Pieces, PlayableConversion, ::testing::ValuesIn(pieces_through_midi()),
+                         [](const auto& param) { return piece_test_name(param.param.file); });
 
 // Seven tracks of their own notes (single notes and chords on three channels, from a
 // fixed seed) and an empty one among them, behind a conductor track.

@@ -10,6 +10,7 @@
 
 #include "engine/write/staff_cells.h"
 #include "support/fingering_fixture.h"
+#include "support/fingering_pieces.h"
 
 namespace fretloom::test {
 namespace {
@@ -24,22 +25,13 @@ track_node track_of(const std::vector<std::vector<uint8_t>>& columns) {
     return track;
 }
 
-struct PieceCase {
-    const char* file;
-    double min_accuracy;  // share of notes on the player's string and fret
-    // Set where the strategy does not yet play the piece as the player does: what it
-    // misses. The piece is still checked in every other way, and its accuracy reported;
-    // falling short of min_accuracy skips rather than fails.
-    const char* known_gap = nullptr;
-};
+class PlayablePiece : public ::testing::TestWithParam<PieceFloor> {};
 
-class PlayablePiece : public ::testing::TestWithParam<PieceCase> {};
-
-// Each piece is played as a guitarist plays it (nearly every note on the player's string
-// and fret), every note gets a string, each on its own, and no column asks the hand for
-// more than a stretch over six frets.
+// Each piece is played as a guitarist plays it (no fewer notes on the player's string and
+// fret than its floor), every note gets a string, each on its own, and no column asks the
+// hand for more than a stretch over six frets.
 TEST_P(PlayablePiece, FingersAsAGuitaristDoes) {
-    const PieceCase& c = GetParam();
+    const PieceFloor& c = GetParam();
     const FingeringPiece piece =
         read_fingering_piece(std::string(TEST_DATA_DIR) + "/fingering/" + c.file);
     PlayableStrategy strategy(piece.tuning);
@@ -81,34 +73,11 @@ TEST_P(PlayablePiece, FingersAsAGuitaristDoes) {
     RecordProperty("accuracy", std::to_string(accuracy));
     std::printf("%s: %zu of %zu notes on the player's string and fret (%.1f %%)%s\n", c.file, exact,
                 note, 100.0 * accuracy, misses.c_str());
-    if (c.known_gap && accuracy < c.min_accuracy)
-        GTEST_SKIP() << c.file << ": " << c.known_gap << misses;
-    EXPECT_GE(accuracy, c.min_accuracy) << c.file << misses;
+    EXPECT_GE(exact, c.exact) << c.file << misses;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pieces, PlayablePiece,
-    ::testing::Values(
-        PieceCase{"open_chords.txt", 0.98}, PieceCase{"barre_chords.txt", 0.98},
-        PieceCase{"scale_in_position.txt", 0.98}, PieceCase{"melody_up_the_neck.txt", 0.98},
-        PieceCase{"box_solo.txt", 0.98}, PieceCase{"strum_spread.txt", 0.98},
-        PieceCase{"drop_d.txt", 0.98}, PieceCase{"capo2.txt", 0.98},
-        PieceCase{"fingerstyle.txt", 0.98},
-        // As performances play them: up the neck, strums spread, one string.
-        PieceCase{"barre_comping.txt", 0.80}, PieceCase{"pentatonic_solo.txt", 0.80},
-        PieceCase{"one_string_slide.txt", 0.80}, PieceCase{"bass_under_melody.txt", 0.80},
-        PieceCase{"power_chord_riff.txt", 0.80},
-        // Power chords at the nut and up the neck: each as the riff around it has them.
-        PieceCase{"palm_muted_riff.txt", 0.98}, PieceCase{"open_e_chug.txt", 0.98},
-        PieceCase{"two_box_lead.txt", 0.80}, PieceCase{"blues_shuffle.txt", 0.80},
-        PieceCase{"barre_replucks.txt", 0.80}, PieceCase{"travis_picking.txt", 0.80},
-        PieceCase{"treble_drones.txt", 0.80},
-        // Comping as recorded players finger it: jazz shells and drop-2 grips, funk ninths
-        // and triads up the neck, a bossa nova thumb under the chord, open chords with
-        // hammer-ons.
-        PieceCase{"jazz_shells.txt", 0.80}, PieceCase{"funk_ninths.txt", 0.80},
-        PieceCase{"bossa_nova.txt", 0.80}, PieceCase{"songwriter_hammers.txt", 0.80}),
-    [](const auto& param) { return piece_test_name(param.param.file); });
+INSTANTIATE_TEST_SUITE_P(Pieces, PlayablePiece, ::testing::ValuesIn(kPieceFloors),
+                         [](const auto& param) { return piece_test_name(param.param.file); });
 
 // Where each note of a track went, column by column, as a strategy places it.
 std::vector<NotePlacement> placements(PlacementStrategy& strategy, const FingeringPiece& piece) {
@@ -314,7 +283,8 @@ TEST(PlayableColumns, TheCapoLeavesOnlyTheFretsAboveIt) {
         const auto columns = place_track(strategy, track, 480, tempo);
         ASSERT_EQ(columns.size(), keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            const NotePlacement& note = columns[i].notes.at(0);
+            ASSERT_GE(columns[i].notes.size(), std::size_t{1});
+            const NotePlacement& note = columns[i].notes[0];
             ASSERT_EQ(note.why, Unplaced::none) << capo << " " << int(keys[i]);
             EXPECT_LE(note.fret, 21 - capo) << capo << " " << int(keys[i]);
             const int sounding = tuning.sounding_open(note.string) + note.fret;

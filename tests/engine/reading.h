@@ -8,6 +8,7 @@
 #include "engine/read/event_reader.h"
 #include "engine/read/midi_input.h"
 #include "engine/run_context.h"
+#include "engine/run_db_sink.h"
 #include "support/conversion.h"
 #include "support/midi_builder.h"
 
@@ -27,7 +28,8 @@ public:
           frontend(false),
           ctx(Program::tab, settings, frontend, sink),
           input(ctx),
-          db(ctx),
+          db_sink(ctx),
+          db(db_sink),
           events(ctx, input, db) {
         source.assign(file_.data(), file_.size());
     }
@@ -79,6 +81,7 @@ public:
     RunContext ctx;
     ByteSource source;
     MidiInput input;
+    RunDbSink db_sink;
     MusicDb db;
     EventReader events;
 };

@@ -35,8 +35,8 @@ public:
     // --- script: each dialog takes the front answer; nullopt is Cancel ---
     std::deque<std::optional<std::string>> open_answers;
     std::deque<std::optional<std::string>> save_answers;
-    // The file type chosen in the next dialog that offers several (0, the first, when none
-    // is queued); its path comes from save_answers.
+    // The file type chosen in the next dialog that offers several (the one it opened with
+    // when none is queued); its path comes from save_answers.
     std::deque<std::size_t> save_type_answers;
     std::deque<PrintSetupResult> setup_answers;
     std::deque<SaveChoice> save_changes_answers;
@@ -49,6 +49,8 @@ public:
     std::vector<std::string> dialog_titles;  // every file dialog shown, in order
     std::vector<FileDialogRequest> dialogs;
     std::vector<std::vector<std::string>> offered_types;  // filters of every typed save dialog
+    std::vector<std::size_t> offered_first_types;         // the type each one opened with
+    std::vector<std::string> proposed_names;              // the name each one proposed
     std::vector<std::string> unexpected;                  // dialogs shown with no answer queued
     std::vector<EditCommand> edits;
     std::vector<bool> printer_requests;  // use_setup_printer of every job
@@ -96,13 +98,16 @@ public:
     std::optional<std::string> save_file(const FileDialogRequest& request) override {
         return answer(save_answers, request, "save");
     }
-    std::optional<TypedPath> save_file_typed(std::span<const FileDialogRequest> types) override {
+    std::optional<TypedPath> save_file_typed(const TypedSaveRequest& request) override {
+        const std::span<const FileDialogRequest> types = request.types;
+        offered_first_types.push_back(request.type);
+        proposed_names.push_back(request.proposed);
         std::vector<std::string> filters;
         for (const FileDialogRequest& t : types)
             filters.push_back(std::string(t.filter_name) + " (" + t.pattern + ")");
         offered_types.push_back(filters);
         std::optional<std::string> path = answer(save_answers, types.front(), "save");
-        std::size_t type = 0;
+        std::size_t type = request.type;
         if (!save_type_answers.empty()) {
             type = save_type_answers.front();
             save_type_answers.pop_front();

@@ -16,6 +16,7 @@
 #include "win/commands.h"
 #include "win/help_window.h"
 #include "win/main_window.h"
+#include "win/option_panel.h"
 #include "win_test_support.h"
 
 using namespace fretloom;
@@ -419,8 +420,26 @@ void MainWindowTest::helpShowsOwnHelpText() {
     QTextBrowser* help = rig.window.help_window();
     QVERIFY(help->isVisible());
     const QString text = help->toPlainText();
-    QVERIFY2(text.contains("Open Midifile"), qPrintable(text.left(200)));
-    QVERIFY(text.contains("Print Tab"));
+    // Every menu item with its shortcut, every setting of the panel and every file type
+    // of Save Tabulature is described.
+    QStringList described;
+    for (const MenuRow& row : menu_rows()) {
+        if (row.kind != MenuRow::item) continue;
+        described << QString::fromLatin1(row.text).remove('&');
+        if (row.shortcut) described << QString::fromLatin1(row.shortcut);
+    }
+    for (const FlagControl& c : kFlagControls) described << c.text;
+    for (const TuningControl& c : kTuningControls) described << c.text;
+    for (const SelectionControl& c : kSelectionControls) described << c.text;
+    for (const TextBoxControl& c : kTextBoxes) described << QString(c.label).remove(':');
+    for (const SaveType& t : kSaveTypes) described << t.dialog.filter_name;
+    described << "Fingering"
+              << "Classic"
+              << "Playable"
+              << "Track 2: Melody"
+              << "Track 2, channel 10";
+    for (const QString& item : described)
+        QVERIFY2(text.contains(item, Qt::CaseInsensitive), qPrintable(item));
     rig.window.run_command(cmd::about);
     QCOMPARE(rig.port.about_shown, 1);
 }

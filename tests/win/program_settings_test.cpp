@@ -398,8 +398,16 @@ void ProgramSettingsTest::save_in_each_format() {
     QCOMPARE(saved.find("Channel: 10"), std::string::npos);
     QCOMPARE(rig.port.text(), shown);  // the window keeps its report
 
+    // The dialog proposes the MIDI file's name in its folder, and the type chosen last.
+    QCOMPARE(rig.port.proposed_names.back(), rig.dir.path("band"));
+    QCOMPARE(rig.port.offered_first_types.back(), std::size_t{0});
+    rig.port.save_answers.push_back(std::nullopt);
+    rig.window.run_command(cmd::save_tabulature);
+    QCOMPARE(rig.port.offered_first_types.back(), static_cast<std::size_t>(type));
+
     // The report type, in the same session, writes the text shown.
     rig.port.save_answers.push_back(rig.dir.path("out.tab"));
+    rig.port.save_type_answers.push_back(0);
     rig.window.run_command(cmd::save_tabulature);
     QCOMPARE(read_bytes(rig.dir.path("out.tab")), shown);
 }

@@ -38,6 +38,7 @@ private slots:
     void openDialog();
     void saveDialogAddsExtension();
     void saveDialogTellsTheChosenType();
+    void saveDialogProposesTheName();
     void waitCursorDuringConversion();
     void textKeepsItsBytes();
     void printSetupCancelled();
@@ -130,11 +131,42 @@ void QtUiPortTest::saveDialogTellsTheChosenType() {
             choose(dialog, dir.path("mysong"));
         },
         true);
-    const std::optional<TypedPath> chosen = window.qt_port().save_file_typed(kTabulatureTypes);
+    const std::vector<FileDialogRequest> types = save_type_dialogs();
+    const std::optional<TypedPath> chosen = window.qt_port().save_file_typed({types, 0, {}});
     QCOMPARE(filters, QStringList({"TAB (*.tab)", "ASCII tab (*.txt)", "JSON (*.json)"}));
     QVERIFY(chosen);
     QCOMPARE(chosen->type, std::size_t{2});
     QCOMPARE(chosen->path, dir.path("mysong.json"));
+}
+
+// The dialog opens on the type asked for, proposing the name with that type's extension;
+// choosing another type moves the proposed name to its extension.
+void QtUiPortTest::saveDialogProposesTheName() {
+    WorkDir dir;
+    MainWindow window;
+    QString selected, renamed;
+    when_modal(
+        [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            selected = dialog->selectedNameFilter();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            QCOMPARE(name->text(), QStringLiteral("little-tune.txt"));
+            dialog->selectNameFilter(QStringLiteral("JSON (*.json)"));
+            emit dialog->filterSelected(QStringLiteral("JSON (*.json)"));
+            renamed = name->text();
+            QMetaObject::invokeMethod(dialog, "accept");
+        },
+        true);
+    const std::vector<FileDialogRequest> types = save_type_dialogs();
+    const std::optional<TypedPath> chosen =
+        window.qt_port().save_file_typed({types, 1, dir.path("little-tune")});
+    QCOMPARE(selected, QStringLiteral("ASCII tab (*.txt)"));
+    QCOMPARE(renamed, QStringLiteral("little-tune.json"));
+    QVERIFY(chosen);
+    QCOMPARE(chosen->type, std::size_t{2});
+    QCOMPARE(chosen->path, dir.path("little-tune.json"));
 }
 
 void QtUiPortTest::waitCursorDuringConversion() {

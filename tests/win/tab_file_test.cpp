@@ -2,6 +2,7 @@
 // window, held under a lock; a private temporary directory for a second window in the
 // same folder and for a folder that cannot be written to.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFileInfo>
@@ -148,7 +149,8 @@ void TabFileTest::readOnlyFolderStillConverts() {
 
 void TabFileTest::plantedTabFileIsNeverWritten_data() {
     QTest::addColumn<QString>("planted");
-    for (const char* kind : {"fifo", "fifo with a reader", "hard link", "symlink", "folder"})
+    for (const char* kind :
+         {"fifo", "fifo with a reader", "hard link", "symlink", "folder", "another user's file"})
         QTest::newRow(kind) << kind;
 }
 
@@ -167,6 +169,13 @@ void TabFileTest::plantedTabFileIsNeverWritten() {
     } else if (planted == "hard link") {
         write_bytes(theirs, std::string("their file"));
         QCOMPARE(::link(theirs.c_str(), tab.c_str()), 0);
+    } else if (planted == "another user's file") {
+        // Only root can give a file away; the window must not write into it (mode 0666).
+        const passwd* nobody = getpwnam("nobody");
+        if (::geteuid() != 0 || !nobody) QSKIP("a file of another user needs root to make");
+        write_bytes(tab, std::string("their file"));
+        QCOMPARE(::chmod(tab.c_str(), 0666), 0);
+        QCOMPARE(::chown(tab.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     } else if (planted == "symlink") {
         write_bytes(theirs, std::string("their file"));
         std::filesystem::create_symlink(theirs, tab);
@@ -195,6 +204,8 @@ void TabFileTest::plantedTabFileIsNeverWritten() {
     } else if (planted == "folder") {
         QVERIFY(S_ISDIR(st.st_mode));
         QVERIFY(std::filesystem::is_empty(tab));
+    } else if (planted == "another user's file") {
+        QCOMPARE(read_bytes(tab), std::string("their file"));
     } else {
         QCOMPARE(read_bytes(theirs), std::string("their file"));
     }

@@ -29,7 +29,7 @@ public:
     }
     std::optional<std::string> open_file(const FileDialogRequest&) override { return std::nullopt; }
     std::optional<std::string> save_file(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<TypedPath> save_file_typed(std::span<const FileDialogRequest>) override {
+    std::optional<TypedPath> save_file_typed(const TypedSaveRequest&) override {
         return std::nullopt;
     }
     SaveChoice ask_save_changes(const char*) override { return SaveChoice::discard; }

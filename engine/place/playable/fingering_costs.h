@@ -60,6 +60,39 @@ inline constexpr int32_t kBeam = 40;
 inline constexpr int kUpTheNeck = 5;
 inline constexpr int kOpenPosition = 2;
 
+// Where the hand sits for a passage (hand_position.h), in the units above: fitted on
+// players' fingerings (tools/fingering/fit_fingering.cpp, README "How the playable fingering's
+// costs were fitted"). Each note costs what reaching it from the hand's five-fret window costs; a
+// window costs its distance from where the instrument's players like to be; moving the window
+// costs.
+struct PositionCosts {
+    // A note the window cannot reach at all (the search then shifts for it).
+    int32_t unreachable = 48;
+    // A note on an open string: on an acoustic guitar (GM 24, 25 or none), in a line and
+    // in chords; on a jazz or electric guitar (26 to 31), in a line and in chords.
+    int32_t open_acoustic_line = 0;
+    int32_t open_acoustic_chord = 0;
+    int32_t open_electric_line = 6;
+    int32_t open_electric_chord = 0;
+    // Per note and fret the window lies from the instrument's home position.
+    int32_t from_home_acoustic_line = 1;
+    int32_t from_home_acoustic_chord = 1;
+    int32_t from_home_electric = 1;
+    int32_t home_acoustic = 1;  // the window's lowest fret
+    int32_t home_electric = 4;
+    // A jazz guitar's melody note on the highest or lowest string.
+    int32_t outer_string_jazz = 4;
+    // The lowest note of a column of two or more, or a bass in comping, fretted on a string
+    // above the two lowest: grips are rooted on the low strings.
+    int32_t high_root = 8;
+    // A move of the window, and per fret it travels; after a rest, per fret only.
+    int32_t shift = 0;
+    int32_t shift_per_fret = 20;
+    int32_t rest_shift_per_fret = 1;
+
+    bool operator==(const PositionCosts&) const = default;
+};
+
 }  // namespace fretloom::cost
 
 namespace fretloom::limit {
@@ -107,5 +140,9 @@ inline constexpr std::size_t kShortestEnd = 4;
 inline constexpr int kSlideStep = 4;
 // Fingerings a column's search looks at, at most: a bound against pathological clusters.
 inline constexpr int kMaxLeaves = 4096;
+// The strings a thumb plays a bass on: open, they ring under a position up the neck.
+inline constexpr int kBassStrings = 3;
+// A passage is a line when no more than one column in this many is a chord, else comping.
+inline constexpr std::size_t kColumnsPerChordInALine = 4;
 
 }  // namespace fretloom::limit

@@ -10,8 +10,10 @@ namespace fretloom {
 
 FingeringScheduler::FingeringScheduler(const Tuning& tuning, const TrackNotes* tracks,
                                        std::size_t count, unsigned threads,
-                                       BeforeTrack before_track)
+                                       BeforeTrack before_track,
+                                       const cost::PositionCosts& positions)
     : tuning_(tuning),
+      positions_(positions),
       tracks_(tracks, tracks + count),
       before_track_(std::move(before_track)),
       slots_(count) {
@@ -105,7 +107,7 @@ void FingeringScheduler::work() {
         }
     } leaving{*this};
     try {
-        FingeringSearch search(tuning_);
+        FingeringSearch search(tuning_, positions_);
         for (;;) {
             std::size_t index = 0;
             {

@@ -32,8 +32,10 @@ public:
 
     // Starts up to `threads` - 1 workers (no more than there are tracks after the first) on
     // `tracks`, whose entries must outlive the scheduler (the array itself need not).
+    // `positions`: the hand positions' costs every searcher fingers with.
     FingeringScheduler(const Tuning& tuning, const TrackNotes* tracks, std::size_t count,
-                       unsigned threads, BeforeTrack before_track = {});
+                       unsigned threads, BeforeTrack before_track = {},
+                       const cost::PositionCosts& positions = {});
     // Stops the workers (each ends the track it is on) and joins them.
     ~FingeringScheduler();
     FingeringScheduler(const FingeringScheduler&) = delete;
@@ -67,6 +69,7 @@ private:
     void stop_workers();
 
     const Tuning tuning_;
+    const cost::PositionCosts positions_;
     const std::vector<TrackNotes> tracks_;
     const BeforeTrack before_track_;
     std::mutex mutex_;

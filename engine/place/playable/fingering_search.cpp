@@ -62,7 +62,8 @@ struct FingeringSearch::Beam {
     int count = 0;
 };
 
-FingeringSearch::FingeringSearch(const Tuning& tuning) : tuning_(tuning), finder_(tuning) {}
+FingeringSearch::FingeringSearch(const Tuning& tuning, const cost::PositionCosts& positions)
+    : tuning_(tuning), positions_(positions), finder_(tuning) {}
 
 FingeringSearch::~FingeringSearch() = default;
 
@@ -84,7 +85,7 @@ std::vector<NotePlacement> FingeringSearch::finger(const TrackNotes& track) {
         choices_room_ = choices_needed;
     }
     group_columns(track, window, columns_);
-    PassageAnalysis passages(track.track, finder_, tuning_);
+    PassageAnalysis passages(track.track, finder_, tuning_, positions_);
     passages.mark(columns_, track.division);
     closed_voicings_ = passages.plays_closed_voicings(columns_);
 
@@ -189,8 +190,13 @@ FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record, con
     int32_t own = cand.cost;
     if (record.box >= 0)
         for (int k = 0; k < notes; ++k) {
-            const int fret = cand.fret[cand.note_string[k]];
-            if (fret < record.box || fret > record.box + limit::kMaxSpan - 1)
+            // An open bass string rings under a position (the thumb's) where the passage
+            // plays open strings at all; a treble one is fretted in the box.
+            const int string = cand.note_string[k];
+            const int fret = cand.fret[string];
+            const bool open_bass =
+                fret == 0 && record.open_in_box && string >= tuning_.strings - limit::kBassStrings;
+            if ((fret < record.box && !open_bass) || fret > record.box + limit::kMaxSpan - 1)
                 own += cost::kOutOfBox;
         }
     if (record.slide >= 0 && cand.note_string[0] != record.slide) own += cost::kOutOfBox;

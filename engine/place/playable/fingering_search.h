@@ -15,13 +15,16 @@
 
 #include "engine/place/placement.h"
 #include "engine/place/playable/fingering_candidates.h"
+#include "engine/place/playable/fingering_costs.h"
 #include "engine/place/playable/passage_analysis.h"
 
 namespace fretloom {
 
 class FingeringSearch {
 public:
-    explicit FingeringSearch(const Tuning& tuning);
+    // `positions`: what the hand's positions cost (the fitted table unless a fit tries
+    // others).
+    explicit FingeringSearch(const Tuning& tuning, const cost::PositionCosts& positions = {});
     ~FingeringSearch();
     FingeringSearch(const FingeringSearch&) = delete;
     FingeringSearch& operator=(const FingeringSearch&) = delete;
@@ -57,6 +60,7 @@ private:
     void trace_back(int best);
 
     const Tuning tuning_;
+    const cost::PositionCosts positions_;
     CandidateFinder finder_;
     const track_node* track_ = nullptr;  // the track being searched
     std::vector<NotePlacement> placed_;  // per note of it

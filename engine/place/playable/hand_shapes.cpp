@@ -4,8 +4,9 @@ namespace fretloom {
 
 namespace {
 
-// Open pitches of standard tuning, string 0 the highest: the intervals the shapes assume.
-constexpr std::array<int, 6> kStandard = {64, 59, 55, 50, 45, 40};
+// Standard tuning, string 0 the highest: the intervals between its strings are what the
+// shapes assume.
+constexpr const NoteVect& kStandard = orig_note_vect;
 
 struct ShapeText {
     const char* low_to_high;  // as guitarists write a grip: low string first, 'x' muted

@@ -7,6 +7,7 @@
 
 #include "engine/arrange/columns.h"
 #include "engine/place/playable/fingering_costs.h"
+#include "engine/place/playable/hand_position.h"
 #include "engine/place/playable/phrase_boxes.h"
 
 namespace fretloom {
@@ -29,7 +30,8 @@ void group_columns(const TrackNotes& track, uint32_t window, std::vector<ColumnR
     for (Column column; builder.next(column);) {
         const uint32_t first = column.first, count = column.count, start = column.tick;
         const bool after_rest = !columns.empty() && start >= silent_from + track.division;
-        columns.push_back({first, count, start, 0, 0, 0, -1, -1, -1, false, after_rest, false});
+        columns.push_back(
+            {first, count, start, 0, 0, 0, -1, -1, -1, false, after_rest, false, false});
         for (uint32_t i = 0; i < count; ++i) {
             // Without durations a note is taken to last a quarter note.
             const uint32_t length =
@@ -43,6 +45,30 @@ void PassageAnalysis::mark(std::vector<ColumnRecord>& columns, uint32_t division
     choose_phrase_boxes(columns, division);
     choose_riff_grips(columns, division);
     choose_drones(columns);
+    choose_hand_positions(columns);
+}
+
+// The hand's position for the columns nothing above has placed: where the planner puts a
+// passage up the neck, or keeps an electric line off the open strings, the column's notes
+// are weighed as a phrase's box is.
+void PassageAnalysis::choose_hand_positions(std::vector<ColumnRecord>& columns) const {
+    std::vector<PositionColumn> plan_columns;
+    std::vector<int16_t> pitches;
+    plan_columns.reserve(columns.size());
+    pitches.reserve(atoms_.size());
+    for (const ColumnRecord& col : columns) {
+        plan_columns.push_back({static_cast<uint32_t>(pitches.size()), col.count, col.after_rest});
+        for (uint32_t i = 0; i < col.count; ++i)
+            pitches.push_back(finder_.fold_into_range(atoms_[col.first + i].note));
+    }
+    HandPositionPlanner planner(tuning_, finder_.top_fret(), positions_);
+    const HandPlan& plan = planner.plan(plan_columns, pitches, guitar_kind(program_));
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        ColumnRecord& col = columns[c];
+        if (col.box >= 0 || col.slide >= 0 || col.drone >= 0 || col.closed_riff) continue;
+        col.box = plan.window[c];
+        col.open_in_box = plan.open_free[c] != 0;
+    }
 }
 
 // Where a run of single notes, a phrase, is played when it cannot stay at the nut but

@@ -9,6 +9,7 @@
 
 #include "engine/place/placement.h"
 #include "engine/place/playable/fingering_candidates.h"
+#include "engine/place/playable/fingering_costs.h"
 
 namespace fretloom {
 
@@ -27,6 +28,7 @@ struct ColumnRecord {
     bool closed_riff;  // part of a riff played in closed power-chord grips
     bool after_rest;   // silence before it: the hand may move freely
     bool riff_start;   // the first column of such a riff: no root before it
+    bool open_in_box;  // the box's passage plays open bass strings freely
 };
 
 // The ticks within which notes starting after a column's first join it: a strum's spread
@@ -40,10 +42,16 @@ void group_columns(const TrackNotes& track, uint32_t window, std::vector<ColumnR
 
 class PassageAnalysis {
 public:
-    PassageAnalysis(const track_node& track, CandidateFinder& finder, const Tuning& tuning)
-        : atoms_(track.atoms), finder_(finder), tuning_(tuning) {}
+    PassageAnalysis(const track_node& track, CandidateFinder& finder, const Tuning& tuning,
+                    const cost::PositionCosts& positions)
+        : atoms_(track.atoms),
+          program_(track.program),
+          finder_(finder),
+          tuning_(tuning),
+          positions_(positions) {}
 
-    // Marks the phrases' boxes and slides, the closed riffs and the drones on `columns`.
+    // Marks the phrases' boxes and slides, the closed riffs and the drones on `columns`,
+    // then the hand's positions (hand_position.h) where none of those has placed it.
     void mark(std::vector<ColumnRecord>& columns, uint32_t division);
     // Whether the track's chords are voiced as jazz and bossa nova players voice them.
     bool plays_closed_voicings(const std::vector<ColumnRecord>& columns) const;
@@ -52,10 +60,13 @@ private:
     void choose_phrase_boxes(std::vector<ColumnRecord>& columns, uint32_t division) const;
     void choose_riff_grips(std::vector<ColumnRecord>& columns, uint32_t division);
     void choose_drones(std::vector<ColumnRecord>& columns) const;
+    void choose_hand_positions(std::vector<ColumnRecord>& columns) const;
 
     const std::vector<atom_node>& atoms_;
+    const int16_t program_;
     CandidateFinder& finder_;
     const Tuning& tuning_;
+    const cost::PositionCosts& positions_;
 };
 
 }  // namespace fretloom

@@ -1,6 +1,7 @@
 #include "engine/place/playable/playable_fingering.h"
 
 #include <algorithm>
+#include <new>
 #include <thread>
 
 #ifdef __linux__
@@ -13,25 +14,15 @@
 
 namespace fretloom {
 
-namespace {
-
-// Sounding pitches, lowest string first: E2 A2 D3 G3 B3 E4 and the same string changes as
-// the report's drop D, open G and D modal.
-constexpr int16_t kSoundingTunings[4][6] = {
-    {40, 45, 50, 55, 59, 64},
-    {38, 45, 50, 55, 59, 64},
-    {38, 43, 50, 55, 59, 62},
-    {38, 45, 50, 55, 57, 62},
-};
-
-}  // namespace
-
 Tuning playable_tuning(int16_t tuning, const std::vector<int16_t>& open_low_to_high, int16_t capo,
                        int16_t transpose) {
     std::vector<int16_t> low_to_high = open_low_to_high;
     if (low_to_high.empty()) {
-        const int16_t* preset = kSoundingTunings[tuning >= 0 && tuning <= 3 ? tuning : 0];
-        low_to_high.assign(preset, preset + 6);
+        // The report's tuning an octave down, where a guitar sounds it: E2 A2 D3 G3 B3 E4
+        // in standard tuning.
+        const NoteVect report = tuned_note_vect(tuning, 0);
+        for (auto it = report.rbegin(); it != report.rend(); ++it)
+            low_to_high.push_back(static_cast<int16_t>(*it - 12));
     }
     if (low_to_high.size() > static_cast<std::size_t>(kMaxStrings)) low_to_high.resize(kMaxStrings);
     Tuning t;
@@ -54,10 +45,12 @@ unsigned processors_available() {
 
 unsigned default_threads() { return std::min(processors_available(), kDefaultThreads); }
 
-PlayableStrategy::PlayableStrategy(const Tuning& tuning, unsigned threads)
+PlayableStrategy::PlayableStrategy(const Tuning& tuning, unsigned threads,
+                                   const cost::PositionCosts& positions)
     : tuning_(tuning),
       threads_(std::max(threads, 1u)),
-      own_(std::make_unique<FingeringSearch>(tuning)) {}
+      positions_(positions),
+      own_(std::make_unique<FingeringSearch>(tuning, positions)) {}
 
 PlayableStrategy::~PlayableStrategy() = default;
 
@@ -73,8 +66,12 @@ void PlayableStrategy::prepare_tracks(const TrackNotes* tracks, std::size_t coun
     scheduler_.reset();
     cursor_ = 0;
     if (threads_ < 2 || count < 2) return;
-    scheduler_ =
-        std::make_unique<FingeringScheduler>(tuning_, tracks, count, threads_, before_track_);
+    try {
+        scheduler_ = std::make_unique<FingeringScheduler>(tuning_, tracks, count, threads_,
+                                                          before_track_, positions_);
+    } catch (const std::bad_alloc&) {
+        // No room to share the tracks out: the run's thread fingers them one by one.
+    }
 }
 
 void PlayableStrategy::begin_track(const TrackNotes& track) {
@@ -102,8 +99,7 @@ void PlayableStrategy::place_columns(const Column* columns, std::size_t count, c
 // The notes come from the track begin_track() fingered, which is the one being placed.
 inline void PlayableStrategy::place_column(const Column& column, PlacedColumn& out) const {
     const atom_node* atoms = track_->atoms.data() + column.first;
-    // Every note is written below: resize, not assign (the run reuses its columns).
-    out.notes.resize(column.count);
+    out.notes.resize_for_overwrite(column.count);  // every entry is written below
     out.mark = Unplaced::none;
     for (uint32_t i = 0; i < column.count; ++i) {
         const uint32_t index = column.first + i;

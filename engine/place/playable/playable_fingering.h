@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/place/placement.h"
+#include "engine/place/playable/fingering_costs.h"
 #include "engine/place/playable/fingering_scheduler.h"
 
 namespace fretloom {
@@ -41,8 +42,10 @@ public:
     using BeforeTrack = FingeringScheduler::BeforeTrack;
 
     // `threads`: how many threads the fingering may use, the run's own among them: tracks
-    // fingered at once.
-    explicit PlayableStrategy(const Tuning& tuning, unsigned threads = 1);
+    // fingered at once. `positions`: what the hand's positions cost (the fitted table
+    // unless a fit tries others).
+    explicit PlayableStrategy(const Tuning& tuning, unsigned threads = 1,
+                              const cost::PositionCosts& positions = {});
     ~PlayableStrategy() override;
 
     // For tests: called before each track of a run of several threads is fingered
@@ -62,6 +65,7 @@ private:
 
     const Tuning tuning_;
     const unsigned threads_;
+    const cost::PositionCosts positions_;
     std::unique_ptr<FingeringSearch> own_;           // the run's thread's searcher
     std::unique_ptr<FingeringScheduler> scheduler_;  // the run's tracks, when threads share them
     std::size_t cursor_ = 0;                         // the next of them begin_track() expects

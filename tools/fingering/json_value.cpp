@@ -1,8 +1,8 @@
-#include "support/json_value.h"
+#include "fingering/json_value.h"
 
 #include <cstdlib>
 
-namespace fretloom::test {
+namespace fretloom::json {
 
 namespace {
 
@@ -133,4 +133,4 @@ private:
 
 JsonValue parse_json(const std::string& text) { return Parser(text).document(); }
 
-}  // namespace fretloom::test
+}  // namespace fretloom::json

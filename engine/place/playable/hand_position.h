@@ -1,0 +1,70 @@
+// Where the hand sits for each passage of a track. A guitarist picks a position for a
+// phrase or a run of chords before fingering its notes: from the notes' range, the kind
+// of passage (a single-note line, chords, both), the instrument (an electric lead is
+// fretted up the neck, a jazz melody stays off the outer strings, acoustic strums stay at
+// the nut) and where the hand was; it shifts when the music leaves the position. The
+// planner chooses a five-fret window per column by the cheapest way through the whole
+// track (cost::PositionCosts); the search then fingers the notes inside it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/place/playable/fingering_costs.h"
+#include "engine/tuning.h"
+
+namespace fretloom {
+
+// What the track is played on, as its GM program says: 24 and 25 (nylon and steel) and a
+// track without a program are acoustic, 26 a jazz guitar, 27 to 31 electric.
+enum class GuitarKind : uint8_t { acoustic, jazz, electric };
+GuitarKind guitar_kind(int16_t program);
+
+struct HandPlan {
+    // Per column: the lowest fret of the window (the hand reaching that fret to four
+    // above) it is played in, or -1 where the hand is free at the nut (open strings and
+    // the first frets, as the search fingers them anyway).
+    std::vector<int8_t> window;
+    std::vector<uint8_t> open_free;  // per column: open strings cost nothing beside the window
+};
+
+struct PositionColumn {
+    uint32_t first;   // its first pitch in the planner's pitches
+    uint32_t count;   // its pitches, lowest first or in any order
+    bool after_rest;  // silence before it: the hand moves freely
+};
+
+class HandPositionPlanner {
+public:
+    // `top_fret`: the highest fret a note may take.
+    HandPositionPlanner(const Tuning& tuning, int top_fret, const cost::PositionCosts& costs);
+
+    // The plan of a track's columns, valid until the next call. `pitches`: every column's,
+    // each within the neck's range.
+    const HandPlan& plan(const std::vector<PositionColumn>& columns,
+                         const std::vector<int16_t>& pitches, GuitarKind kind);
+
+    static constexpr int kMostWindows = 32;
+
+private:
+    // What a note costs in each window: as a line's note, a chord's note, a chord's root.
+    enum Role { kLine, kChord, kRoot, kRoles };
+    int32_t note_cost(int16_t pitch, int window, Role role, GuitarKind kind) const;
+    void fill_table(GuitarKind kind);
+
+    const Tuning tuning_;
+    const int top_fret_;
+    const cost::PositionCosts costs_;
+    const int windows_;         // windows 1 .. windows_
+    const int16_t bass_below_;  // the third string's open pitch: comping's basses lie below
+    GuitarKind table_kind_ = GuitarKind::acoustic;
+    bool table_ready_ = false;
+    // [role][pitch * windows_ + window - 1]: note_cost, with the window's distance from home.
+    std::vector<int32_t> table_[kRoles];
+    std::unique_ptr<uint8_t[]> from_;  // per column and window: the window before
+    std::size_t from_room_ = 0;
+    HandPlan plan_;
+};
+
+}  // namespace fretloom
