@@ -40,13 +40,15 @@ void print(ReportWriter& out, const pugi::xml_document& doc, unsigned depth) {
                    pugi::encoding_utf8, depth);
 }
 
-// A text from the file for an element: Latin-1 read as UTF-8, control characters (which
-// XML 1.0 cannot hold at all) as blanks. pugixml escapes the rest.
-std::string file_text(const std::string& text) {
-    std::string out = utf8_from_latin1(text);
-    for (char& ch : out)
-        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = ' ';
-    return out;
+// A text from the file for an element: Latin-1 read as UTF-8, control characters as
+// blanks (XML 1.0 cannot hold those below 0x20 at all, and DEL and 0x80 to 0x9F are
+// blanked as in ASCII tab). pugixml escapes the rest.
+std::string file_text(std::string text) {
+    for (char& ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) ch = ' ';
+    }
+    return utf8_from_latin1(text);
 }
 
 // The blocks that become parts: those with notes; when none has any, every block that
