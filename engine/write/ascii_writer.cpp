@@ -19,6 +19,12 @@ std::string meter_text(const Bar& bar) {
     return std::to_string(bar.numerator) + "/" + std::to_string(bar.denominator);
 }
 
+// " (1 change)", " (3 changes)": how many more there are after the first.
+std::string more(std::size_t count) {
+    if (count <= 1) return {};
+    return " (" + std::to_string(count - 1) + (count == 2 ? " change)" : " changes)");
+}
+
 std::string trimmed(std::string text) {
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
@@ -29,10 +35,8 @@ std::string time_line(const TimeModel& time) {
     const std::vector<TempoChange> tempos = time.tempos();
     const long bpm = std::lround(60e6 / std::max<uint32_t>(tempos.front().usec_per_quarter, 1));
     std::string line = "Tempo " + std::to_string(bpm);
-    if (tempos.size() > 1) line += " (" + std::to_string(tempos.size() - 1) + " changes)";
-    line += ", time " + meter_text(time.bar(0));
-    if (time.meter().changes().size() > 1)
-        line += " (" + std::to_string(time.meter().changes().size() - 1) + " changes)";
+    line += more(tempos.size()) + ", time " + meter_text(time.bar(0)) +
+            more(time.meter().changes().size());
     if (!time.keys().empty()) {
         const KeySignatureEvent key = time.key_at(0);
         const int tonic = ((key.minor ? 7 * key.fifths + 9 : 7 * key.fifths) % 12 + 12) % 12;
