@@ -150,6 +150,11 @@ std::string set_split_channels(std::string_view, RunSettings& s) {
     return {};
 }
 
+std::string set_rhythm(std::string_view, RunSettings& s) {
+    s.rhythm = true;
+    return {};
+}
+
 constexpr Option kOptions[] = {
     {"fingering", true, set_fingering},
     {"tuning", true, set_tuning},
@@ -161,6 +166,7 @@ constexpr Option kOptions[] = {
     {"format", true, set_format},
     {"width", true, set_width},
     {"threads", true, set_threads},
+    {"rhythm", false, set_rhythm},
 };
 
 }  // namespace
@@ -209,7 +215,9 @@ std::vector<std::string> long_option_warnings(const RunSettings& s,
     };
     if (was_given("width") && s.format != OutputFormat::ascii)
         lines.push_back("--width does nothing without --format=ascii.");
-    if (was_given("threads") && s.fingering != Fingering::playable)
+    if (was_given("rhythm") && s.format != OutputFormat::ascii)
+        lines.push_back("--rhythm does nothing without --format=ascii.");
+    if (was_given("threads") && fingering_in_force(s) != Fingering::playable)
         lines.push_back("--threads does nothing without --fingering=playable.");
     return lines;
 }
@@ -221,7 +229,7 @@ std::string check_long_options(const RunSettings& s) {
                ": use --format=ascii or --format=json for other string counts.";
     // The documented placement has pitches of its own (an octave above a guitar's), so
     // open strings given at real pitch would be silently wrong there.
-    if (s.fingering == Fingering::classic && !s.open_strings.empty())
+    if (fingering_in_force(s) == Fingering::classic && !s.open_strings.empty())
         return "--tuning gives real guitar pitches: use it with --fingering=playable.";
     return {};
 }
@@ -229,8 +237,9 @@ std::string check_long_options(const RunSettings& s) {
 const char* long_options_help() {
     return "\nLong options:\n\n"
            "--fingering=classic|playable\n"
-           "              Place each note as documented (classic, the default), or finger\n"
-           "              whole passages at real guitar pitch (playable)\n"
+           "              Place each note as documented (classic, the report's default),\n"
+           "              or finger whole passages at real guitar pitch (playable, the\n"
+           "              default of ASCII tab and JSON)\n"
            "--tuning=P1,...,Pn\n"
            "              4 to 8 open strings, low to high: names (E2, F#3, Bb1; C4 is\n"
            "              MIDI 60) or MIDI numbers 0 to 127; the report needs 6\n"
@@ -244,6 +253,7 @@ const char* long_options_help() {
            "--format=report|ascii|json|musicxml\n"
            "              The report (the default), common ASCII tab, JSON, or MusicXML\n"
            "--width=N     Longest line of ASCII tab, at least 40 (default 80)\n"
+           "--rhythm      ASCII tab: a line under each staff with each column's note value\n"
            "--threads=N   Threads for --fingering=playable, 1 to 256 (default: one per\n"
            "              processor, up to 8; 1 fingers one track after another)\n"
            "--help        Show this text\n"

@@ -4,13 +4,11 @@
 #include <cstdarg>
 #include <memory>
 #include <new>
-#include <optional>
 #include <vector>
 
 #include "engine/arrange/columns.h"
 #include "engine/arrange/music_db.h"
 #include "engine/arrange/selection.h"
-#include "engine/arrange/time_model.h"
 #include "engine/place/classic_placement.h"
 #include "engine/place/fretboard.h"
 #include "engine/place/playable/playable_fingering.h"
@@ -64,6 +62,13 @@ private:
     // Whether every open string, after the transposition and with the capo, is a MIDI
     // pitch (0 to 127); else the error is reported.
     bool strings_within_midi();
+    // The piece's title as the file gives it (see FileInfo::title).
+    std::string title() const {
+        if (db_.tracks().empty()) return {};
+        const track_node& first = db_.tracks().front();
+        const std::string& name = first.file_text(TrackText::track_name);
+        return name.empty() ? first.file_text(TrackText::text_event) : name;
+    }
     // Every selected track block through placement into the writer.
     void write_tracks(const Selection& selection, PlacementStrategy& strategy, TabWriter& writer);
     // The output is closed; a write that failed makes the run a failure.
@@ -249,17 +254,16 @@ int16_t Run::report_phase() {
     int16_t lowest = db_.lowest_note;
     int16_t highest = db_.highest_note;
     if (s.adjust && leaves_notes_out(s)) note_range(selection, lowest, highest);
-    // The music's time for the formats that write it, over the tracks they write.
-    std::optional<TimeModel> time;
-    if (s.format == OutputFormat::musicxml) {
-        std::vector<const track_node*> tracks;
-        for (const TrackBlock& block : selection.blocks) tracks.push_back(block.track);
-        time.emplace(timing_events(db_, input_.division), tracks);
+    std::unique_ptr<TimeModel> time;
+    if (s.format != OutputFormat::report) {
+        std::vector<const track_node*> timed;
+        for (const TrackBlock& block : selection.blocks) timed.push_back(block.track);
+        time = std::make_unique<TimeModel>(timing_events(db_, input_.division), timed);
     }
     writer->begin_file(FileInfo{midi_filename_, input_.midi_type, input_.num_tracks,
                                 input_.division, db_.tempo_map, strategy->tuning(), s.fingering,
-                                db_.empty_tracks(), lowest, highest, &selection.blocks,
-                                time ? &*time : nullptr});
+                                db_.empty_tracks(), lowest, highest, time.get(), title(),
+                                &selection.blocks});
     if (writer->stopped()) return 0;
     if (writer->writes_tracks()) write_tracks(selection, *strategy, *writer);
     writer->end_file();

@@ -33,6 +33,7 @@ struct RunContext {
     static RunSettings clamped(RunSettings s) {
         if (s.tab_line_count < 2) s.tab_line_count = 2;
         if (s.tab_line_count > 49) s.tab_line_count = 49;
+        s.fingering = fingering_in_force(s);
         return s;
     }
 

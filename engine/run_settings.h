@@ -9,7 +9,9 @@ namespace fretloom {
 // The two programs built on the engine differ in a handful of texts.
 enum class Program { tabcmd, tab };
 
-enum class Fingering : int8_t { classic, playable };
+// `automatic`: the classic fingering for the report, the playable one for every other
+// format (what a run gets when no fingering is chosen).
+enum class Fingering : int8_t { classic, playable, automatic };
 enum class OutputFormat : int8_t { report, ascii, json, musicxml };
 
 // The numbers from `first` to `last`, both included: a list on the command line is kept as
@@ -44,7 +46,7 @@ struct RunSettings {
     int16_t wait_line = 0;        // wait for a line on standard input after each staff
 
     // Opt-in settings beyond the documented fourteen; their defaults change nothing.
-    Fingering fingering = Fingering::classic;
+    Fingering fingering = Fingering::automatic;
     OutputFormat format = OutputFormat::report;
     std::vector<int16_t> open_strings;  // --tuning: open pitches low to high; empty: `tuning`
     int16_t capo = 0;                   // playable fingering: frets counted from the capo
@@ -55,7 +57,14 @@ struct RunSettings {
     int16_t width = 80;                 // ASCII tab: longest row
     int16_t threads = 0;  // playable fingering's threads; 0 one per processor, up to 8
 
+    bool rhythm = false;  // ASCII tab: a line of note values under each staff
+
     bool operator==(const RunSettings&) const = default;
 };
 
+// The fingering a run uses: the one chosen, or for `automatic` the one of the format.
+inline Fingering fingering_in_force(const RunSettings& s) {
+    if (s.fingering != Fingering::automatic) return s.fingering;
+    return s.format == OutputFormat::report ? Fingering::classic : Fingering::playable;
+}
 }  // namespace fretloom

@@ -54,7 +54,9 @@ const TextBoxControl kTextBoxes[4] = {
 namespace {
 
 // The fingering choice's items, in the order of the Fingering values.
-constexpr const char* kFingeringItems[] = {"Classic", "Playable"};
+// "Automatic", the default, is the classic fingering for the report and the playable one
+// for ASCII tab and JSON.
+constexpr const char* kFingeringItems[] = {"Classic", "Playable", "Automatic"};
 
 // The headings over the panel's groups of controls, and their places.
 struct Heading {

@@ -15,7 +15,7 @@ constexpr const char* kCapoKey = "tabulature/capo";
 constexpr const char* kNoDrumsKey = "selection/no_drums";
 constexpr const char* kSplitChannelsKey = "selection/split_channels";
 
-constexpr const char* kFingeringNames[] = {"classic", "playable"};
+constexpr const char* kFingeringNames[] = {"classic", "playable", "automatic"};
 
 QString key(const char* name) { return QString::fromLatin1(name); }
 
@@ -23,7 +23,7 @@ QString key(const char* name) { return QString::fromLatin1(name); }
 
 void restore_program_settings(const QSettings& store, RunSettings& settings) {
     const QString fingering = store.value(key(kFingeringKey)).toString();
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 3; ++i)
         if (fingering == QLatin1String(kFingeringNames[i]))
             settings.fingering = static_cast<Fingering>(i);
 
@@ -70,7 +70,8 @@ std::string read_open_strings(std::string_view text, Fingering fingering,
     if (parsed->size() != kReportStrings)
         return "Open Strings gives " + std::to_string(parsed->size()) +
                " pitches: the report needs 6, one per string, low to high.";
-    if (fingering == Fingering::classic)
+    // (The report that the window shows is fingered classically unless Playable is chosen.)
+    if (fingering != Fingering::playable)
         return "Open Strings are real guitar pitches: choose the Playable fingering to use them.";
     open_strings = std::move(*parsed);
     return {};

@@ -21,7 +21,7 @@ const T& or_empty(const T* p, const T& empty) {
     return p ? *p : empty;
 }
 
-// A track that ends within a 32nd note past a bar line adds no bar.
+// How near a bar's end a track's end counts as reaching it.
 constexpr double kEndSlack = kUnitsPerQuarter / 8.0;
 
 // Each note's exact ticks, in the track's order.
@@ -117,13 +117,10 @@ TimeModel::TimeModel(const TimingEvents& events, const std::vector<const track_n
             time.notes[i].bend = bend.semitones;
             time.notes[i].bend_released = bend.released;
         }
-        const double end = meter_.units_at(track->end_tick) - kEndSlack;
-        if (end > 0) meter_.cover(static_cast<Units>(end));
-        for (const WrittenNote& n : time.notes) {
-            meter_.cover(n.start + n.length);
-            const double sounding_end = meter_.units_at(n.tick + n.duration) - kEndSlack;
-            if (sounding_end > 0) meter_.cover(static_cast<Units>(sounding_end));
-        }
+        // A silence to the track's end keeps the whole bars it lasts (within a 32nd note).
+        const auto end = static_cast<Units>(meter_.units_at(track->end_tick) + kEndSlack);
+        meter_.cover(meter_.bar(meter_.bar_at_unit(end)).unit);
+        for (const WrittenNote& n : time.notes) meter_.cover(n.start + n.length);
     }
     for (TrackTime& time : tracks_)
         for (WrittenNote& n : time.notes) n.bar = meter_.bar_at_unit(n.start);
@@ -160,11 +157,10 @@ TrackTime TimeModel::time_track(const track_node& track) const {
         for (uint32_t i = moment.first; i < moment.first + moment.count; ++i) {
             WrittenNote& n = time.notes[i];
             const double end = meter_.units_at(n.tick + n.duration);
-            // After the last onset, the bar line after the note's end stands for the next.
+            // After the last onset, the end of its bar stands for the next.
             Units next = last ? 0 : time.moments[m + 1].start;
             if (last) {
-                const double before_end = std::max(double(n.start), std::ceil(end) - 1);
-                const Bar bar = meter_.bar(meter_.bar_at_unit(static_cast<Units>(before_end)));
+                const Bar bar = meter_.bar(meter_.bar_at_unit(n.start));
                 next = bar.unit + bar.units;
             }
             n.length = written_end(grid, n.start, end, next) - n.start;

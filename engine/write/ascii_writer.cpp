@@ -1,7 +1,9 @@
 #include "engine/write/ascii_writer.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/arrange/spelling.h"
 #include "engine/pitch_names.h"
 #include "engine/utf8.h"
 #include "engine/write/column_notes.h"
@@ -13,22 +15,56 @@ namespace {
 // A text of the file (Latin-1), in UTF-8 on one line: control characters become blanks.
 std::string one_line(const std::string& text) { return without_controls(utf8_from_latin1(text)); }
 
+std::string meter_text(const Bar& bar) {
+    return std::to_string(bar.numerator) + "/" + std::to_string(bar.denominator);
+}
+
+// " (1 change)", " (3 changes)": how many more there are after the first.
+std::string more(std::size_t count) {
+    if (count <= 1) return {};
+    return " (" + std::to_string(count - 1) + (count == 2 ? " change)" : " changes)");
+}
+
+std::string trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// "Tempo 120, time 3/4, key F major": the tempo as quarter notes a minute.
+std::string time_line(const TimeModel& time) {
+    const std::vector<TempoChange> tempos = time.tempos();
+    const long bpm = std::lround(60e6 / std::max<uint32_t>(tempos.front().usec_per_quarter, 1));
+    std::string line = "Tempo " + std::to_string(bpm);
+    line += more(tempos.size()) + ", time " + meter_text(time.bar(0)) +
+            more(time.meter().changes().size());
+    if (!time.keys().empty()) {
+        const KeySignatureEvent key = time.key_at(0);
+        const int tonic = ((key.minor ? 7 * key.fifths + 9 : 7 * key.fifths) % 12 + 12) % 12;
+        line += ", key " + spelled_name(spell_pitch_class(tonic, key.fifths, key.minor)) +
+                (key.minor ? " minor" : " major");
+    }
+    return line;
+}
+
 }  // namespace
 
-AsciiWriter::AsciiWriter(ReportWriter& out, const RunSettings& settings, Program program)
+AsciiWriter::AsciiWriter(ReportWriter& out, const RunSettings& settings)
     : out_(out),
       show_chord_(settings.show_chord != 0),
-      width_(static_cast<std::size_t>(std::max<int16_t>(settings.width, 40))),
-      program_(program) {}
+      show_rhythm_(settings.rhythm),
+      width_(static_cast<std::size_t>(std::max<int16_t>(settings.width, 40))) {}
 
 void AsciiWriter::begin_file(const FileInfo& file) {
     tuning_ = file.tuning;
+    time_ = file.time;
     names_ = string_names(tuning_);
     rows_.assign(names_.size(), {});
+    put_line(without_controls(utf8_name(file.filename)));
+    if (!file.title.empty()) put_line("Title: " + one_line(file.title));
+    if (time_) put_line(time_line(*time_));
     std::string tuning;
     for (int s = tuning_.strings - 1; s >= 0; --s)
         tuning += pitch_name(tuning_.open[s]) + (s > 0 ? " " : "");
-    put_line(without_controls(utf8_name(file.filename)));
     std::string line = "Tuning " + tuning + " (low to high)";
     if (tuning_.capo) line += ", capo " + std::to_string(tuning_.capo);
     put_line(line + (file.fingering == Fingering::classic ? ", classic fingering"
@@ -37,7 +73,8 @@ void AsciiWriter::begin_file(const FileInfo& file) {
 }
 
 void AsciiWriter::begin_track(const TrackBlock& block) {
-    active_ = block.index >= 0 && block.track && !block.track->atoms.empty();
+    track_ = time_ && block.track ? time_->track(block.track) : nullptr;
+    active_ = block.index >= 0 && block.track && !block.track->atoms.empty() && track_;
     if (!active_) return;
     // "Track: NAME (...)": the header that tab readers take to name the staves below it.
     const std::string name = one_line(block.track->file_text(TrackText::track_name));
@@ -49,90 +86,113 @@ void AsciiWriter::begin_track(const TrackBlock& block) {
         header += ", " + one_line(instrument);
     put_line(header + ")");
     columns_ = 0;
-    bar_cells_.clear();
+    bar_ = 0;
+    sounding_to_ = 0;
+    held_to_ = 0;
+    drawn_.clear();
     unplaced_.clear();
-    start_line_body();
+    for (std::string& row : rows_) row.clear();
+    above_.clear();
+    below_.clear();
 }
 
 void AsciiWriter::column(const Column& column, const atom_node* atoms, const PlacedColumn& placed) {
-    if (!active_) return;
+    if (!active_ || column.first >= track_->notes.size()) return;
     ++columns_;
-    if (columns_ > 1 && column.bar != bar_) place_bar();
-    bar_ = column.bar;
+    const WrittenNote& first = track_->notes[column.first];
+    while (bar_ < first.bar) finish_bar();
+    const Bar bar = time_->bar(bar_);
+    const Moment& moment = track_->moments[track_->moment_of[column.first]];
 
-    Cell cell;
-    cell.frets.assign(names_.size(), {});
+    DrawnColumn drawn;
+    drawn.position = first.start - bar.unit;
+    drawn.frets.assign(names_.size(), {});
+    bool shown = false;
     for (uint32_t k = 0; k < column.count && k < placed.notes.size(); ++k) {
         const NotePlacement& note = placed.notes[k];
+        const uint32_t index = column.first + k;
         if (note.why != Unplaced::none) {
-            unplaced_.push_back({column.bar, columns_, atoms[column.first + k].note, note.why});
+            unplaced_.push_back({track_->notes[index].bar, columns_, atoms[index].note, note.why});
             continue;
         }
-        cell.frets[static_cast<std::size_t>(note.string)] = std::to_string(note.fret);
+        drawn.frets[static_cast<std::size_t>(note.string)] = fret_text(note, track_->notes[index]);
+        shown = true;
     }
-    for (const std::string& fret : cell.frets) cell.width = std::max(cell.width, fret.size());
-    if (cell.width == 0) return;  // nothing of it is on the staff
-    if (show_chord_) {
-        cell.chord = chord_of(program_, tuning_, placed);
-        cell.width = std::max(cell.width, cell.chord.size());
+    if (!shown) return;  // nothing of it is on the staff
+    if (show_chord_) drawn.above = chord_of(tuning_, placed, time_->key_at(column.tick));
+    const Units end = moment.start + moment.length;
+    drawn.below = rhythm_text(std::min(end, bar.unit + bar.units) - moment.start);
+    sounding_to_ = std::max(sounding_to_, end);
+    // Columns written at one place (a strum spread over a grid point) are drawn as one.
+    if (!drawn_.empty() && drawn_.back().position == drawn.position) {
+        DrawnColumn& same = drawn_.back();
+        for (std::size_t s = 0; s < same.frets.size(); ++s)
+            if (!drawn.frets[s].empty()) same.frets[s] = drawn.frets[s];
+        if (same.above.empty()) same.above = drawn.above;
+        same.below = drawn.below;
+        return;
     }
-    bar_cells_.push_back(std::move(cell));
+    drawn_.push_back(std::move(drawn));
 }
 
 void AsciiWriter::end_track() {
     if (!active_) return;
-    place_bar();
+    while (bar_ < time_->bar_count()) finish_bar();
     if (!rows_[0].empty()) emit_line();
     list_unplaced();
     active_ = false;
 }
 
-// A bar is "-", its cells each followed by "-", then "|". Where the line has no room for
-// the whole bar it goes on the next line; a bar longer than a line is cut between cells.
-void AsciiWriter::place_bar() {
-    if (bar_cells_.empty()) return;
+void AsciiWriter::finish_bar() {
+    const Bar bar = time_->bar(bar_);
+    // A value held over the bar line goes on in this bar: "~" and what is left of it here.
+    if (held_to_ > bar.unit && (drawn_.empty() || drawn_.front().position != 0)) {
+        DrawnColumn held;
+        held.frets.assign(names_.size(), {});
+        held.below = "~" + rhythm_text(std::min(held_to_, bar.unit + bar.units) - bar.unit);
+        drawn_.insert(drawn_.begin(), std::move(held));
+    }
+    const std::string lead = bar.new_meter && bar.index > 0 ? meter_text(bar) : std::string();
+    append(draw_bar(bar.units, drawn_, names_.size(), lead, show_chord_ || !lead.empty(),
+                    show_rhythm_));
+    drawn_.clear();
+    ++bar_;
+    held_to_ = sounding_to_;
+}
+
+// A bar goes on the staff line after the bars before it, then its bar line; where the line
+// has no room for it, on the next line; a bar longer than a line is cut where no text is.
+void AsciiWriter::append(const DrawnBar& bar) {
     const std::size_t room = width_ - names_[0].size() - 1;  // after "e|"
-    std::size_t length = 2;
-    for (const Cell& cell : bar_cells_) length += cell.width + 1;
-    if (!rows_[0].empty() && rows_[0].size() + length > room) emit_line();
-    for (std::string& row : rows_) row += '-';
-    chord_row_ += ' ';
-    for (std::size_t i = 0; i < bar_cells_.size(); ++i) {
-        const Cell& cell = bar_cells_[i];
-        const std::size_t closing = i + 1 == bar_cells_.size() ? 1 : 0;
-        if (rows_[0].size() > 1 && rows_[0].size() + cell.width + 1 + closing > room) {
-            emit_line();
-            for (std::string& row : rows_) row += '-';
-            chord_row_ += ' ';
-        }
-        append(cell);
+    std::size_t from = 0;
+    const std::size_t total = bar.width() + 1;  // with its bar line
+    if (!rows_[0].empty() && rows_[0].size() + total > room) emit_line();
+    while (rows_[0].size() + (total - from) > room) {
+        std::size_t cut = from + room - rows_[0].size();
+        while (cut > from + 1 && !bar.may_cut[cut]) --cut;
+        if (cut <= from) cut = from + 1;
+        for (std::size_t s = 0; s < rows_.size(); ++s)
+            rows_[s] += bar.rows[s].substr(from, cut - from);
+        above_ += bar.above.substr(from, cut - from);
+        below_ += bar.below.substr(from, cut - from);
+        from = cut;
+        emit_line();
     }
-    for (std::string& row : rows_) row += '|';
-    chord_row_ += ' ';
-    bar_cells_.clear();
-}
-
-void AsciiWriter::append(const Cell& cell) {
-    for (std::size_t s = 0; s < rows_.size(); ++s) {
-        rows_[s] += cell.frets[s];
-        rows_[s].append(cell.width + 1 - cell.frets[s].size(), '-');
-    }
-    chord_row_ += cell.chord;
-    chord_row_.append(cell.width + 1 - cell.chord.size(), ' ');
-}
-
-void AsciiWriter::start_line_body() {
-    for (std::string& row : rows_) row.clear();
-    chord_row_.clear();
+    for (std::size_t s = 0; s < rows_.size(); ++s) rows_[s] += bar.rows[s].substr(from) + "|";
+    above_ += bar.above.substr(from) + " ";
+    below_ += bar.below.substr(from) + " ";
 }
 
 void AsciiWriter::emit_line() {
+    const std::string indent(names_[0].size() + 1, ' ');
+    if (const std::string above = trimmed(above_); !above.empty()) out_.put(indent + above + "\n");
     for (std::size_t s = 0; s < rows_.size(); ++s) out_.put(names_[s] + "|" + rows_[s] + "\n");
-    chord_row_.erase(chord_row_.find_last_not_of(' ') + 1);
-    if (show_chord_ && !chord_row_.empty())
-        out_.put(std::string(names_[0].size() + 1, ' ') + chord_row_ + "\n");
+    if (const std::string below = trimmed(below_); show_rhythm_ && !below.empty())
+        out_.put(indent + below + "\n");
     out_.put("\n");
-    start_line_body();
+    for (std::string& row : rows_) row.clear();
+    above_.clear();
+    below_.clear();
 }
 
 // A line of text no wider than the staff: broken at blanks, the rest indented.

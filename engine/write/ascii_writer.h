@@ -1,14 +1,17 @@
-// Common ASCII tab: per track a header line, then staves of one row per string, highest
-// first, each row labelled with its string's name (e|, B|, ...), bar lines "|", frets
-// aligned in columns, rows no longer than the width asked for, LF line ends. Notes that
-// cannot be placed are listed after their track.
+// Common ASCII tab: a header (the file, its title, tempo, meter and key, the tuning), then
+// per track a header line and staves of one row per string, highest first, each row
+// labelled with its string's name (e|, B|, ...). Bar lines "|" follow the file's meter,
+// empty bars included; columns are spaced by time (ascii_bar.h); chord names (-h) go on a
+// line above the staff, note values (--rhythm) on a line under it; a bend is written
+// "5b7" ("5b7r5" with its release). Rows no longer than the width asked for, LF line ends.
+// Notes that cannot be placed are listed after their track.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "engine/write/chords.h"
+#include "engine/write/ascii_bar.h"
 #include "engine/write/output.h"
 #include "engine/write/tab_writer.h"
 
@@ -16,7 +19,7 @@ namespace fretloom {
 
 class AsciiWriter final : public TabWriter {
 public:
-    AsciiWriter(ReportWriter& out, const RunSettings& settings, Program program);
+    AsciiWriter(ReportWriter& out, const RunSettings& settings);
 
     void begin_file(const FileInfo& file) override;
     void begin_track(const TrackBlock& block) override;
@@ -24,40 +27,39 @@ public:
     void end_track() override;
 
 private:
-    // One column as drawn: a cell per string and the chord name, all `width` wide.
-    struct Cell {
-        std::vector<std::string> frets;  // per string, highest first; empty: not played
-        std::string chord;
-        std::size_t width = 0;
-    };
     struct Unshown {
-        uint32_t bar;
+        uint64_t bar;
         uint32_t column;
         int16_t pitch;
         Unplaced why;
     };
 
-    // Puts the bar under construction on the staff line, wrapping where it is too long.
-    void place_bar();
-    void append(const Cell& cell);
-    void start_line_body();
+    // Draws the bar under construction onto the staff line and starts the next one.
+    void finish_bar();
+    void append(const DrawnBar& bar);
     void emit_line();
     void list_unplaced();
     void put_line(std::string text);
 
     ReportWriter& out_;
     const bool show_chord_;
+    const bool show_rhythm_;
     const std::size_t width_;
-    Program program_;
     Tuning tuning_;
     std::vector<std::string> names_;
+    const TimeModel* time_ = nullptr;
 
-    bool active_ = false;  // the track has notes
-    uint32_t bar_ = 0;     // of the bar under construction
+    // The track being written.
+    bool active_ = false;
+    const TrackTime* track_ = nullptr;
     uint32_t columns_ = 0;
-    std::vector<Cell> bar_cells_;
-    std::vector<std::string> rows_;  // the staff line under construction
-    std::string chord_row_;
+    uint64_t bar_ = 0;                // the bar under construction
+    std::vector<DrawnColumn> drawn_;  // its columns
+    Units sounding_to_ = 0;           // where the last written value ends
+    Units held_to_ = 0;               // the same before the bar under construction
+    std::vector<std::string> rows_;   // the staff line under construction
+    std::string above_;
+    std::string below_;
     std::vector<Unshown> unplaced_;
 };
 

@@ -2,22 +2,29 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <vector>
 
+#include "engine/arrange/chord_names.h"
 #include "engine/pitch_names.h"
 
 namespace fretloom {
 
-std::string chord_of(Program program, const Tuning& tuning, const PlacedColumn& placed) {
-    unsigned classes = 0;
+std::string chord_of(const Tuning& tuning, const PlacedColumn& placed,
+                     const KeySignatureEvent& key) {
+    std::vector<int> pitches;
     for (const NotePlacement& note : placed.notes)
-        if (note.why == Unplaced::none)
-            classes |= 1u << ((sounding_pitch(tuning, note) % 12 + 12) % 12);
-    const int index = chord_index(classes);
-    if (index < 0) return {};
-    const std::string name = chord_name(program, index);
-    const std::size_t first = name.find_first_not_of(' ');
-    return name.substr(first, name.find_last_not_of(' ') + 1 - first);
+        if (note.why == Unplaced::none) pitches.push_back(sounding_pitch(tuning, note));
+    return chord_name_of_pitches(pitches, key.fifths, key.minor);
+}
+
+std::string fret_text(const NotePlacement& note, const WrittenNote& time) {
+    std::string text = std::to_string(note.fret);
+    const long target = note.fret + std::lround(time.bend);
+    if (time.bend == 0 || target == note.fret || target < 0) return text;
+    text += "b" + std::to_string(target);
+    if (time.bend_released) text += "r" + std::to_string(note.fret);
+    return text;
 }
 
 std::vector<std::string> string_names(const Tuning& tuning) {

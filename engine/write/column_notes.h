@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/arrange/columns.h"
+#include "engine/arrange/time_model.h"
 #include "engine/place/placement.h"
 #include "engine/tuning.h"
 #include "engine/write/chords.h"
@@ -27,9 +28,14 @@ inline int sounding_pitch(const Tuning& tuning, const NotePlacement& note) {
     return tuning.sounding_open(note.string) + note.fret;
 }
 
-// The chord dictionary's name for the pitch classes of the placed notes, on any number of
-// strings; empty when they name no chord.
-std::string chord_of(Program program, const Tuning& tuning, const PlacedColumn& placed);
+// The chord the placed notes sound, named as guitarists write it and spelled in `key`
+// (see chord_names.h); empty when they form no chord.
+std::string chord_of(const Tuning& tuning, const PlacedColumn& placed,
+                     const KeySignatureEvent& key);
+
+// A placed note as tab writes it: its fret, and a bend as the fret it sounds ("5b7"),
+// released back where it came from ("5b7r5").
+std::string fret_text(const NotePlacement& note, const WrittenNote& time);
 
 // The name of each string, highest first, as common tab labels its rows: the pitch class
 // of the open string, the highest string in lower case when a lower one has its name

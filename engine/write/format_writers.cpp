@@ -9,12 +9,9 @@ namespace fretloom {
 
 std::unique_ptr<TabWriter> make_format_writer(RunContext& ctx) {
     switch (ctx.settings.format) {
-    case OutputFormat::ascii:
-        return std::make_unique<AsciiWriter>(ctx.out, ctx.settings, ctx.program);
-    case OutputFormat::json:
-        return std::make_unique<JsonWriter>(ctx.out, ctx.settings, ctx.program);
-    case OutputFormat::musicxml:
-        return std::make_unique<MusicXmlWriter>(ctx.out, ctx.settings, ctx.program);
+    case OutputFormat::ascii: return std::make_unique<AsciiWriter>(ctx.out, ctx.settings);
+    case OutputFormat::json: return std::make_unique<JsonWriter>(ctx.out, ctx.settings);
+    case OutputFormat::musicxml: return std::make_unique<MusicXmlWriter>(ctx.out, ctx.settings);
     case OutputFormat::report: break;
     }
     return std::make_unique<StaffReport>(ctx);

@@ -1,7 +1,9 @@
 #include "engine/write/json_writer.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/arrange/written_value.h"
 #include "engine/text_format.h"
 #include "engine/utf8.h"
 #include "engine/write/column_notes.h"
@@ -47,27 +49,63 @@ std::string json_string(const std::string& text, bool utf8_if_valid) {
     return "\"" + json_escaped(utf8_if_valid ? utf8_name(text) : utf8_from_latin1(text)) + "\"";
 }
 
-JsonWriter::JsonWriter(ReportWriter& out, const RunSettings& settings, Program program)
-    : out_(out), show_chord_(settings.show_chord != 0), program_(program) {}
+JsonWriter::JsonWriter(ReportWriter& out, const RunSettings& settings)
+    : out_(out), show_chord_(settings.show_chord != 0) {}
 
 void JsonWriter::begin_file(const FileInfo& file) {
     tuning_ = file.tuning;
-    division_ = file.division;
-    tempo_ = &file.tempo;
+    time_ = file.time;
+    const uint32_t division = file.division;
     std::string tuning;
     for (int s = tuning_.strings - 1; s >= 0; --s)
         tuning += std::to_string(tuning_.open[s]) + (s > 0 ? ", " : "");
     out_.put("{\n  \"file\": " + json_string(file.filename, true) + ",\n");
     out_.printf("  \"midi_type\": %lu,\n  \"division\": %lu,\n",
-                static_cast<unsigned long>(file.midi_type), static_cast<unsigned long>(division_));
+                static_cast<unsigned long>(file.midi_type), static_cast<unsigned long>(division));
     out_.put("  \"tuning\": [" + tuning + "],\n");
-    out_.printf("  \"capo\": %d,\n  \"fingering\": \"%s\",\n  \"tracks\": [", tuning_.capo,
+    out_.printf("  \"capo\": %d,\n  \"fingering\": \"%s\",\n", tuning_.capo,
                 file.fingering == Fingering::classic ? "classic" : "playable");
+    put_time_lists();
+    out_.put("  \"tracks\": [");
+}
+
+void JsonWriter::put_time_lists() {
+    if (!time_) return;
+    auto list = [&](const char* name, const std::vector<std::string>& items) {
+        std::string text = std::string("  \"") + name + "\": [";
+        for (std::size_t i = 0; i < items.size(); ++i)
+            text += (i ? ",\n    " : "\n    ") + items[i];
+        out_.put(text + (items.empty() ? "],\n" : "\n  ],\n"));
+    };
+    std::vector<std::string> items;
+    for (const TimeSignatureEvent& t : time_->meter().changes())
+        items.push_back(
+            format_message("{\"tick\": %lu, \"bar\": %llu, \"numerator\": %d, "
+                           "\"denominator\": %d}",
+                           static_cast<unsigned long>(t.tick),
+                           static_cast<unsigned long long>(time_->meter().bar_at_tick(t.tick) + 1),
+                           t.numerator, t.denominator));
+    list("time_signatures", items);
+    items.clear();
+    for (const KeySignatureEvent& k : time_->keys())
+        items.push_back(format_message("{\"tick\": %lu, \"fifths\": %d, \"mode\": \"%s\"}",
+                                       static_cast<unsigned long>(k.tick), k.fifths,
+                                       k.minor ? "minor" : "major"));
+    list("key_signatures", items);
+    items.clear();
+    for (const TempoChange& t : time_->tempos())
+        items.push_back(format_message(
+            "{\"tick\": %lu, \"time\": %.6f, \"usec_per_quarter\": %lu, \"bpm\": %.2f}",
+            static_cast<unsigned long>(t.tick), time_->seconds_at(t.tick),
+            static_cast<unsigned long>(t.usec_per_quarter),
+            60e6 / std::max<uint32_t>(t.usec_per_quarter, 1)));
+    list("tempos", items);
 }
 
 void JsonWriter::begin_track(const TrackBlock& block) {
     active_ = block.index >= 0 && block.track;
     if (!active_) return;
+    track_ = time_ ? time_->track(block.track) : nullptr;
     out_.put(first_track_ ? "\n" : ",\n");
     first_track_ = false;
     out_.printf("    {\"number\": %d", block.index + 1);
@@ -82,37 +120,45 @@ void JsonWriter::begin_track(const TrackBlock& block) {
     unplaced_.clear();
 }
 
-void JsonWriter::append_timed(std::string& out, uint32_t tick, int pitch, const atom_node& atom,
-                              uint32_t bar) const {
+void JsonWriter::append_timed(std::string& out, int pitch, const atom_node& atom,
+                              const WrittenNote& time) const {
     out += "\"tick\": ";
-    append_int(out, tick);
+    append_int(out, time.tick);
     out += ", \"time\": ";
-    append_seconds(out, tempo_->seconds_at(tick, division_));
-    out += ", \"pitch\": ";
+    append_seconds(out, time.time);
+    out += ", \"duration\": ";
+    append_int(out, time.duration);
+    out += ", \"end_time\": ";
+    append_seconds(out, time.end_time);
+    out += ", \"value\": \"";
+    out += value_fraction(time.length);
+    out += "\", \"pitch\": ";
     append_int(out, pitch);
     out += ", \"channel\": ";
     append_int(out, atom.channel + 1);
     out += ", \"bar\": ";
-    append_int(out, bar + 1ll);
+    append_int(out, static_cast<long long>(time.bar + 1));
     out += ", \"column\": ";
     append_int(out, columns_);
+    if (time.bend != 0) out += format_message(", \"bend\": %.2f", time.bend);
 }
 
 void JsonWriter::column(const Column& column, const atom_node* atoms, const PlacedColumn& placed) {
-    if (!active_) return;
+    if (!active_ || !track_ || column.first + column.count > track_->notes.size()) return;
     ++columns_;
-    for_each_note(column, atoms, [&](uint32_t k, uint32_t tick) {
-        if (k >= placed.notes.size()) return;
+    for (uint32_t k = 0; k < column.count; ++k) {
+        if (k >= placed.notes.size()) break;
         const NotePlacement& note = placed.notes[k];
         const atom_node& atom = atoms[column.first + k];
+        const WrittenNote& time = track_->notes[column.first + k];
         std::string& item = item_;
         item = "{";
         if (note.why != Unplaced::none) {
-            append_timed(item, tick, atom.note, atom, column.bar);
+            append_timed(item, atom.note, atom, time);
             join(unplaced_, item + ", \"reason\": " + json_string(unplaced_reason(note.why)) + "}");
-            return;
+            continue;
         }
-        append_timed(item, tick, sounding_pitch(tuning_, note), atom, column.bar);
+        append_timed(item, sounding_pitch(tuning_, note), atom, time);
         item += ", \"string\": ";
         append_int(item, note.string + 1);
         item += ", \"fret\": ";
@@ -121,15 +167,16 @@ void JsonWriter::column(const Column& column, const atom_node* atoms, const Plac
         out_.put(first_note_ ? "\n      " : ",\n      ");
         first_note_ = false;
         out_.put(item);
-    });
+    }
     if (!show_chord_) return;
-    const std::string name = chord_of(program_, tuning_, placed);
+    const std::string name = chord_of(tuning_, placed, time_->key_at(column.tick));
     if (!name.empty())
-        join(chords_found_, format_message("{\"column\": %lu, \"bar\": %lu, \"tick\": %lu, ",
-                                           static_cast<unsigned long>(columns_),
-                                           static_cast<unsigned long>(column.bar + 1),
-                                           static_cast<unsigned long>(column.tick)) +
-                                "\"name\": " + json_string(name) + "}");
+        join(chords_found_,
+             format_message("{\"column\": %lu, \"bar\": %llu, \"tick\": %lu, ",
+                            static_cast<unsigned long>(columns_),
+                            static_cast<unsigned long long>(track_->notes[column.first].bar + 1),
+                            static_cast<unsigned long>(column.tick)) +
+                 "\"name\": " + json_string(name) + "}");
 }
 
 void JsonWriter::end_track() {

@@ -19,7 +19,7 @@ std::string json_string(const std::string& text, bool utf8_if_valid = false);
 
 class JsonWriter final : public TabWriter {
 public:
-    JsonWriter(ReportWriter& out, const RunSettings& settings, Program program);
+    JsonWriter(ReportWriter& out, const RunSettings& settings);
 
     void begin_file(const FileInfo& file) override;
     void begin_track(const TrackBlock& block) override;
@@ -29,15 +29,16 @@ public:
 
 private:
     // The fields every note and every unplaced note has.
-    void append_timed(std::string& out, uint32_t tick, int pitch, const atom_node& atom,
-                      uint32_t bar) const;
+    void append_timed(std::string& out, int pitch, const atom_node& atom,
+                      const WrittenNote& time) const;
+    // The file's time signatures, key signatures and tempo changes, as top-level lists.
+    void put_time_lists();
 
     ReportWriter& out_;
     const bool show_chord_;
-    Program program_;
     Tuning tuning_;
-    uint32_t division_ = 0;
-    const TempoMap* tempo_ = nullptr;
+    const TimeModel* time_ = nullptr;
+    const TrackTime* track_ = nullptr;
 
     bool active_ = false;  // the block names a track
     bool first_track_ = true;

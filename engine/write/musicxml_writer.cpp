@@ -71,8 +71,8 @@ musicxml::KeySignature key_of(const KeySignatureEvent& key) { return {key.fifths
 
 }  // namespace
 
-MusicXmlWriter::MusicXmlWriter(ReportWriter& out, const RunSettings& settings, Program program)
-    : out_(out), show_chord_(settings.show_chord != 0), program_(program) {}
+MusicXmlWriter::MusicXmlWriter(ReportWriter& out, const RunSettings& settings)
+    : out_(out), show_chord_(settings.show_chord != 0) {}
 
 void MusicXmlWriter::begin_file(const FileInfo& file) {
     tuning_ = file.tuning;

@@ -22,7 +22,7 @@ struct TrackTime;
 
 class MusicXmlWriter final : public TabWriter {
 public:
-    MusicXmlWriter(ReportWriter& out, const RunSettings& settings, Program program);
+    MusicXmlWriter(ReportWriter& out, const RunSettings& settings);
 
     void begin_file(const FileInfo& file) override;
     void begin_track(const TrackBlock& block) override;
@@ -37,7 +37,6 @@ private:
 
     ReportWriter& out_;
     const bool show_chord_;
-    Program program_;
     Tuning tuning_;
     const TimeModel* time_ = nullptr;
     musicxml::PartSetup setup_;

@@ -10,13 +10,12 @@
 #include "engine/arrange/columns.h"
 #include "engine/arrange/music_db.h"
 #include "engine/arrange/selection.h"
+#include "engine/arrange/time_model.h"
 #include "engine/place/placement.h"
 #include "engine/run_settings.h"
 #include "engine/tuning.h"
 
 namespace fretloom {
-
-class TimeModel;
 
 // What every writer may show of the file as a whole.
 struct FileInfo {
@@ -31,10 +30,13 @@ struct FileInfo {
     // The lowest and the highest key number of the notes tabbed (255 and 0: none).
     int16_t lowest_note = 255;
     int16_t highest_note = 0;
+    // The music's time (bars, written values, keys, bends) of the tracks selected; given
+    // to every format but the report, which keeps its own bars.
+    const TimeModel* time = nullptr;
+    // The piece's title: the first track chunk's name, else its first text (Latin-1).
+    std::string title = {};
     // The track blocks the writer will get, in order (for a writer that lists them ahead).
     const std::vector<TrackBlock>* blocks = nullptr;
-    // The music's time over those blocks' tracks, for a format that writes it (else null).
-    const TimeModel* time = nullptr;
 };
 
 // The run drives a writer as: begin_file, then (when it writes_tracks) per selected track

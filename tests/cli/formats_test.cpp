@@ -183,6 +183,8 @@ TEST_F(Formats, AsciiReadsBackAsThePlacementsAndJsonHoldsEveryNote) {
 
                 // The ASCII tab holds exactly those placements, track by track.
                 ReadTab tab = read_ascii_tab(ascii.out);
+                // (A track whose notes were all left unplaced shows empty bars.)
+                std::erase_if(tab.tracks, [](const ReadTrack& t) { return t.columns.empty(); });
                 EXPECT_TRUE(tab.problems.empty()) << label << ": " << tab.problems.front();
                 const auto expected = placed_columns(doc);
                 ASSERT_EQ(tab.tracks.size(), expected.size()) << label;

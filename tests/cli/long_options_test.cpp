@@ -36,7 +36,8 @@ TEST(LongOptions, EachSetsItsSetting) {
     };
     const Case cases[] = {
         {{"--fingering=playable"}, [](RunSettings& s) { s.fingering = Fingering::playable; }},
-        {{"--fingering=playable", "--fingering=classic"}, [](RunSettings&) {}},
+        {{"--fingering=playable", "--fingering=classic"},
+         [](RunSettings& s) { s.fingering = Fingering::classic; }},
         {{"--format=ascii"}, [](RunSettings& s) { s.format = OutputFormat::ascii; }},
         {{"--format=json"}, [](RunSettings& s) { s.format = OutputFormat::json; }},
         {{"--format=report"}, [](RunSettings&) {}},
@@ -201,8 +202,11 @@ TEST(LongOptions, OptionsWithoutEffectAreNamed) {
         {{"--width=60"}, "WARNING: --width does nothing without --format=ascii.\n"},
         {{"--format=json", "--width=60"},
          "WARNING: --width does nothing without --format=ascii.\n"},
-        {{"--threads=2", "--format=ascii"},
+        {{"--threads=2", "--format=ascii", "--fingering=classic"},
          "WARNING: --threads does nothing without --fingering=playable.\n"},
+        {{"--threads=2"}, "WARNING: --threads does nothing without --fingering=playable.\n"},
+        {{"--rhythm"}, "WARNING: --rhythm does nothing without --format=ascii.\n"},
+        {{"--format=ascii", "--rhythm", "--threads=2"}, ""},
         {{"--format=json", "--capo=2", "--format=ascii", "--no-drums", "--capo=3", "--no-drums",
           "--capo=4"},
          "WARNING: --format is given more than once: the last one counts.\n"

@@ -20,7 +20,7 @@ std::string write_ascii(const std::vector<const HandTrack*>& tracks, const Tunin
     const TempoMap tempo;
     {
         ReportWriter out(sink);
-        AsciiWriter writer(out, s, Program::tabcmd);
+        AsciiWriter writer(out, s);
         drive(writer, FileInfo{filename, 1, 1, 96, tempo, tuning, Fingering::classic}, tracks);
         out.close();
     }
@@ -31,22 +31,25 @@ TEST(AsciiWriter, ExactLayoutOfASmallTrack) {
     HandTrack riff = hand_track("Riff", kStandard,
                                 {{0, 0, {{0, 0}}},
                                  {0, 48, {{1, 1}, {2, 0}}},
-                                 {1, 48, {{5, 12}}},
+                                 {1, 336, {{5, 12}}},
                                  {1, 48, {{4, 3}, {-1, 0, Unplaced::too_low, 30}}}});
     // A control character, Latin-1.
     riff.track.file_texts[static_cast<std::size_t>(TrackText::instrument_name)] =
         "Nylon\tGuitar\xe9";
     EXPECT_EQ(write_ascii({&riff}, kStandard),
               "test.mid\n"
+              "Tempo 120, time 4/4\n"
               "Tuning E2 A2 D3 G3 B3 E4 (low to high), classic fingering\n"
               "\n"
               "Track: Riff (track 1, Nylon Guitar\xc3\xa9)\n"
-              "e|-0---|------|\n"
-              "B|---1-|------|\n"
-              "G|---0-|------|\n"
-              "D|-----|------|\n"
-              "A|-----|----3-|\n"
-              "E|-----|-12---|\n"
+              // Bars of four quarters; a column an eighth from the next gets two places,
+              // so a quarter gets four (three per eighth where a fret of two digits needs).
+              "e|-0---------------|-------------------------|\n"
+              "B|---1-------------|-------------------------|\n"
+              "G|---0-------------|-------------------------|\n"
+              "D|-----------------|-------------------------|\n"
+              "A|-----------------|----3--------------------|\n"
+              "E|-----------------|-12----------------------|\n"
               "\n"
               "Not placed:\n"
               "  bar 2, column 4: F#1 (30), below the lowest string\n"
@@ -88,9 +91,9 @@ TEST(AsciiWriter, HeadersHoldNoControlCharacter) {
         track.track.file_texts[static_cast<std::size_t>(TrackText::instrument_name)] = c.instrument;
         const std::vector<std::string> lines =
             lines_of(write_ascii({&track}, kStandard, {}, c.filename));
-        ASSERT_GE(lines.size(), 4u) << c.header;
+        ASSERT_GE(lines.size(), 5u) << c.header;
         EXPECT_EQ(lines[0], c.first_line);
-        EXPECT_EQ(lines[3], c.header);
+        EXPECT_EQ(lines[4], c.header);
         for (const std::string& line : lines) EXPECT_EQ(without_controls(line), line) << line;
     }
 }
@@ -114,23 +117,23 @@ TEST(AsciiWriter, LongTextsAreCutBetweenCharacters) {
     EXPECT_EQ(lines[1], "    " + name.substr(80) + ".mid");
 }
 
-TEST(AsciiWriter, ChordNamesUnderTheirColumns) {
+TEST(AsciiWriter, ChordNamesAboveTheirColumns) {
     // C major (x32010) and E minor (022000), then a single note, which names no chord.
     HandTrack chords = hand_track("", kStandard,
                                   {{0, 0, {{4, 3}, {3, 2}, {2, 0}, {1, 1}, {0, 0}}},
                                    {0, 96, {{5, 0}, {4, 2}, {3, 2}, {2, 0}, {1, 0}, {0, 0}}},
-                                   {1, 96, {{0, 5}}}});
+                                   {1, 288, {{0, 5}}}});
     RunSettings s;
     s.show_chord = 1;
     const std::string text = write_ascii({&chords}, kStandard, s);
     EXPECT_NE(text.find("Track: untitled (track 1)\n"
-                        "e|-0-0--|-5-|\n"
-                        "B|-1-0--|---|\n"
-                        "G|-0-0--|---|\n"
-                        "D|-2-2--|---|\n"
-                        "A|-3-2--|---|\n"
-                        "E|---0--|---|\n"
-                        "   C Em\n"
+                        "   C   Em\n"
+                        "e|-0---0-----------|-5---------------|\n"
+                        "B|-1---0-----------|-----------------|\n"
+                        "G|-0---0-----------|-----------------|\n"
+                        "D|-2---2-----------|-----------------|\n"
+                        "A|-3---2-----------|-----------------|\n"
+                        "E|-----0-----------|-----------------|\n"
                         "\n"),
               std::string::npos)
         << text;

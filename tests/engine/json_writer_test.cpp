@@ -71,7 +71,7 @@ Document write_document(const Tuning& tuning, bool show_chord, Fingering fingeri
     const std::string filename = "dir/song.mid";
     {
         ReportWriter out(sink);
-        JsonWriter writer(out, s, Program::tabcmd);
+        JsonWriter writer(out, s);
         drive(writer, FileInfo{filename, 1, 4, 96, tempo, tuning, fingering},
               {&lead, nullptr, &empty, &bass});
         out.close();
@@ -112,7 +112,7 @@ TEST(JsonWriter, TheDocumentHoldsEveryNote) {
         {0, 0.0, 47 + 3, 1, 5, 3, 1, 1},    {0, 0.0, 52 + 2, 1, 4, 2, 1, 1},
         {0, 0.0, 57 + 0, 1, 3, 0, 1, 1},    {0, 0.0, 61 + 1, 1, 2, 1, 1, 1},
         {0, 0.0, 66 + 0, 1, 1, 0, 1, 1},    {96, 0.5, 66 + 12, 3, 1, 12, 1, 2},
-        {192, 0.75, 42 + 0, 1, 6, 0, 2, 3},
+        {192, 0.75, 42 + 0, 1, 6, 0, 1, 3},  // four quarters a bar: still the first
     };
     const auto& notes = tracks[0]["notes"].array;
     ASSERT_EQ(notes.size(), std::size(expected));
@@ -131,7 +131,7 @@ TEST(JsonWriter, TheDocumentHoldsEveryNote) {
     ASSERT_EQ(unplaced.size(), 1u);
     EXPECT_EQ(unplaced[0]["pitch"].as_int(), 20);
     EXPECT_EQ(unplaced[0]["tick"].as_int(), 192);
-    EXPECT_EQ(unplaced[0]["bar"].as_int(), 2);
+    EXPECT_EQ(unplaced[0]["bar"].as_int(), 1);
     EXPECT_EQ(unplaced[0]["column"].as_int(), 3);
     EXPECT_EQ(unplaced[0]["reason"].string, unplaced_reason(Unplaced::too_low));
 
@@ -164,7 +164,8 @@ TEST(JsonWriter, TimesAreRoundedToTheMicrosecond) {
         const std::string text = convert(file, s).text;
         const JsonValue doc = parse_json(text);
         std::vector<std::string> times;
-        for (std::size_t at = 0; (at = text.find("\"time\": ", at)) != std::string::npos;) {
+        for (std::size_t at = text.find("\"tracks\"");
+             (at = text.find("\"time\": ", at)) != std::string::npos;) {
             at += 8;
             times.push_back(text.substr(at, text.find(',', at) - at));
         }

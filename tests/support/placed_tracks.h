@@ -72,13 +72,24 @@ inline HandTrack hand_track(const std::string& name, const Tuning& tuning,
         h.columns.push_back(column);
         h.placed.push_back(placed);
     }
+    if (!h.columns.empty()) h.track.first_tick = h.columns.front().tick;
     return h;
 }
 
 // begin_file, every track as block index 0, 1, ... (null: a block naming no track), end_file.
+// Without a time model in `file`, the tracks are timed as a run times them (no meter, key
+// or bend: 4/4 throughout).
 inline void drive(TabWriter& writer, const FileInfo& file,
                   const std::vector<const HandTrack*>& tracks) {
-    writer.begin_file(file);
+    std::vector<const track_node*> timed;
+    for (const HandTrack* h : tracks) timed.push_back(h ? &h->track : nullptr);
+    TimingEvents events;
+    events.division = file.division;
+    events.tempo = &file.tempo;
+    const TimeModel time(events, timed);
+    FileInfo with_time = file;
+    if (!with_time.time) with_time.time = &time;
+    writer.begin_file(with_time);
     int16_t index = 0;
     for (const HandTrack* h : tracks) {
         writer.begin_track({index++, -1, h ? &h->track : nullptr});

@@ -216,6 +216,7 @@ void ProgramSettingsTest::stored_values_the_panel_would_refuse() {
     restore_program_settings(QSettings(), s);
     RunSettings expected;
     if (fingering == QLatin1String("playable")) expected.fingering = Fingering::playable;
+    if (fingering == QLatin1String("classic")) expected.fingering = Fingering::classic;
     QCOMPARE(s, expected);
 }
 
@@ -241,10 +242,12 @@ void ProgramSettingsTest::controls_change_their_setting_at_once() {
 
     auto* fingering = child<QComboBox>(p, "fingering_choice");
     fingering->setFocus();
-    QTest::keyClick(fingering, Qt::Key_Down);
+    QTest::keyClick(fingering, Qt::Key_Up);
     QCOMPARE(settings.fingering, Fingering::playable);
     QTest::keyClick(fingering, Qt::Key_Up);
     QCOMPARE(settings.fingering, Fingering::classic);
+    QTest::keyClick(fingering, Qt::Key_Down);
+    QCOMPARE(settings.fingering, Fingering::playable);
     QVERIFY(port.boxes.empty());
 }
 
