@@ -100,7 +100,7 @@ void AsciiWriter::column(const Column& column, const atom_node* atoms, const Pla
     if (!active_ || column.first >= track_->notes.size()) return;
     ++columns_;
     const WrittenNote& first = track_->notes[column.first];
-    while (bar_ < first.bar) finish_bar();
+    advance_to(first.bar);
     const Bar bar = time_->bar(bar_);
     const Moment& moment = track_->moments[track_->moment_of[column.first]];
 
@@ -137,10 +137,27 @@ void AsciiWriter::column(const Column& column, const atom_node* atoms, const Pla
 
 void AsciiWriter::end_track() {
     if (!active_) return;
-    while (bar_ < time_->bar_count()) finish_bar();
+    advance_to(time_->bar_count());
     if (!rows_[0].empty()) emit_line();
     list_unplaced();
     active_ = false;
+}
+
+void AsciiWriter::advance_to(uint64_t target) {
+    // More empty bars in a row than this are one bar of the staff ("12 bars" above it).
+    constexpr uint64_t kMostEmptyBars = 8;
+    while (bar_ < target) {
+        const Bar bar = time_->bar(bar_);
+        const uint64_t run = std::min(target, time_->meter().next_meter_bar(bar_)) - bar_;
+        if (!drawn_.empty() || held_to_ > bar.unit || run <= kMostEmptyBars) {
+            finish_bar();
+            continue;
+        }
+        std::string lead = bar.new_meter && bar.index > 0 ? meter_text(bar) + " " : std::string();
+        lead += std::to_string(run) + " bars";
+        append(draw_bar(bar.units, {}, names_.size(), lead, true, show_rhythm_));
+        bar_ += run;
+    }
 }
 
 void AsciiWriter::finish_bar() {

@@ -179,6 +179,24 @@ TEST(TimedFormats, ANoteHeldOverTheBarLineGoesOnUnderTheNextBar) {
     EXPECT_EQ(doc["tracks"].array[0]["notes"].array[0]["value"].string, "1/2");
 }
 
+// A long silence is one bar of the staff that says how many it stands for; a short one
+// keeps its bars. A hostile gap (a bar of a 64th, a note 2^28 ticks later) stays small.
+TEST(TimedFormats, ALongSilenceIsOneBarOfTheStaff) {
+    TimedEvents e;
+    e.note(0, 4 * kQ, 60).note(4 * kQ * 13, 4 * kQ, 62).note(4 * kQ * 16, 4 * kQ, 64);
+    const std::string text = ascii(file_of(e));
+    EXPECT_NE(text.find("12 bars"), std::string::npos) << text;
+    const ReadTrack t = read_ascii_tab(text).tracks.at(0);
+    // Bar 1, the twelve as one, bar 14, two empty bars, bar 17.
+    ASSERT_EQ(t.bars.size(), 6u) << text;
+    EXPECT_EQ(t.bars[3].columns + t.bars[4].columns, 0u);
+
+    TimedEvents hostile;
+    hostile.meter(0, 1, 6).note(0, 1, 60).note(0x0FFFFFFF, 5, 62);
+    const Bytes file = MidiBuilder().header(0, 1, 96).track(hostile.track()).bytes();
+    EXPECT_LT(ascii(file).size(), 10000u);
+}
+
 // The chords of a guitarist's vocabulary, one a bar at real pitch, in F major.
 TimedEvents chords() {
     const std::vector<std::vector<uint8_t>> voicings = {
