@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
 
 namespace fretloom {
@@ -92,8 +93,11 @@ const HandPlan& HandPositionPlanner::plan(const std::vector<PositionColumn>& col
         from_ = std::make_unique_for_overwrite<uint8_t[]>(records);
         from_room_ = records;
     }
-    std::array<int32_t, kMostWindows> cost{}, moved{}, next{};
-    std::array<uint8_t, kMostWindows> moved_from{};
+    // (All in 32 bits, the windows' numbers too: the loop that picks the moves is then
+    // worked out without branches, several windows at once.)
+    std::array<int32_t, kMostWindows> cost{}, below{}, below_from{}, above{}, above_from{}, next{},
+        moved_from{}, window_number{};
+    for (int w = 0; w < kMostWindows; ++w) window_number[w] = w;
     const auto at = [&](int role, int16_t pitch) {
         return table_[role].data() + static_cast<std::size_t>(std::clamp<int16_t>(pitch, 0, 127)) *
                                          static_cast<std::size_t>(windows);
@@ -105,36 +109,37 @@ const HandPlan& HandPositionPlanner::plan(const std::vector<PositionColumn>& col
         const int32_t shift = col.after_rest ? 0 : costs_.shift;
         const int32_t per_fret =
             col.after_rest ? costs_.rest_shift_per_fret : costs_.shift_per_fret;
-        // A move costs at least shift + per_fret over the cheapest window (0): the windows
-        // that cost no more than that stay, and where all do, no move is worked out.
-        int32_t dearest = 0;
-        for (int w = 0; w < windows; ++w) dearest = std::max(dearest, cost[w]);
-        if (dearest <= shift + per_fret) {
-            for (int w = 0; w < windows; ++w) {
-                next[w] = cost[w];
-                from[w] = static_cast<uint8_t>(w);
-            }
-        } else {
-            // The cheapest window before, moved to each: the nearest best, by a pass each
-            // way (without branches: which way wins is anyone's guess).
-            moved[0] = cost[0];
-            moved_from[0] = 0;
-            for (int w = 1; w < windows; ++w) {
-                const bool carry = moved[w - 1] + per_fret < cost[w];
-                moved[w] = carry ? moved[w - 1] + per_fret : cost[w];
-                moved_from[w] = carry ? moved_from[w - 1] : static_cast<uint8_t>(w);
-            }
-            for (int w = windows - 2; w >= 0; --w) {
-                const bool carry = moved[w + 1] + per_fret < moved[w];
-                moved[w] = carry ? moved[w + 1] + per_fret : moved[w];
-                moved_from[w] = carry ? moved_from[w + 1] : moved_from[w];
-            }
-            for (int w = 0; w < windows; ++w) {
-                const bool move = moved_from[w] != w && moved[w] + shift < cost[w];
-                next[w] = move ? moved[w] + shift : cost[w];
-                from[w] = move ? moved_from[w] : static_cast<uint8_t>(w);
-            }
+        // The cheapest window before, moved to each: min over v of cost[v] + per_fret *
+        // |w - v|, of equal ones the nearest at or below w, else the nearest above. Worked
+        // out as the cheapest at or below (`below`, a pass up) and above (`above`, a pass
+        // down), two chains that do not wait on each other; the passes each way over one
+        // another's results that this replaces chose the same windows (the costs are not
+        // negative).
+        constexpr int32_t kNone = INT32_MAX / 4;  // no window on that side
+        int32_t below_cost = kNone, above_cost = kNone, below_at = 0, above_at = 0;
+        for (int up = 0, down = windows - 1; up < windows; ++up, --down) {
+            const bool carry = below_cost + per_fret < cost[up];
+            below_cost = carry ? below_cost + per_fret : cost[up];
+            below_at = carry ? below_at : up;
+            below[up] = below_cost;
+            below_from[up] = below_at;
+            above[down] = above_cost;
+            above_from[down] = above_at;
+            const bool take = cost[down] <= above_cost;
+            above_cost = (take ? cost[down] : above_cost) + per_fret;
+            above_at = take ? down : above_at;
         }
+        for (int w = 0; w < windows; ++w) {
+            // (Masks, not branches: so the windows are weighed several at once.)
+            const int32_t low = -static_cast<int32_t>(below[w] <= above[w]);
+            const int32_t best = ((below[w] & low) | (above[w] & ~low)) + shift;
+            const int32_t best_from = (below_from[w] & low) | (above_from[w] & ~low);
+            const int32_t move =
+                -static_cast<int32_t>((best_from != window_number[w]) & (best < cost[w]));
+            next[w] = (best & move) | (cost[w] & ~move);
+            moved_from[w] = (best_from & move) | (window_number[w] & ~move);
+        }
+        for (int w = 0; w < windows; ++w) from[w] = static_cast<uint8_t>(moved_from[w]);
         const int16_t* notes = pitches.data() + col.first;
         // Two notes or more are a grip, rooted on the lowest; in comping, a note below the
         // third string's open pitch is a bass.

@@ -37,7 +37,7 @@ struct PositionColumn {
 
 class HandPositionPlanner {
 public:
-    // `top_fret`: the highest fret a note may take.
+    // `top_fret`: the highest fret a note may take. No cost in `costs` is negative.
     HandPositionPlanner(const Tuning& tuning, int top_fret, const cost::PositionCosts& costs);
 
     // The plan of a track's columns, valid until the next call. `pitches`: every column's,
