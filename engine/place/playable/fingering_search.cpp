@@ -63,7 +63,7 @@ struct FingeringSearch::Beam {
 };
 
 FingeringSearch::FingeringSearch(const Tuning& tuning, const cost::PositionCosts& positions)
-    : tuning_(tuning), positions_(positions), finder_(tuning) {}
+    : tuning_(tuning), finder_(tuning), positions_(tuning, finder_.top_fret(), positions) {}
 
 FingeringSearch::~FingeringSearch() = default;
 

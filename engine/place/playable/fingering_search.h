@@ -16,6 +16,7 @@
 #include "engine/place/placement.h"
 #include "engine/place/playable/fingering_candidates.h"
 #include "engine/place/playable/fingering_costs.h"
+#include "engine/place/playable/hand_position.h"
 #include "engine/place/playable/passage_analysis.h"
 
 namespace fretloom {
@@ -60,8 +61,8 @@ private:
     void trace_back(int best);
 
     const Tuning tuning_;
-    const cost::PositionCosts positions_;
     CandidateFinder finder_;
+    HandPositionPlanner positions_;      // kept from track to track: its tables and buffers
     const track_node* track_ = nullptr;  // the track being searched
     std::vector<NotePlacement> placed_;  // per note of it
     std::vector<ColumnRecord> columns_;  // its columns

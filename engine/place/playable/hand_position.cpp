@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 namespace fretloom {
@@ -58,15 +58,105 @@ int32_t HandPositionPlanner::note_cost(int16_t pitch, int window, Role role,
 void HandPositionPlanner::fill_table(GuitarKind kind) {
     if (table_ready_ && table_kind_ == kind) return;
     for (int role = 0; role < kRoles; ++role) {
-        std::vector<int32_t>& table = table_[role];
-        table.assign(static_cast<std::size_t>(kPitches * windows_), 0);
+        std::vector<int16_t>& table = table_[role];
+        // Rows of kLanes, the windows past the neck's never the cheapest.
+        table.assign(static_cast<std::size_t>(kPitches * kLanes), kNoWindow);
         for (int pitch = 0; pitch < kPitches; ++pitch)
             for (int w = 1; w <= windows_; ++w)
-                table[static_cast<std::size_t>(pitch * windows_ + w - 1)] =
-                    note_cost(static_cast<int16_t>(pitch), w, static_cast<Role>(role), kind);
+                table[static_cast<std::size_t>(pitch * kLanes + w - 1)] =
+                    static_cast<int16_t>(std::min<int32_t>(
+                        note_cost(static_cast<int16_t>(pitch), w, static_cast<Role>(role), kind),
+                        kCap));
     }
     table_kind_ = kind;
     table_ready_ = true;
+}
+
+namespace {
+
+constexpr int kIndexBits = HandPositionPlanner::kIndexBits;
+constexpr int kIndexMask = HandPositionPlanner::kIndexMask;
+
+// dst[w] = the least of here[w] and there[w] + travel, for every lane: the buffers never
+// overlap `dst`, so the compiler takes the lanes a vector at a time.
+inline void step_lanes(const int16_t* __restrict here, const int16_t* __restrict there,
+                       int16_t* __restrict dst, int16_t travel) {
+    constexpr int kLanes = HandPositionPlanner::kMostWindows;
+    for (int w = 0; w < kLanes; ++w)
+        dst[w] = std::min(here[w], static_cast<int16_t>(there[w] + travel));
+}
+
+// Each lane's cost as a key of the way from below (`low`) and from above (`high`).
+inline void key_lanes(const int16_t* __restrict cost, int16_t* __restrict low,
+                      int16_t* __restrict high) {
+    constexpr int kLanes = HandPositionPlanner::kMostWindows;
+    for (int w = 0; w < kLanes; ++w) {
+        low[w] = static_cast<int16_t>(cost[w] << kIndexBits | (kLanes - 1 - w));
+        high[w] = static_cast<int16_t>(cost[w] << kIndexBits | w);
+    }
+}
+
+// Stay, or shift from the cheaper side (below on a tie), whichever is cheaper (staying on
+// a tie): the cost into `next`, the window it comes from into `origin`.
+inline void choose_lanes(const int16_t* __restrict cost, const int16_t* __restrict low,
+                         const int16_t* __restrict high, const int16_t* __restrict lane,
+                         int16_t shift, int16_t* __restrict next, int16_t* __restrict origin) {
+    constexpr int kLanes = HandPositionPlanner::kMostWindows;
+    for (int w = 0; w < kLanes; ++w) {
+        const int16_t below_cost = static_cast<int16_t>(low[w] >> kIndexBits);
+        const int16_t above_cost = static_cast<int16_t>(high[w] >> kIndexBits);
+        const int16_t from_below = static_cast<int16_t>(kLanes - 1 - (low[w] & kIndexMask));
+        const int16_t from_above = static_cast<int16_t>(high[w] & kIndexMask);
+        const bool up = above_cost < below_cost;
+        const int16_t moved = static_cast<int16_t>((up ? above_cost : below_cost) + shift);
+        const int16_t came = up ? from_above : from_below;
+        const bool move = came != lane[w] && moved < cost[w];
+        next[w] = move ? moved : cost[w];
+        origin[w] = move ? came : lane[w];
+    }
+}
+
+inline void add_lanes(int16_t* __restrict sum, const int16_t* __restrict row) {
+    for (int w = 0; w < HandPositionPlanner::kMostWindows; ++w)
+        sum[w] = static_cast<int16_t>(sum[w] + row[w]);
+}
+
+// `cost` = `next` less its least lane, at most `cap`.
+inline void rebase_lanes(const int16_t* __restrict next, int16_t* __restrict cost, int16_t cap) {
+    constexpr int kLanes = HandPositionPlanner::kMostWindows;
+    int16_t lowest = INT16_MAX;
+    for (int w = 0; w < kLanes; ++w) lowest = std::min(lowest, next[w]);
+    for (int w = 0; w < kLanes; ++w)
+        cost[w] = std::min(static_cast<int16_t>(next[w] - lowest), cap);
+}
+
+}  // namespace
+
+HandPositionPlanner::ShiftStep::ShiftStep() {
+    // A window past the ends never wins.
+    for (auto& stage : below) stage.fill(kGuard);
+    for (auto& stage : above) stage.fill(kGuard);
+    for (int w = 0; w < kLanes; ++w) lane[w] = static_cast<int16_t>(w);
+}
+
+// Every lane at once: the cheapest way from below and from above in steps of 1, 2, 4, 8 and
+// 16 windows, each step from one stage into the next. Each lane's cost is scaled up to
+// hold, in its low bits, the window it came from (counted so that the nearer is the
+// smaller), so that the least of two keys is the cheaper way, and of equal ones the nearer.
+void HandPositionPlanner::ShiftStep::run(const Lanes& cost, Lanes& next, int16_t shift,
+                                         int16_t per_fret) {
+    key_lanes(cost.data(), below[0].data() + kLanes, above[0].data() + kLanes);
+    for (int stage = 0, k = 1; stage < kStages; ++stage, k *= 2) {
+        const auto travel = static_cast<int16_t>(std::min(per_fret * k, int{kCap}) << kIndexBits);
+        const int16_t* const low = below[stage].data() + kLanes;
+        const int16_t* const high = above[stage].data() + kLanes;
+        int16_t* const low_next = below[stage + 1].data() + kLanes;
+        int16_t* const high_next = above[stage + 1].data() + kLanes;
+        step_lanes(low, low - k, low_next, travel);
+        step_lanes(high, high + k, high_next, travel);
+    }
+    choose_lanes(cost.data(), below[kStages].data() + kLanes, above[kStages].data() + kLanes,
+                 lane.data(), shift, next.data(), origin.data());
 }
 
 const HandPlan& HandPositionPlanner::plan(const std::vector<PositionColumn>& columns,
@@ -93,53 +183,25 @@ const HandPlan& HandPositionPlanner::plan(const std::vector<PositionColumn>& col
         from_ = std::make_unique_for_overwrite<uint8_t[]>(records);
         from_room_ = records;
     }
-    // (All in 32 bits, the windows' numbers too: the loop that picks the moves is then
-    // worked out without branches, several windows at once.)
-    std::array<int32_t, kMostWindows> cost{}, below{}, below_from{}, above{}, above_from{}, next{},
-        moved_from{}, window_number{};
-    for (int w = 0; w < kMostWindows; ++w) window_number[w] = w;
+    // The costs so far per window, below kCap.
+    alignas(16) Lanes cost{}, next{};
+    std::fill(cost.begin() + windows, cost.end(), kCap);
+    ShiftStep shifts;
     const auto at = [&](int role, int16_t pitch) {
-        return table_[role].data() + static_cast<std::size_t>(std::clamp<int16_t>(pitch, 0, 127)) *
-                                         static_cast<std::size_t>(windows);
+        return table_[role].data() +
+               static_cast<std::size_t>(std::clamp<int16_t>(pitch, 0, 127)) * std::size_t{kLanes};
     };
     for (std::size_t c = 0; c < n; ++c) {
         const PositionColumn& col = columns[c];
-        uint8_t* from = from_.get() + c * static_cast<std::size_t>(windows);
-        // After a rest the hand is free: it moves for less.
-        const int32_t shift = col.after_rest ? 0 : costs_.shift;
+        // After a rest the hand is free: it moves for less. A shift is never dearer than
+        // kCap can tell (with the fitted costs, far from it).
+        const int32_t shift = std::min<int32_t>(col.after_rest ? 0 : costs_.shift, kCap / 2);
         const int32_t per_fret =
-            col.after_rest ? costs_.rest_shift_per_fret : costs_.shift_per_fret;
-        // The cheapest window before, moved to each: min over v of cost[v] + per_fret *
-        // |w - v|, of equal ones the nearest at or below w, else the nearest above. Worked
-        // out as the cheapest at or below (`below`, a pass up) and above (`above`, a pass
-        // down), two chains that do not wait on each other; the passes each way over one
-        // another's results that this replaces chose the same windows (the costs are not
-        // negative).
-        constexpr int32_t kNone = INT32_MAX / 4;  // no window on that side
-        int32_t below_cost = kNone, above_cost = kNone, below_at = 0, above_at = 0;
-        for (int up = 0, down = windows - 1; up < windows; ++up, --down) {
-            const bool carry = below_cost + per_fret < cost[up];
-            below_cost = carry ? below_cost + per_fret : cost[up];
-            below_at = carry ? below_at : up;
-            below[up] = below_cost;
-            below_from[up] = below_at;
-            above[down] = above_cost;
-            above_from[down] = above_at;
-            const bool take = cost[down] <= above_cost;
-            above_cost = (take ? cost[down] : above_cost) + per_fret;
-            above_at = take ? down : above_at;
-        }
-        for (int w = 0; w < windows; ++w) {
-            // (Masks, not branches: so the windows are weighed several at once.)
-            const int32_t low = -static_cast<int32_t>(below[w] <= above[w]);
-            const int32_t best = ((below[w] & low) | (above[w] & ~low)) + shift;
-            const int32_t best_from = (below_from[w] & low) | (above_from[w] & ~low);
-            const int32_t move =
-                -static_cast<int32_t>((best_from != window_number[w]) & (best < cost[w]));
-            next[w] = (best & move) | (cost[w] & ~move);
-            moved_from[w] = (best_from & move) | (window_number[w] & ~move);
-        }
-        for (int w = 0; w < windows; ++w) from[w] = static_cast<uint8_t>(moved_from[w]);
+            std::min<int32_t>(col.after_rest ? costs_.rest_shift_per_fret : costs_.shift_per_fret,
+                              (kCap - 1 - shift) / std::max(windows - 1, 1));
+        shifts.run(cost, next, static_cast<int16_t>(shift), static_cast<int16_t>(per_fret));
+        uint8_t* from = from_.get() + c * static_cast<std::size_t>(windows);
+        for (int w = 0; w < windows; ++w) from[w] = static_cast<uint8_t>(shifts.origin[w]);
         const int16_t* notes = pitches.data() + col.first;
         // Two notes or more are a grip, rooted on the lowest; in comping, a note below the
         // third string's open pitch is a bass.
@@ -151,12 +213,11 @@ const HandPlan& HandPositionPlanner::plan(const std::vector<PositionColumn>& col
                 (notes[i] == root && !root_taken) || (!line[c] && notes[i] < bass_below_);
             root_taken |= notes[i] == root;
             const int role = line[c] && col.count == 1 ? kLine : is_root ? kRoot : kChord;
-            const int32_t* row = at(role, notes[i]);
-            for (int w = 0; w < windows; ++w) next[w] += row[w];
+            add_lanes(next.data(), at(role, notes[i]));
         }
-        // Only differences count: keep the totals small however long the track.
-        const int32_t lowest = *std::min_element(next.begin(), next.begin() + windows);
-        for (int w = 0; w < windows; ++w) cost[w] = next[w] - lowest;
+        // Only differences count: keep the totals small however long the track (a window
+        // kCap dearer than the cheapest is shifted away from at the next column anyway).
+        rebase_lanes(next.data(), cost.data(), kCap);
     }
     int w = static_cast<int>(std::min_element(cost.begin(), cost.begin() + windows) - cost.begin());
     const cost::PositionCosts& k = costs_;

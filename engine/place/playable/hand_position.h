@@ -7,6 +7,7 @@
 // track (cost::PositionCosts); the search then fingers the notes inside it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -37,7 +38,7 @@ struct PositionColumn {
 
 class HandPositionPlanner {
 public:
-    // `top_fret`: the highest fret a note may take. No cost in `costs` is negative.
+    // `top_fret`: the highest fret a note may take.
     HandPositionPlanner(const Tuning& tuning, int top_fret, const cost::PositionCosts& costs);
 
     // The plan of a track's columns, valid until the next call. `pitches`: every column's,
@@ -46,8 +47,32 @@ public:
                          const std::vector<int16_t>& pitches, GuitarKind kind);
 
     static constexpr int kMostWindows = 32;
+    // A lane's cost beside its window's number in the low kIndexBits (hand_position.cpp).
+    static constexpr int kIndexBits = 5;
+    static constexpr int kIndexMask = (1 << kIndexBits) - 1;
 
 private:
+    static constexpr int kLanes = kMostWindows;
+    using Lanes = std::array<int16_t, kLanes>;
+    // Costs are kept below kCap, beside a window's number in kIndexBits within 16 bits; a
+    // window past the neck's costs a note kNoWindow; kGuard is a way that never wins.
+    static constexpr int16_t kCap = 511;
+    static constexpr int16_t kNoWindow = 2000;
+    static constexpr int16_t kGuard = kCap << kIndexBits | kIndexMask;
+
+    // One column's way into each window: stay, or shift from another at `shift` and
+    // `per_fret` a window between, whichever is cheaper (the window itself on a tie, else
+    // the nearer, below first): into `next`, and the window each comes from into
+    // `origin`. Its buffers keep guards of kLanes on each side.
+    struct ShiftStep {
+        static constexpr int kStages = 5;  // steps of 1, 2, 4, 8 and 16 windows
+        ShiftStep();
+        void run(const Lanes& cost, Lanes& next, int16_t shift, int16_t per_fret);
+        using Stage = std::array<int16_t, 3 * kLanes>;
+        alignas(16) std::array<Stage, kStages + 1> below, above;
+        alignas(16) Lanes lane, origin{};
+    };
+
     // What a note costs in each window: as a line's note, a chord's note, a chord's root.
     enum Role { kLine, kChord, kRoot, kRoles };
     int32_t note_cost(int16_t pitch, int window, Role role, GuitarKind kind) const;
@@ -61,7 +86,7 @@ private:
     GuitarKind table_kind_ = GuitarKind::acoustic;
     bool table_ready_ = false;
     // [role][pitch * windows_ + window - 1]: note_cost, with the window's distance from home.
-    std::vector<int32_t> table_[kRoles];
+    std::vector<int16_t> table_[kRoles];
     std::unique_ptr<uint8_t[]> from_;  // per column and window: the window before
     std::size_t from_room_ = 0;
     HandPlan plan_;

@@ -61,8 +61,7 @@ void PassageAnalysis::choose_hand_positions(std::vector<ColumnRecord>& columns) 
         for (uint32_t i = 0; i < col.count; ++i)
             pitches.push_back(finder_.fold_into_range(atoms_[col.first + i].note));
     }
-    HandPositionPlanner planner(tuning_, finder_.top_fret(), positions_);
-    const HandPlan& plan = planner.plan(plan_columns, pitches, guitar_kind(program_));
+    const HandPlan& plan = positions_.plan(plan_columns, pitches, guitar_kind(program_));
     for (std::size_t c = 0; c < columns.size(); ++c) {
         ColumnRecord& col = columns[c];
         if (col.box >= 0 || col.slide >= 0 || col.drone >= 0 || col.closed_riff) continue;

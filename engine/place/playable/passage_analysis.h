@@ -10,6 +10,7 @@
 #include "engine/place/placement.h"
 #include "engine/place/playable/fingering_candidates.h"
 #include "engine/place/playable/fingering_costs.h"
+#include "engine/place/playable/hand_position.h"
 
 namespace fretloom {
 
@@ -43,7 +44,7 @@ void group_columns(const TrackNotes& track, uint32_t window, std::vector<ColumnR
 class PassageAnalysis {
 public:
     PassageAnalysis(const track_node& track, CandidateFinder& finder, const Tuning& tuning,
-                    const cost::PositionCosts& positions)
+                    HandPositionPlanner& positions)
         : atoms_(track.atoms),
           program_(track.program),
           finder_(finder),
@@ -66,7 +67,7 @@ private:
     const int16_t program_;
     CandidateFinder& finder_;
     const Tuning& tuning_;
-    const cost::PositionCosts& positions_;
+    HandPositionPlanner& positions_;
 };
 
 }  // namespace fretloom
