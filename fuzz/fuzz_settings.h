@@ -59,7 +59,7 @@ inline Choice settings_from(const uint8_t* data, std::size_t size) {
     s.tab_line_count = static_cast<int16_t>(window ? 1 + b[3] % 26 : 10 + b[3] % 40);
     s.fingering = b[4] & 1 ? Fingering::playable : Fingering::classic;
     static constexpr OutputFormat kFormats[4] = {OutputFormat::report, OutputFormat::ascii,
-                                                 OutputFormat::json, OutputFormat::report};
+                                                 OutputFormat::json, OutputFormat::musicxml};
     s.format = kFormats[(b[4] >> 1) & 3];
     s.no_drums = (b[4] >> 3) & 1;
     s.split_channels = (b[4] >> 4) & 1;
@@ -87,7 +87,10 @@ inline std::array<uint8_t, kSettingsBytes> settings_bytes(Program program, const
                                                  : 0));
     b[2] = static_cast<uint8_t>(static_cast<int8_t>(s.transpose));
     b[3] = static_cast<uint8_t>(window ? s.tab_line_count - 1 : s.tab_line_count - 10);
-    const int format = s.format == OutputFormat::ascii ? 1 : s.format == OutputFormat::json ? 2 : 0;
+    const int format = s.format == OutputFormat::ascii      ? 1
+                       : s.format == OutputFormat::json     ? 2
+                       : s.format == OutputFormat::musicxml ? 3
+                                                            : 0;
     b[4] = static_cast<uint8_t>((s.fingering == Fingering::playable ? 1 : 0) | format << 1 |
                                 (s.no_drums ? 8 : 0) | (s.split_channels ? 16 : 0) |
                                 (s.capo ? 32 : 0) | (s.tracks.empty() ? 0 : 64) |

@@ -17,6 +17,20 @@ std::size_t ColumnBuilder::next(Column* columns, std::size_t max) {
         column.tick = tick;
         column.bar = measure_ ? tick / measure_ : 0;
         ++index;
+        // Notes stored together with the first (the report's columns): up to three more
+        // counted without a branch on how many (chords and single notes mix unpredictably).
+        if (window_ == 0 && index + 3 <= size) {
+            const uint32_t z1 = atoms[index].dt == 0;
+            const uint32_t z2 = z1 & (atoms[index + 1].dt == 0);
+            const uint32_t z3 = z2 & (atoms[index + 2].dt == 0);
+            index += z1 + z2 + z3;
+            if (!z3) {
+                column.count = static_cast<uint32_t>(index - column.first);
+                column.span = 0;
+                if (index < size) tick += atoms[index].dt;
+                continue;
+            }
+        }
         // The rest of the column: notes stored together with its first, or within the window.
         while (index < size) {
             const uint32_t dt = atoms[index].dt;

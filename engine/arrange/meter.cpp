@@ -80,6 +80,12 @@ Bar Meter::bar(uint64_t index) const {
     return bar;
 }
 
+uint64_t Meter::next_meter_bar(uint64_t index) const {
+    auto it = std::upper_bound(segments_.begin(), segments_.end(), index,
+                               [](uint64_t i, const Segment& s) { return i < s.first_bar; });
+    return it == segments_.end() ? std::numeric_limits<uint64_t>::max() : it->first_bar;
+}
+
 uint64_t Meter::bar_at_unit(Units unit) const {
     auto it = std::upper_bound(segments_.begin(), segments_.end(), unit,
                                [](Units u, const Segment& s) { return u < s.unit; });

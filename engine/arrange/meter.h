@@ -50,6 +50,8 @@ public:
     // The bar holding a written position or a tick (past the last bar: where it would be).
     uint64_t bar_at_unit(Units unit) const;
     uint64_t bar_at_tick(uint32_t tick) const;
+    // The first bar after `index` under another time signature (none: the largest index).
+    uint64_t next_meter_bar(uint64_t index) const;
     // The written position of a tick, not rounded, and the tick of a position (rounded down).
     double units_at(uint32_t tick) const { return tick * (double(kUnitsPerQuarter) / division_); }
     uint32_t tick_at_unit(Units unit) const;

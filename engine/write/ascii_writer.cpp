@@ -19,6 +19,12 @@ std::string meter_text(const Bar& bar) {
     return std::to_string(bar.numerator) + "/" + std::to_string(bar.denominator);
 }
 
+// " (1 change)", " (3 changes)": how many more there are after the first.
+std::string more(std::size_t count) {
+    if (count <= 1) return {};
+    return " (" + std::to_string(count - 1) + (count == 2 ? " change)" : " changes)");
+}
+
 std::string trimmed(std::string text) {
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
@@ -29,10 +35,8 @@ std::string time_line(const TimeModel& time) {
     const std::vector<TempoChange> tempos = time.tempos();
     const long bpm = std::lround(60e6 / std::max<uint32_t>(tempos.front().usec_per_quarter, 1));
     std::string line = "Tempo " + std::to_string(bpm);
-    if (tempos.size() > 1) line += " (" + std::to_string(tempos.size() - 1) + " changes)";
-    line += ", time " + meter_text(time.bar(0));
-    if (time.meter().changes().size() > 1)
-        line += " (" + std::to_string(time.meter().changes().size() - 1) + " changes)";
+    line += more(tempos.size()) + ", time " + meter_text(time.bar(0)) +
+            more(time.meter().changes().size());
     if (!time.keys().empty()) {
         const KeySignatureEvent key = time.key_at(0);
         const int tonic = ((key.minor ? 7 * key.fifths + 9 : 7 * key.fifths) % 12 + 12) % 12;
@@ -96,7 +100,7 @@ void AsciiWriter::column(const Column& column, const atom_node* atoms, const Pla
     if (!active_ || column.first >= track_->notes.size()) return;
     ++columns_;
     const WrittenNote& first = track_->notes[column.first];
-    while (bar_ < first.bar) finish_bar();
+    advance_to(first.bar);
     const Bar bar = time_->bar(bar_);
     const Moment& moment = track_->moments[track_->moment_of[column.first]];
 
@@ -133,10 +137,27 @@ void AsciiWriter::column(const Column& column, const atom_node* atoms, const Pla
 
 void AsciiWriter::end_track() {
     if (!active_) return;
-    while (bar_ < time_->bar_count()) finish_bar();
+    advance_to(time_->bar_count());
     if (!rows_[0].empty()) emit_line();
     list_unplaced();
     active_ = false;
+}
+
+void AsciiWriter::advance_to(uint64_t target) {
+    // More empty bars in a row than this are one bar of the staff ("12 bars" above it).
+    constexpr uint64_t kMostEmptyBars = 8;
+    while (bar_ < target) {
+        const Bar bar = time_->bar(bar_);
+        const uint64_t run = std::min(target, time_->meter().next_meter_bar(bar_)) - bar_;
+        if (!drawn_.empty() || held_to_ > bar.unit || run <= kMostEmptyBars) {
+            finish_bar();
+            continue;
+        }
+        std::string lead = bar.new_meter && bar.index > 0 ? meter_text(bar) + " " : std::string();
+        lead += std::to_string(run) + " bars";
+        append(draw_bar(bar.units, {}, names_.size(), lead, true, show_rhythm_));
+        bar_ += run;
+    }
 }
 
 void AsciiWriter::finish_bar() {

@@ -36,6 +36,9 @@ private:
 
     // Draws the bar under construction onto the staff line and starts the next one.
     void finish_bar();
+    // Finishes bars until `bar` is the one under construction; a long run of bars with
+    // nothing in them is drawn as one, marked with how many it stands for.
+    void advance_to(uint64_t bar);
     void append(const DrawnBar& bar);
     void emit_line();
     void list_unplaced();

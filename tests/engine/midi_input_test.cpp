@@ -242,6 +242,31 @@ TEST_P(VariableLength, ReadsEveryByteOfTheNumber) {
     EXPECT_EQ(r.input.read_byte(), 0x42);
 }
 
+// The same decoder over a byte access that reads numbers of at most four bytes without
+// checks (as the note path does): a longer one is left with premature_end set, after its
+// first four bytes.
+struct FourBytesAtMost {
+    static constexpr int kLongestNumber = 4;
+    const uint8_t* p;
+    int16_t premature_end = 0;
+    int read_byte() { return *p++; }
+    void push_back() { --p; }
+};
+
+TEST_P(VariableLength, ABoundedAccessReadsUpToItsBound) {
+    const Vlq& v = GetParam();
+    FourBytesAtMost in{v.bytes.data()};
+    const uint32_t value = read_variable_len(in);
+    if (v.bytes.size() <= 4) {
+        EXPECT_EQ(value, v.value);
+        EXPECT_EQ(in.premature_end, 0);
+        EXPECT_EQ(in.p, v.bytes.data() + v.bytes.size());
+    } else {
+        EXPECT_EQ(in.premature_end, 1);
+        EXPECT_EQ(in.p, v.bytes.data() + 4);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     ByteReader, VariableLength,
     ::testing::Values(Vlq{{0x00}, 0}, Vlq{{0x7F}, 127}, Vlq{{0x81, 0x00}, 128},
