@@ -51,7 +51,9 @@ int32_t HandPositionPlanner::note_cost(int16_t pitch, int window, Role role,
             continue;
         if (role == kLine && kind == GuitarKind::jazz && (s == 0 || s == tuning_.strings - 1))
             cost += c.outer_string_jazz;
-        if (role == kRoot && fret > 0 && s < tuning_.strings - 2) cost += c.high_root;
+        const bool root = role == kRoot || role == kBass;
+        if (root && fret > 0 && s < tuning_.strings - 2) cost += c.high_root;
+        if (role == kBass && window > 1 && fret > window + 1) cost += c.root_above_index;
         best = std::min(best, cost);
     }
     const int home = acoustic ? c.home_acoustic : c.home_electric;
@@ -269,16 +271,19 @@ const HandPlan& HandPositionPlanner::plan(const std::vector<PositionColumn>& col
         uint8_t* from = from_.get() + c * static_cast<std::size_t>(windows);
         for (int w = 0; w < windows; ++w) from[w] = static_cast<uint8_t>(shifts.origin[w]);
         const int16_t* notes = pitches.data() + col.first;
-        // Two notes or more are a grip, rooted on the lowest; in comping, a note below the
-        // third string's open pitch is a bass.
+        // Two notes or more are a grip, rooted on the lowest; in comping, any note is a
+        // bass. Either only below the third string's open pitch (higher, the lowest note of
+        // a column is a grip's upper part as often as a root).
         const int16_t root =
             col.count > 1 ? *std::min_element(notes, notes + col.count) : int16_t{-1};
         bool root_taken = false;
         for (uint32_t i = 0; i < col.count; ++i) {
             const bool is_root =
-                (notes[i] == root && !root_taken) || (!line[c] && notes[i] < bass_below_);
+                notes[i] < bass_below_ && ((notes[i] == root && !root_taken) || !line[c]);
             root_taken |= notes[i] == root;
-            const int role = line[c] && col.count == 1 ? kLine : is_root ? kRoot : kChord;
+            const int role = line[c] && col.count == 1 ? kLine
+                             : is_root                 ? (line[c] ? kRoot : kBass)
+                                                       : kChord;
             add_lanes(next.data(), at(role, notes[i]));
         }
         // Only differences count: keep the totals small however long the track (a window
@@ -294,7 +299,8 @@ const HandPlan& HandPositionPlanner::plan(const std::vector<PositionColumn>& col
         const int32_t open = acoustic ? (line[c] ? k.open_acoustic_line : k.open_acoustic_chord)
                                       : (line[c] ? k.open_electric_line : k.open_electric_chord);
         plan_.window[c] = w == 0 && open == 0 ? -1 : static_cast<int8_t>(w + 1);
-        plan_.open_free[c] = open == 0;
+        // Open bass strings ring under comping up the neck; a line up the neck is fretted.
+        plan_.open_free[c] = open == 0 && !line[c];
         w = from_[c * static_cast<std::size_t>(windows) + static_cast<std::size_t>(w)];
     }
     return plan_;

@@ -72,8 +72,9 @@ private:
         alignas(16) Lanes below, above, lane, origin{};
     };
 
-    // What a note costs in each window: as a line's note, a chord's note, a chord's root.
-    enum Role { kLine, kChord, kRoot, kRoles };
+    // What a note costs in each window: as a line's note, a chord's note, the root of a
+    // line's double stop or chord, a comping root or bass.
+    enum Role { kLine, kChord, kRoot, kBass, kRoles };
     int32_t note_cost(int16_t pitch, int window, Role role, GuitarKind kind) const;
     void fill_table(GuitarKind kind);
 
