@@ -11,7 +11,12 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/place/playable/fingering_candidates.h"
+
 namespace fretloom {
+
+static_assert(kTopFretFromNut - limit::kMaxSpan + 2 <= HandPositionPlanner::kMostWindows,
+              "every window of the neck has a lane");
 
 namespace {
 
