@@ -58,9 +58,11 @@ inline Choice settings_from(const uint8_t* data, std::size_t size) {
     s.transpose = static_cast<int16_t>(transpose % (window ? 31 : 41));
     s.tab_line_count = static_cast<int16_t>(window ? 1 + b[3] % 26 : 10 + b[3] % 40);
     s.fingering = b[4] & 1 ? Fingering::playable : Fingering::classic;
+    // (3: ASCII tab with its line of note values.)
     static constexpr OutputFormat kFormats[4] = {OutputFormat::report, OutputFormat::ascii,
-                                                 OutputFormat::json, OutputFormat::report};
+                                                 OutputFormat::json, OutputFormat::ascii};
     s.format = kFormats[(b[4] >> 1) & 3];
+    s.rhythm = ((b[4] >> 1) & 3) == 3;
     s.no_drums = (b[4] >> 3) & 1;
     s.split_channels = (b[4] >> 4) & 1;
     s.capo = (b[4] >> 5) & 1 ? 2 : 0;
@@ -87,7 +89,9 @@ inline std::array<uint8_t, kSettingsBytes> settings_bytes(Program program, const
                                                  : 0));
     b[2] = static_cast<uint8_t>(static_cast<int8_t>(s.transpose));
     b[3] = static_cast<uint8_t>(window ? s.tab_line_count - 1 : s.tab_line_count - 10);
-    const int format = s.format == OutputFormat::ascii ? 1 : s.format == OutputFormat::json ? 2 : 0;
+    const int format = s.format == OutputFormat::ascii  ? (s.rhythm ? 3 : 1)
+                       : s.format == OutputFormat::json ? 2
+                                                        : 0;
     b[4] = static_cast<uint8_t>((s.fingering == Fingering::playable ? 1 : 0) | format << 1 |
                                 (s.no_drums ? 8 : 0) | (s.split_channels ? 16 : 0) |
                                 (s.capo ? 32 : 0) | (s.tracks.empty() ? 0 : 64) |
