@@ -77,8 +77,10 @@ std::string set_format(std::string_view v, RunSettings& s) {
         s.format = OutputFormat::ascii;
     else if (v == "json")
         s.format = OutputFormat::json;
+    else if (v == "musicxml")
+        s.format = OutputFormat::musicxml;
     else
-        return "--format must be report, ascii or json, not " + quoted(v) + ".";
+        return "--format must be report, ascii, json or musicxml, not " + quoted(v) + ".";
     return {};
 }
 
@@ -248,8 +250,8 @@ const char* long_options_help() {
            "--no-drums    Leave out every note on MIDI channel 10\n"
            "--split-channels\n"
            "              Each channel of a track becomes a track of its own\n"
-           "--format=report|ascii|json\n"
-           "              The report (the default), common ASCII tab, or JSON\n"
+           "--format=report|ascii|json|musicxml\n"
+           "              The report (the default), common ASCII tab, JSON, or MusicXML\n"
            "--width=N     Longest line of ASCII tab, at least 40 (default 80)\n"
            "--rhythm      ASCII tab: a line under each staff with each column's note value\n"
            "--threads=N   Threads for --fingering=playable, 1 to 256 (default: one per\n"

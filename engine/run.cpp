@@ -262,7 +262,8 @@ int16_t Run::report_phase() {
     }
     writer->begin_file(FileInfo{midi_filename_, input_.midi_type, input_.num_tracks,
                                 input_.division, db_.tempo_map, strategy->tuning(), s.fingering,
-                                db_.empty_tracks(), lowest, highest, time.get(), title()});
+                                db_.empty_tracks(), lowest, highest, time.get(), title(),
+                                &selection.blocks});
     if (writer->stopped()) return 0;
     if (writer->writes_tracks()) write_tracks(selection, *strategy, *writer);
     writer->end_file();

@@ -12,7 +12,7 @@ enum class Program { tabcmd, tab };
 // `automatic`: the classic fingering for the report, the playable one for every other
 // format (what a run gets when no fingering is chosen).
 enum class Fingering : int8_t { classic, playable, automatic };
-enum class OutputFormat : int8_t { report, ascii, json };
+enum class OutputFormat : int8_t { report, ascii, json, musicxml };
 
 // The numbers from `first` to `last`, both included: a list on the command line is kept as
 // its ranges, so "1-32767" costs no more than "1".

@@ -58,11 +58,11 @@ inline Choice settings_from(const uint8_t* data, std::size_t size) {
     s.transpose = static_cast<int16_t>(transpose % (window ? 31 : 41));
     s.tab_line_count = static_cast<int16_t>(window ? 1 + b[3] % 26 : 10 + b[3] % 40);
     s.fingering = b[4] & 1 ? Fingering::playable : Fingering::classic;
-    // (3: ASCII tab with its line of note values.)
     static constexpr OutputFormat kFormats[4] = {OutputFormat::report, OutputFormat::ascii,
-                                                 OutputFormat::json, OutputFormat::ascii};
+                                                 OutputFormat::json, OutputFormat::musicxml};
     s.format = kFormats[(b[4] >> 1) & 3];
-    s.rhythm = ((b[4] >> 1) & 3) == 3;
+    // ASCII tab's line of note values shares the bit of the threads, which it never needs.
+    s.rhythm = s.format == OutputFormat::ascii && (b[1] >> 5) == 1;
     s.no_drums = (b[4] >> 3) & 1;
     s.split_channels = (b[4] >> 4) & 1;
     s.capo = (b[4] >> 5) & 1 ? 2 : 0;
@@ -84,14 +84,15 @@ inline std::array<uint8_t, kSettingsBytes> settings_bytes(Program program, const
                                 (s.show_special & 1) << 7);
     b[1] = static_cast<uint8_t>((s.show_chord & 1) | (window ? 2 : 0) | (s.wait_line & 1) << 2 |
                                 (s.tuning & 3) << 3 |
-                                (s.version       ? 0xE0
-                                 : s.threads > 1 ? 0x20
-                                                 : 0));
+                                (s.version                   ? 0xE0
+                                 : s.threads > 1 || s.rhythm ? 0x20
+                                                             : 0));
     b[2] = static_cast<uint8_t>(static_cast<int8_t>(s.transpose));
     b[3] = static_cast<uint8_t>(window ? s.tab_line_count - 1 : s.tab_line_count - 10);
-    const int format = s.format == OutputFormat::ascii  ? (s.rhythm ? 3 : 1)
-                       : s.format == OutputFormat::json ? 2
-                                                        : 0;
+    const int format = s.format == OutputFormat::ascii      ? 1
+                       : s.format == OutputFormat::json     ? 2
+                       : s.format == OutputFormat::musicxml ? 3
+                                                            : 0;
     b[4] = static_cast<uint8_t>((s.fingering == Fingering::playable ? 1 : 0) | format << 1 |
                                 (s.no_drums ? 8 : 0) | (s.split_channels ? 16 : 0) |
                                 (s.capo ? 32 : 0) | (s.tracks.empty() ? 0 : 64) |

@@ -17,10 +17,11 @@ namespace fretloom {
 
 const FileDialogRequest ofr{"MID", "*.mid", "Load Midifile", ""};
 const FileDialogRequest ofw{"TAB", "*.tab", "Save Tabulature", "TAB"};
-const SaveType kSaveTypes[3] = {
+const SaveType kSaveTypes[4] = {
     {ofw, OutputFormat::report},
     {{"ASCII tab", "*.txt", "Save Tabulature", "txt"}, OutputFormat::ascii},
     {{"JSON", "*.json", "Save Tabulature", "json"}, OutputFormat::json},
+    {{"MusicXML", "*.musicxml", "Save Tabulature", "musicxml"}, OutputFormat::musicxml},
 };
 
 std::vector<FileDialogRequest> save_type_dialogs() {

@@ -26,8 +26,8 @@ struct SaveType {
     OutputFormat format;
 };
 // The types in the order the dialog offers them: the report (ofw) first, then common
-// ASCII tab and JSON. A new format is one more row.
-extern const SaveType kSaveTypes[3];
+// ASCII tab, JSON and MusicXML. A new format is one more row.
+extern const SaveType kSaveTypes[4];
 // Their dialogs' filters, in the same order.
 std::vector<FileDialogRequest> save_type_dialogs();
 extern const FileDialogRequest ocr;  // Load Options

@@ -116,6 +116,7 @@ track_node keep_channels(const track_node& track, uint16_t channels) {
     copy.text_marker = track.text_marker;
     copy.end_tick = track.end_tick;
     copy.file_texts = track.file_texts;
+    copy.program = track.program;
 
     const bool durations = track.durations.size() == track.atoms.size();
     uint32_t tick = track.first_tick;  // absolute tick of atoms[i]

@@ -1,4 +1,4 @@
-// The writer a run's settings choose: the report, common ASCII tab or JSON.
+// The writer a run's settings choose: the report, common ASCII tab, JSON or MusicXML.
 #pragma once
 
 #include <memory>

@@ -117,6 +117,14 @@ void Staff::put_frets(int cell, const NotePlacement* notes, std::size_t count) {
     }
 }
 
+void Staff::put_bar(int cell) {
+    if (cell >= irregular_) return;
+    const std::size_t at = static_cast<std::size_t>(3 * cell);
+    const Cell& bar = cell == ctx_.settings.tab_line_count - 1 ? kBarAtEnd : kBarInLine;
+#pragma GCC unroll 6
+    for (int string = 0; string < 6; ++string) __builtin_memcpy(rows_[string] + at, bar.text, 4);
+}
+
 void Staff::put_rows_of_irregular_line(const TAB_NODE* tab, int columns) {
     ReportWriter& out = ctx_.out;
     // Frets beyond 99 print as "-%2d" would, wider than a cell; a column with an unknown

@@ -16,6 +16,8 @@ public:
     // The same for a column of notes placed on the six strings at frets 0 to 99, the
     // later of two on a string shown, drawn from the placements themselves.
     void put_frets(int cell, const NotePlacement* notes, std::size_t count);
+    // A bar line in cell `cell`, as put() draws a kBar column.
+    void put_bar(int cell);
     // Writes the line: the `columns` cells put since the last one (`tab` holds them too;
     // the channel, special and chord rows read it).
     void eject(const TAB_NODE* tab, int columns);

@@ -47,13 +47,15 @@ inline TAB_NODE label_column(int16_t label, char special) {
 // channel of the last note given a string, and the special character of its last note.
 inline TAB_NODE column_cells(const PlacedColumn& placed, const atom_node* notes, uint32_t count) {
     TAB_NODE cells = empty_column();
+    const std::size_t n = count < placed.notes.size() ? count : placed.notes.size();
+    const NotePlacement* const p = placed.notes.data();
     bool shown = false;
-    for (uint32_t i = 0; i < count && i < placed.notes.size(); ++i) {
-        const NotePlacement& n = placed.notes[i];
-        if (n.string < 0) continue;
-        shown |= n.why == Unplaced::none;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int string = p[i].string;
+        if (string < 0) continue;
+        shown |= p[i].why == Unplaced::none;
         cells.channel = notes[i].channel;
-        if (n.string < 6) cells.frets[n.string] = n.fret;
+        if (string < 6) cells.frets[string] = p[i].fret;
     }
     cells.info = placed.mark == Unplaced::too_low          ? kTooLow
                  : placed.mark != Unplaced::none || !shown ? kUnplaced

@@ -105,8 +105,12 @@ inline void StaffReport::print_column(const Column& column, const atom_node* ato
     // are taken: the first note's trace, its bar, the line that bar completed, the clock
     // after it, the line the column itself completes, then its other notes.
     if (debug) trace_note(notes[0], step.clock_before);
-    if (step.bar_cell >= 0 && step.bar_cell < width)
-        put(step.bar_cell, label_column(kBar, notes[0].special));
+    if (step.bar_cell >= 0 && step.bar_cell < width) {
+        if (draw_placements_)
+            staff_->put_bar(step.bar_cell);
+        else
+            put(step.bar_cell, label_column(kBar, notes[0].special));
+    }
     if (step.line_break == LineBreak::after_bar) eject(width);
     if (debug) trace_clock(step.clock_after);
     if (step.line_break == LineBreak::before_column) eject(width);

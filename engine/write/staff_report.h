@@ -58,7 +58,8 @@ private:
     // the classic one, which shows a mark in their place).
     bool list_unplaced_ = false;
     // The classic placement's frets (0 to 21, on the six strings) with no row under the
-    // staff that reads the cells: a column of notes is drawn straight from its placements.
+    // staff that reads the cells: a column of notes, and a bar, is drawn straight onto the
+    // staff, without its cells (which nothing reads then).
     bool draw_placements_ = false;
     std::optional<CellChords> chords_;
     std::optional<Staff> staff_;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/arrange/columns.h"
 #include "engine/arrange/music_db.h"
@@ -34,6 +35,8 @@ struct FileInfo {
     const TimeModel* time = nullptr;
     // The piece's title: the first track chunk's name, else its first text (Latin-1).
     std::string title = {};
+    // The track blocks the writer will get, in order (for a writer that lists them ahead).
+    const std::vector<TrackBlock>* blocks = nullptr;
 };
 
 // The run drives a writer as: begin_file, then (when it writes_tracks) per selected track

@@ -112,9 +112,9 @@ TEST(LongOptions, BadValuesAreOneErrorLine) {
     const Case cases[] = {
         {{"--fingering=fast"}, "--fingering must be classic or playable, not 'fast'."},
         {{"--fingering"}, "--fingering needs a value: --fingering=..."},
-        {{"--format=txt"}, "--format must be report, ascii or json, not 'txt'."},
-        {{"--format=JSON"}, "--format must be report, ascii or json, not 'JSON'."},
-        {{"--format="}, "--format must be report, ascii or json, not ''."},
+        {{"--format=txt"}, "--format must be report, ascii, json or musicxml, not 'txt'."},
+        {{"--format=JSON"}, "--format must be report, ascii, json or musicxml, not 'JSON'."},
+        {{"--format="}, "--format must be report, ascii, json or musicxml, not ''."},
         {{"--capo=13"}, "--capo must be a fret from 0 to 12, not '13'."},
         {{"--capo=-1"}, "--capo must be a fret from 0 to 12, not '-1'."},
         {{"--capo=2x"}, "--capo must be a fret from 0 to 12, not '2x'."},
@@ -257,7 +257,7 @@ TEST(LongOptions, HelpShowsEveryOptionWithoutPausing) {
     for (const char* name :
          {"--fingering=classic|playable", "--tuning=", "--capo=N",
           "--tracks=", "--channels=", "--no-drums", "--split-channels",
-          "--format=report|ascii|json", "--width=N", "--threads=N", "--help", "--version"})
+          "--format=report|ascii|json|musicxml", "--width=N", "--threads=N", "--help", "--version"})
         EXPECT_NE(help.find(name), std::string::npos) << name;
     std::size_t start = 0;
     for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)

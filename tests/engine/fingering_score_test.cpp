@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Pieces, PlayersPiece,
                          ::testing::Values(PlayerPiece{"jazz_melody_in_position", 21},
                                            PlayerPiece{"distorted_lead_box", 30},
                                            PlayerPiece{"closed_comping_up_the_neck", 96},
-                                           PlayerPiece{"scale_shifting_up", 26},
+                                           PlayerPiece{"scale_shifting_up", 30},
                                            PlayerPiece{"open_strums", 128}),
                          [](const auto& param) {
                              std::string name = param.param.name;

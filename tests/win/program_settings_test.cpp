@@ -367,9 +367,10 @@ void ProgramSettingsTest::save_in_each_format_data() {
     QTest::addColumn<int>("format");
     QTest::newRow("ASCII tab") << 1 << int(OutputFormat::ascii);
     QTest::newRow("JSON") << 2 << int(OutputFormat::json);
+    QTest::newRow("MusicXML") << 3 << int(OutputFormat::musicxml);
 }
 
-// The type chosen in the dialog decides what is written: ASCII tab and JSON are a fresh
+// The type chosen in the dialog decides what is written: ASCII tab, JSON and MusicXML are a fresh
 // conversion of the open file with the settings the shown report was made with (not the
 // panel's, changed since); the report is the text shown.
 void ProgramSettingsTest::save_in_each_format() {
@@ -390,7 +391,8 @@ void ProgramSettingsTest::save_in_each_format() {
     rig.window.run_command(cmd::save_tabulature);
     QVERIFY2(rig.port.boxes.empty(), rig.port.last_error().c_str());
     QCOMPARE(rig.port.offered_types.back(),
-             (std::vector<std::string>{"TAB (*.tab)", "ASCII tab (*.txt)", "JSON (*.json)"}));
+             (std::vector<std::string>{"TAB (*.tab)", "ASCII tab (*.txt)", "JSON (*.json)",
+                                       "MusicXML (*.musicxml)"}));
     QCOMPARE(rig.port.dialog_titles.back(), std::string("Save Tabulature"));
 
     wanted.format = static_cast<OutputFormat>(format);

@@ -133,7 +133,8 @@ void QtUiPortTest::saveDialogTellsTheChosenType() {
         true);
     const std::vector<FileDialogRequest> types = save_type_dialogs();
     const std::optional<TypedPath> chosen = window.qt_port().save_file_typed({types, 0, {}});
-    QCOMPARE(filters, QStringList({"TAB (*.tab)", "ASCII tab (*.txt)", "JSON (*.json)"}));
+    QCOMPARE(filters, QStringList({"TAB (*.tab)", "ASCII tab (*.txt)", "JSON (*.json)",
+                                   "MusicXML (*.musicxml)"}));
     QVERIFY(chosen);
     QCOMPARE(chosen->type, std::size_t{2});
     QCOMPARE(chosen->path, dir.path("mysong.json"));

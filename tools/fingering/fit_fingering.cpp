@@ -46,6 +46,7 @@ constexpr Parameter kParameters[] = {
     {"home_electric", &cost::PositionCosts::home_electric},
     {"outer_string_jazz", &cost::PositionCosts::outer_string_jazz},
     {"high_root", &cost::PositionCosts::high_root},
+    {"root_above_index", &cost::PositionCosts::root_above_index},
     {"shift", &cost::PositionCosts::shift},
     {"shift_per_fret", &cost::PositionCosts::shift_per_fret},
     {"rest_shift_per_fret", &cost::PositionCosts::rest_shift_per_fret},

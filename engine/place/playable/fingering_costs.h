@@ -82,9 +82,13 @@ struct PositionCosts {
     int32_t home_electric = 4;
     // A jazz guitar's melody note on the highest or lowest string.
     int32_t outer_string_jazz = 4;
-    // The lowest note of a column of two or more, or a bass in comping, fretted on a string
-    // above the two lowest: grips are rooted on the low strings.
-    int32_t high_root = 8;
+    // A root fretted on a string above the two lowest: the lowest of two notes or more, or
+    // any note in comping, below the third string's open pitch (grips are rooted on the low
+    // strings).
+    int32_t high_root = 16;
+    // A comping root fretted past the window's second fret, up the neck: a grip is held
+    // with its root under the index or the middle finger.
+    int32_t root_above_index = 10;
     // A move of the window, and per fret it travels; after a rest, per fret only.
     int32_t shift = 0;
     int32_t shift_per_fret = 20;

@@ -1,0 +1,255 @@
+#include "engine/write/musicxml_part.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/arrange/written_value.h"
+
+namespace fretloom::musicxml {
+
+namespace {
+
+// A chord of one voice: notes that start and end together.
+struct VoiceChord {
+    Units onset = 0;
+    Units end = 0;
+    uint32_t first = 0;  // in Voices::notes
+    uint32_t count = 0;
+};
+
+struct Voices {
+    std::array<std::vector<VoiceChord>, kVoices> chords;
+    std::vector<ChordNote> notes;
+};
+
+// A voice still sounding at `t` gives way to the next chord, rather than a second voice
+// being opened, when less than half of its chord is left (a note held a little longer
+// than written, as players do).
+bool may_cut(const VoiceChord& last, Units t) {
+    return last.onset < t && last.end > t && 2 * (last.end - t) <= last.end - last.onset;
+}
+
+// The notes starting at one moment, grouped by their end: each group a chord.
+struct Group {
+    Units end;
+    int top;
+    std::vector<ChordNote> notes;
+};
+
+std::vector<Group> groups_of(const std::vector<PartNote>& notes, std::size_t from, std::size_t to) {
+    std::vector<Group> groups;
+    for (std::size_t i = from; i < to; ++i) {
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const Group& g) { return g.end == notes[i].end; });
+        if (it == groups.end()) {
+            groups.push_back(Group{notes[i].end, notes[i].note.pitch, {}});
+            it = groups.end() - 1;
+        }
+        it->top = std::max<int>(it->top, notes[i].note.pitch);
+        it->notes.push_back(notes[i].note);
+    }
+    // The chord with the highest note first: it takes the first free voice.
+    std::sort(groups.begin(), groups.end(),
+              [](const Group& a, const Group& b) { return a.top > b.top; });
+    return groups;
+}
+
+// Puts the notes starting at one moment (notes[from, to)) into voices.
+void assign_moment(const std::vector<PartNote>& notes, std::size_t from, std::size_t to,
+                   Voices& voices) {
+    std::vector<Group> groups = groups_of(notes, from, to);
+    const Units t = notes[from].onset;
+    std::array<Group*, kVoices> chord_of{};  // each voice's chord of this moment
+    for (Group& group : groups) {
+        int voice = -1;
+        for (int v = 0; v < kVoices && voice < 0; ++v) {
+            const auto& list = voices.chords[v];
+            if (!chord_of[v] && (list.empty() || list.back().end <= t)) voice = v;
+        }
+        if (voice < 0 && !chord_of[0] && may_cut(voices.chords[0].back(), t)) {
+            voices.chords[0].back().end = t;
+            voice = 0;
+        }
+        if (voice < 0) {
+            // Every voice is busy: the notes join this moment's chord of the first voice
+            // that has one, which then ends with its shortest note; else they cut the
+            // first voice's note short.
+            Group* into = chord_of[0] ? chord_of[0] : chord_of[1];
+            if (into) {
+                into->end = std::min(into->end, group.end);
+                into->notes.insert(into->notes.end(), group.notes.begin(), group.notes.end());
+                continue;
+            }
+            voices.chords[0].back().end = t;
+            voice = 0;
+        }
+        chord_of[voice] = &group;
+    }
+    for (int v = 0; v < kVoices; ++v) {
+        if (!chord_of[v]) continue;
+        std::vector<ChordNote>& sorted = chord_of[v]->notes;
+        // Lowest first, as a chord is read.
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const ChordNote& a, const ChordNote& b) { return a.pitch < b.pitch; });
+        voices.chords[v].push_back(VoiceChord{t, chord_of[v]->end,
+                                              static_cast<uint32_t>(voices.notes.size()),
+                                              static_cast<uint32_t>(sorted.size())});
+        voices.notes.insert(voices.notes.end(), sorted.begin(), sorted.end());
+    }
+}
+
+// Note types by their plain value in units, a whole note first.
+constexpr Units kTypeBase[kNoteTypes] = {192, 96, 48, 24, 12, 6, 3};
+
+// The tuplet brackets of one voice in a measure: three triplet values of one kind.
+struct TupletMarks {
+    std::vector<Event>* events;
+    uint64_t sum = 0;
+    uint64_t group = 0;  // 0: no bracket open
+
+    void add(Event& event) {
+        if (!event.triplet) return close_before(event);
+        if (group == 0) {
+            event.tuplet |= kTupletStart;
+            group = event.length * 3;
+            sum = 0;
+        }
+        sum += event.length;
+        if (sum >= group) {
+            event.tuplet |= kTupletStop;
+            group = 0;
+        }
+    }
+    // Closes an open bracket on the event before `next` (the last one added).
+    void close_before(Event& next) {
+        if (group == 0) return;
+        (&next - 1)->tuplet |= kTupletStop;
+        group = 0;
+    }
+    void close() {
+        if (group == 0 || events->empty()) return;
+        events->back().tuplet |= kTupletStop;
+        group = 0;
+    }
+};
+
+class PartLayout {
+public:
+    PartLayout(const Voices& voices, uint32_t divisions_per_unit)
+        : voices_(voices), scale_(divisions_per_unit) {}
+
+    // The events of voice `v` in `bar`, into `m`.
+    void fill_voice(int v, const PartBar& bar, Measure& m) {
+        const auto& chords = voices_.chords[v];
+        std::size_t& next = next_[v];
+        const Units bar_end = bar.start + bar.length;
+        const bool plays = next < chords.size() && chords[next].onset < bar_end;
+        if (!plays) {
+            if (v == 0) m.voices[0].push_back(Event{0, bar.length * scale_});  // a measure's rest
+            return;
+        }
+        TupletMarks tuplets{&m.voices[v]};
+        Units at = bar.start;
+        for (; next < chords.size() && chords[next].onset < bar_end; ++next) {
+            const VoiceChord& chord = chords[next];
+            const Units from = std::max(chord.onset, bar.start);
+            if (from > at) add_values(m, v, bar, at, from - at, nullptr, 0, tuplets);
+            const Units to = std::min(chord.end, bar_end);
+            const uint8_t tie = (from > chord.onset ? kTieStop : kTieNone) |
+                                (to < chord.end ? kTieStart : kTieNone);
+            add_values(m, v, bar, from, to - from, &chord, tie, tuplets);
+            at = to;
+            if (chord.end > bar_end) break;  // goes on in the next measure
+        }
+        if (at < bar_end) add_values(m, v, bar, at, bar_end - at, nullptr, 0, tuplets);
+        tuplets.close();
+    }
+
+private:
+    // [at, at + length) of `chord` (null: a rest) as tied values.
+    void add_values(Measure& m, int v, const PartBar& bar, Units at, Units length,
+                    const VoiceChord* chord, uint8_t tie, TupletMarks& tuplets) {
+        const std::vector<Units> values = tied_values(length);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            Event event{(at - bar.start) * scale_, values[i] * scale_};
+            set_symbol(event, values[i]);
+            if (chord) {
+                event.tie =
+                    static_cast<uint8_t>((i > 0 ? kTieStop : tie & kTieStop) |
+                                         (i + 1 < values.size() ? kTieStart : tie & kTieStart));
+                event.first_note = static_cast<uint32_t>(m.notes.size());
+                event.notes = static_cast<uint16_t>(chord->count);
+                // A tied continuation repeats the notes without their bend.
+                const bool attack = !(event.tie & kTieStop);
+                for (uint32_t k = 0; k < chord->count; ++k) {
+                    ChordNote note = voices_.notes[chord->first + k];
+                    if (!attack) note.bend = 0, note.release = false;
+                    m.notes.push_back(note);
+                }
+            }
+            m.voices[v].push_back(event);
+            tuplets.add(m.voices[v].back());
+            at += values[i];
+        }
+    }
+
+    // The note type, dots and triplet of a written length; a length no symbol draws (finer
+    // than a 64th's triplet) shows as a 64th, its duration still exact.
+    static void set_symbol(Event& event, Units length) {
+        event.type = kNoteTypes - 1;
+        const std::optional<NoteSymbol> symbol = note_symbol(length);
+        if (!symbol) return;
+        for (int t = 0; t < kNoteTypes; ++t)
+            if (kTypeBase[t] == symbol->base) event.type = static_cast<int8_t>(t);
+        event.dots = static_cast<uint8_t>(symbol->dots);
+        event.triplet = symbol->triplet;
+    }
+
+    const Voices& voices_;
+    const uint32_t scale_;
+    std::array<std::size_t, kVoices> next_{};
+};
+
+}  // namespace
+
+void lay_out_part(const std::vector<PartNote>& notes, const std::vector<TimedMark>& marks,
+                  uint64_t bar_count, const std::function<PartBar(uint64_t)>& bar_at,
+                  uint32_t divisions_per_unit, const PartSetup& setup,
+                  const std::function<void(const Measure&)>& emit) {
+    Voices voices;
+    for (std::size_t from = 0; from < notes.size();) {
+        std::size_t to = from + 1;
+        while (to < notes.size() && notes[to].onset == notes[from].onset) ++to;
+        assign_moment(notes, from, to, voices);
+        from = to;
+    }
+    PartLayout layout(voices, divisions_per_unit);
+    Measure m;
+    std::size_t next_mark = 0;
+    PartBar previous;
+    for (uint64_t b = 0; b < bar_count; ++b) {
+        const PartBar bar = bar_at(b);
+        m.clear_music();
+        m.number = static_cast<uint32_t>(b + 1);
+        m.length = bar.length * divisions_per_unit;
+        m.setup = b == 0 ? &setup : nullptr;
+        m.show_meter = b == 0 || !(bar.meter == previous.meter);
+        m.meter = bar.meter;
+        m.show_key = b == 0 || !(bar.key == previous.key);
+        m.key = bar.key;
+        for (int v = 0; v < kVoices; ++v) layout.fill_voice(v, bar, m);
+        const bool last = b + 1 == bar_count;
+        for (; next_mark < marks.size() && (last || marks[next_mark].at < bar.start + bar.length);
+             ++next_mark) {
+            Mark mark = marks[next_mark].mark;
+            const Units at =
+                std::min(std::max(marks[next_mark].at, bar.start), bar.start + bar.length - 1);
+            mark.position = (at - bar.start) * divisions_per_unit;
+            m.marks.push_back(std::move(mark));
+        }
+        emit(m);
+        previous = bar;
+    }
+}
+
+}  // namespace fretloom::musicxml

@@ -1,0 +1,233 @@
+#include "engine/write/musicxml_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include <pugixml.hpp>
+
+#include "engine/arrange/chord_names.h"
+#include "engine/arrange/time_model.h"
+#include "engine/pitch_names.h"
+#include "engine/utf8.h"
+#include "engine/write/column_notes.h"
+#include "engine/write/musicxml_measure.h"
+
+namespace fretloom {
+
+namespace {
+
+using musicxml::Mark;
+using musicxml::MarkKind;
+
+// Hands pugixml's output to the report's buffered writer.
+class OutWriter final : public pugi::xml_writer {
+public:
+    explicit OutWriter(ReportWriter& out) : out_(out) {}
+    void write(const void* data, std::size_t size) override {
+        out_.put(static_cast<const char*>(data), size);
+    }
+
+private:
+    ReportWriter& out_;
+};
+
+// Prints `doc`'s elements, one a line as the measures are written, without a declaration.
+void print(ReportWriter& out, const pugi::xml_document& doc) {
+    OutWriter writer(out);
+    doc.print(writer, "", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+}
+
+// A text from the file for an element: Latin-1 read as UTF-8, control characters as
+// blanks (XML 1.0 cannot hold those below 0x20 at all, and DEL and 0x80 to 0x9F are
+// blanked as in ASCII tab). pugixml escapes the rest.
+std::string file_text(std::string text) {
+    for (char& ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) ch = ' ';
+    }
+    return utf8_from_latin1(text);
+}
+
+// The blocks that become parts: those with notes; when none has any, every block that
+// names a track (a score needs a part, however empty).
+bool is_part(const TrackBlock& block, bool any_notes) {
+    return block.index >= 0 && block.track && (!any_notes || !block.track->atoms.empty());
+}
+
+// The instrument the strings make. Notation programs choose their staff setup by this name
+// (one of them takes a TAB staff's tuning only from a guitar's or a bass's part, and
+// refingers every note otherwise), so it names the kind of instrument, not the track.
+const char* instrument_name(const Tuning& tuning) {
+    int lowest = 127;
+    for (int s = 0; s < tuning.strings; ++s) lowest = std::min<int>(lowest, tuning.open[s]);
+    constexpr int kC2 = 36;
+    return tuning.strings <= 5 && lowest < kC2 ? "Bass Guitar" : "Guitar";
+}
+
+musicxml::KeySignature key_of(const KeySignatureEvent& key) { return {key.fifths, key.minor}; }
+
+}  // namespace
+
+MusicXmlWriter::MusicXmlWriter(ReportWriter& out, const RunSettings& settings)
+    : out_(out), show_chord_(settings.show_chord != 0) {}
+
+void MusicXmlWriter::begin_file(const FileInfo& file) {
+    tuning_ = file.tuning;
+    time_ = file.time;
+    // The file's ticks a quarter, or the least multiple of them that counts every written
+    // value (48 units a quarter) in whole divisions.
+    const uint32_t quarter = time_ ? time_->division() : 1;
+    setup_.divisions = std::lcm(quarter, static_cast<uint32_t>(kUnitsPerQuarter));
+    divisions_per_unit_ = setup_.divisions / static_cast<uint32_t>(kUnitsPerQuarter);
+    setup_.open_strings.assign(tuning_.open.begin(), tuning_.open.begin() + tuning_.strings);
+    setup_.capo = tuning_.capo;
+    any_notes_ = false;
+    if (file.blocks)
+        for (const TrackBlock& block : *file.blocks)
+            any_notes_ |= block.index >= 0 && block.track && !block.track->atoms.empty();
+
+    out_.put(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
+        "\"http://www.musicxml.org/dtds/partwise.dtd\">\n"
+        "<score-partwise version=\"4.0\">\n");
+    write_part_list(file);
+}
+
+void MusicXmlWriter::write_part_list(const FileInfo& file) {
+    pugi::xml_document doc;
+    pugi::xml_node identification = doc.append_child("identification");
+    pugi::xml_node encoding = identification.append_child("encoding");
+    encoding.append_child("software").text().set("FRETLOOM");
+    pugi::xml_node list = doc.append_child("part-list");
+    int part = 0;
+    if (file.blocks)
+        for (const TrackBlock& block : *file.blocks) {
+            if (!is_part(block, any_notes_)) continue;
+            const std::string id = "P" + std::to_string(++part);
+            const track_node& track = *block.track;
+            std::string name = file_text(track.file_text(TrackText::track_name));
+            if (name.empty()) name = "Track " + std::to_string(block.index + 1);
+            pugi::xml_node score_part = list.append_child("score-part");
+            score_part.append_attribute("id") = id.c_str();
+            score_part.append_child("part-name").text().set(name.c_str());
+            pugi::xml_node instrument = score_part.append_child("score-instrument");
+            instrument.append_attribute("id") = (id + "-I1").c_str();
+            instrument.append_child("instrument-name").text().set(instrument_name(tuning_));
+            pugi::xml_node midi = score_part.append_child("midi-instrument");
+            midi.append_attribute("id") = (id + "-I1").c_str();
+            const int channel = block.channel >= 0    ? block.channel
+                                : track.atoms.empty() ? 0
+                                                      : track.atoms[0].channel;
+            midi.append_child("midi-channel").text().set(channel + 1);
+            if (track.program >= 0) midi.append_child("midi-program").text().set(track.program + 1);
+        }
+    if (part == 0) {
+        // A file without a track still makes a score: one part of silent measures.
+        pugi::xml_node score_part = list.append_child("score-part");
+        score_part.append_attribute("id") = "P1";
+        score_part.append_child("part-name");
+    }
+    print(out_, doc);
+}
+
+void MusicXmlWriter::begin_track(const TrackBlock& block) {
+    track_ = is_part(block, any_notes_) ? block.track : nullptr;
+    track_time_ = track_ && time_ ? time_->track(track_) : nullptr;
+    notes_.clear();
+    marks_.clear();
+}
+
+void MusicXmlWriter::column(const Column& column, const atom_node* atoms,
+                            const PlacedColumn& placed) {
+    if (!track_time_) return;
+    const std::vector<WrittenNote>& written = track_time_->notes;
+    chord_pitches_.clear();
+    for (uint32_t k = 0; k < column.count && k < placed.notes.size(); ++k) {
+        const NotePlacement& placement = placed.notes[k];
+        const uint32_t index = column.first + k;
+        if (index >= written.size()) break;
+        const WrittenNote& w = written[index];
+        musicxml::PartNote note;
+        note.onset = w.start;
+        note.end = w.start + w.length;
+        note.note.bend = w.bend;
+        note.note.release = w.bend_released;
+        if (placement.string >= 0) {
+            note.note.pitch = static_cast<int16_t>(sounding_pitch(tuning_, placement));
+            note.note.string = placement.string;
+            note.note.fret = placement.fret;
+            chord_pitches_.push_back(note.note.pitch);
+        } else {
+            note.note.pitch = atoms[index].note;
+            Mark mark;
+            mark.staff = 2;
+            mark.text =
+                pitch_name(note.note.pitch) + " not on the tab: " + unplaced_reason(placement.why);
+            marks_.push_back({w.start, std::move(mark)});
+        }
+        notes_.push_back(note);
+    }
+    if (!show_chord_ || chord_pitches_.empty() || column.first >= written.size()) return;
+    const KeySignatureEvent key = time_->key_at(column.tick);
+    std::string name = chord_name_of_pitches(chord_pitches_, key.fifths, key.minor);
+    if (name.empty()) return;
+    Mark mark;
+    mark.kind = MarkKind::harmony;
+    mark.text = std::move(name);
+    marks_.push_back({written[column.first].start, std::move(mark)});
+}
+
+void MusicXmlWriter::end_track() {
+    if (!track_) return;
+    write_part();
+    track_ = nullptr;
+    track_time_ = nullptr;
+}
+
+void MusicXmlWriter::write_part() {
+    // Tempo changes stand in every part, over its first staff.
+    std::vector<musicxml::TimedMark> marks;
+    if (time_)
+        for (const TempoChange& change : time_->tempos()) {
+            if (change.usec_per_quarter == 0) continue;
+            Mark mark;
+            mark.kind = MarkKind::tempo;
+            mark.quarters_per_minute = 60e6 / change.usec_per_quarter;
+            marks.push_back(
+                {static_cast<Units>(std::llround(time_->meter().units_at(change.tick))), mark});
+        }
+    std::stable_sort(
+        notes_.begin(), notes_.end(),
+        [](const musicxml::PartNote& a, const musicxml::PartNote& b) { return a.onset < b.onset; });
+    marks.insert(marks.end(), marks_.begin(), marks_.end());
+    std::stable_sort(
+        marks.begin(), marks.end(),
+        [](const musicxml::TimedMark& a, const musicxml::TimedMark& b) { return a.at < b.at; });
+
+    const uint64_t bars = time_ ? time_->bar_count() : 1;
+    auto bar_at = [&](uint64_t index) {
+        if (!time_) return musicxml::PartBar{0, kUnitsPerWhole, {}, {}};
+        const Bar bar = time_->bar(index);
+        return musicxml::PartBar{
+            bar.unit, bar.units, {bar.numerator, bar.denominator}, key_of(time_->key_at(bar.tick))};
+    };
+    XmlStream xml(out_);
+    xml.open("part").attribute("id", "P" + std::to_string(++part_));
+    musicxml::lay_out_part(
+        notes_, marks, bars, bar_at, divisions_per_unit_, setup_,
+        [&](const musicxml::Measure& measure) { musicxml::append_measure(xml, measure); });
+    xml.close();
+}
+
+void MusicXmlWriter::end_file() {
+    if (part_ == 0) {
+        notes_.clear();
+        marks_.clear();
+        write_part();
+    }
+    out_.put("</score-partwise>\n");
+}
+
+}  // namespace fretloom

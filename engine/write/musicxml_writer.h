@@ -1,0 +1,54 @@
+// MusicXML (partwise, uncompressed): per track block a part of two staves, the standard
+// staff and the TAB staff with the fingering's strings and frets, in the file's measures,
+// with its time and key signatures, tempos and (with -h) chord symbols. Notes the fingering
+// could not place stay on the standard staff and are named in words under the TAB staff.
+//
+// The document is written measure by measure: each is built as a tree of elements and
+// printed as soon as it is complete, so memory holds one track's notes, never the document.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/write/musicxml_part.h"
+#include "engine/write/output.h"
+#include "engine/write/tab_writer.h"
+
+namespace fretloom {
+
+class TimeModel;
+struct TrackTime;
+
+class MusicXmlWriter final : public TabWriter {
+public:
+    MusicXmlWriter(ReportWriter& out, const RunSettings& settings);
+
+    void begin_file(const FileInfo& file) override;
+    void begin_track(const TrackBlock& block) override;
+    void column(const Column& column, const atom_node* atoms, const PlacedColumn& placed) override;
+    void end_track() override;
+    void end_file() override;
+
+private:
+    void write_part_list(const FileInfo& file);
+    // The part of the notes and marks collected, in every measure of the piece.
+    void write_part();
+
+    ReportWriter& out_;
+    const bool show_chord_;
+    Tuning tuning_;
+    const TimeModel* time_ = nullptr;
+    musicxml::PartSetup setup_;
+    uint32_t divisions_per_unit_ = 1;
+    bool any_notes_ = false;  // some block to write has notes
+
+    const track_node* track_ = nullptr;  // the block being written, null when none
+    const TrackTime* track_time_ = nullptr;
+    int part_ = 0;  // parts written so far
+    std::vector<musicxml::PartNote> notes_;
+    std::vector<musicxml::TimedMark> marks_;
+    std::vector<int> chord_pitches_;  // the column being named, kept to reuse its storage
+};
+
+}  // namespace fretloom

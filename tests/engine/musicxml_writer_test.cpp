@@ -1,0 +1,247 @@
+// The MusicXML writer on small files, read back element by element: every measure of every
+// voice filled to its length, a second voice under a melody, triplets, ties over bar lines,
+// chord symbols, bends, notes the fingering could not place, the part's instrument and
+// strings, the key's spelling, and the file's texts escaped.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <map>
+#include <set>
+
+#include "engine/write/xml_stream.h"
+#include "support/conversion.h"
+#include "support/musicxml_fixtures.h"
+
+namespace fretloom::test {
+namespace {
+
+using namespace musicxml_fixtures;
+
+struct Score {
+    pugi::xml_document doc;
+    bool parsed = false;
+    pugi::xml_node part(int index = 0) const {
+        pugi::xml_node p = doc.child("score-partwise").child("part");
+        for (int i = 0; i < index; ++i) p = p.next_sibling("part");
+        return p;
+    }
+};
+
+std::unique_ptr<Score> export_of(const Bytes& midi, RunSettings s = {}) {
+    s.format = OutputFormat::musicxml;
+    s.fingering = Fingering::playable;
+    const Conversion c = convert(midi, s);
+    auto score = std::make_unique<Score>();
+    EXPECT_EQ(c.result, 1) << (c.errors.empty() ? "" : c.errors[0]);
+    score->parsed = static_cast<bool>(score->doc.load_string(c.text.c_str()));
+    EXPECT_TRUE(score->parsed) << c.text.substr(0, 400);
+    return score;
+}
+
+int count(pugi::xml_node node, const char* xpath) {
+    return static_cast<int>(node.select_nodes(xpath).size());
+}
+
+// In every measure of every part, each voice that has notes or rests is filled exactly
+// to the measure's length (the meter's), its time moving only forward.
+TEST(MusicXmlWriter, EveryVoiceFillsEveryMeasure) {
+    for (const Bytes& midi : {waltz(), changing_meter(), note_values(), chords(), bend(),
+                              bass_under_melody(), piece_file("strum_spread.txt")}) {
+        const auto score = export_of(midi);
+        for (pugi::xml_node part : score->doc.child("score-partwise").children("part")) {
+            long divisions = 0, beats = 4, beat_type = 4;
+            for (pugi::xml_node measure : part.children("measure")) {
+                if (auto d = measure.select_node("attributes/divisions"))
+                    divisions = d.node().text().as_llong();
+                if (auto t = measure.child("attributes").child("time")) {
+                    beats = t.child("beats").text().as_int();
+                    beat_type = t.child("beat-type").text().as_int();
+                }
+                const long length = 4 * divisions * beats / beat_type;
+                std::map<std::string, long> filled;
+                for (pugi::xml_node note : measure.children("note"))
+                    if (!note.child("chord"))
+                        filled[note.child_value("voice")] +=
+                            note.child("duration").text().as_llong();
+                for (const auto& [voice, sum] : filled)
+                    EXPECT_EQ(sum, length)
+                        << "measure " << measure.attribute("number").value() << ", voice " << voice;
+                EXPECT_TRUE(filled.count("1") && filled.count("5"));
+            }
+        }
+    }
+}
+
+TEST(MusicXmlWriter, ABassUnderAMelodyIsASecondVoice) {
+    const auto score = export_of(bass_under_melody());
+    const pugi::xml_node part = score->part();
+    // The bass: half notes in voice 2 (and 6 on the TAB staff), the melody eighths in 1.
+    EXPECT_EQ(count(part, "measure/note[voice='2' and type='half']"), 4);
+    EXPECT_EQ(count(part, "measure/note[voice='6' and type='half']"), 4);
+    EXPECT_EQ(count(part, "measure/note[voice='1' and type='eighth']"), 16);
+    EXPECT_EQ(count(part, "measure/note[voice='5' and type='eighth']"), 16);
+}
+
+TEST(MusicXmlWriter, ValuesTripletsTiesAndAnEmptyBar) {
+    const auto score = export_of(note_values());
+    const pugi::xml_node part = score->part();
+    const pugi::xml_node m2 = part.find_child_by_attribute("measure", "number", "2");
+    // Three triplet eighths in a bracket, on each staff.
+    EXPECT_EQ(count(m2,
+                    "note[voice='1' and time-modification/actual-notes='3' and "
+                    "time-modification/normal-notes='2' and type='eighth']"),
+              3);
+    EXPECT_EQ(count(m2, "note[voice='1']/notations/tuplet[@type='start']"), 1);
+    EXPECT_EQ(count(m2, "note[voice='1']/notations/tuplet[@type='stop']"), 1);
+    EXPECT_EQ(count(m2, "note[voice='1' and type='quarter' and dot]"), 1);
+    EXPECT_EQ(count(m2, "note[voice='1' and type='16th']"), 4);
+    // The last sixteenth is held into measure 3: tied there on both staves.
+    EXPECT_EQ(count(m2, "note[voice='1' and tie/@type='start']"), 1);
+    EXPECT_EQ(count(m2, "note[voice='5']/notations/tied[@type='start']"), 1);
+    const pugi::xml_node m3 = m2.next_sibling("measure");
+    EXPECT_EQ(count(m3, "note[voice='1' and tie/@type='stop' and type='half']"), 1);
+    // Measure 4 is silent and kept: a measure's rest.
+    const pugi::xml_node m4 = m3.next_sibling("measure");
+    EXPECT_EQ(count(m4, "note[voice='1']/rest[@measure='yes']"), 1);
+    EXPECT_EQ(count(part, "measure"), 5);
+}
+
+TEST(MusicXmlWriter, MetersAndTheirChanges) {
+    const auto score = export_of(changing_meter());
+    std::vector<std::string> times;
+    for (pugi::xpath_node t : score->part().select_nodes("measure/attributes/time"))
+        times.push_back(std::string(t.node().child_value("beats")) + "/" +
+                        t.node().child_value("beat-type"));
+    EXPECT_EQ(times, (std::vector<std::string>{"4/4", "3/4", "4/4"}));
+}
+
+TEST(MusicXmlWriter, ChordSymbolsWithH) {
+    RunSettings s;
+    s.show_chord = 1;
+    const auto score = export_of(chords(), s);
+    std::vector<std::string> chords_named;
+    for (pugi::xpath_node h : score->part().select_nodes("measure/harmony"))
+        chords_named.push_back(std::string(h.node().child("root").child_value("root-step")) + " " +
+                               h.node().child_value("kind"));
+    EXPECT_EQ(chords_named, (std::vector<std::string>{"C major", "G major", "A minor", "F major"}));
+    EXPECT_EQ(count(export_of(chords())->part(), "measure/harmony"), 0);
+}
+
+TEST(MusicXmlWriter, ABendAndItsRelease) {
+    const auto score = export_of(bend());
+    const pugi::xpath_node_set bends =
+        score->part().select_nodes("measure/note/notations/technical/bend");
+    ASSERT_EQ(bends.size(), 1u);
+    EXPECT_STREQ(bends[0].node().child_value("bend-alter"), "2");
+    EXPECT_TRUE(bends[0].node().child("release"));
+    // On the TAB staff only, with the bent note's string and fret beside it.
+    EXPECT_EQ(count(score->part(), "measure/note[staff='1']/notations/technical"), 0);
+}
+
+TEST(MusicXmlWriter, NotesOffTheFretboardAreNamedNotDropped) {
+    // Seven notes at once on six strings: one of them has no string.
+    TimedEvents t;
+    t.chord(0, q, {40, 45, 50, 55, 59, 64, 69});
+    const auto score = export_of(file_of(TimedEvents(), "Seven", t));
+    const pugi::xml_node part = score->part();
+    EXPECT_EQ(count(part, "measure/note[staff='1' and pitch]"), 7);
+    EXPECT_EQ(count(part, "measure/note[staff='2' and pitch]"), 6);
+    const pugi::xpath_node words = part.select_node("measure/direction[staff='2']//words");
+    ASSERT_TRUE(words);
+    EXPECT_NE(std::string(words.node().text().get()).find(" not on the tab: no free string"),
+              std::string::npos)
+        << words.node().text().get();
+}
+
+TEST(MusicXmlWriter, TheGuitarItsStringsCapoAndProgram) {
+    RunSettings s;
+    s.open_strings = {35, 40, 45, 50, 55, 59, 64};
+    s.capo = 2;
+    const auto score = export_of(waltz(), s);
+    const pugi::xml_node list = score->doc.child("score-partwise").child("part-list");
+    EXPECT_STREQ(list.child("score-part").child_value("part-name"), "Waltz");
+    EXPECT_STREQ(
+        list.select_node("score-part/score-instrument/instrument-name").node().text().get(),
+        "Guitar");
+    EXPECT_STREQ(list.select_node("score-part/midi-instrument/midi-program").node().text().get(),
+                 "25");
+    const pugi::xml_node details =
+        score->part().select_node("measure/attributes/staff-details").node();
+    EXPECT_STREQ(details.attribute("number").value(), "2");
+    EXPECT_STREQ(details.child_value("staff-lines"), "7");
+    EXPECT_STREQ(details.child_value("capo"), "2");
+    const pugi::xml_node lowest = details.find_child_by_attribute("staff-tuning", "line", "1");
+    EXPECT_STREQ(lowest.child_value("tuning-step"), "B");
+    EXPECT_STREQ(lowest.child_value("tuning-octave"), "1");
+    // A four-string tuning that low is a bass: its part says so.
+    s.open_strings = {28, 33, 38, 43};
+    s.capo = 0;
+    EXPECT_STREQ(export_of(waltz(), s)
+                     ->doc.select_node("//score-instrument/instrument-name")
+                     .node()
+                     .text()
+                     .get(),
+                 "Bass Guitar");
+}
+
+TEST(MusicXmlWriter, NotesSpelledByTheKey) {
+    TimedEvents t;
+    t.key(0, -1).note(0, q, 58).note(q, q, 70);  // Bb3 and Bb4 in F major
+    const auto score = export_of(file_of(TimedEvents(), "Flat", t));
+    const pugi::xml_node m1 = score->part().child("measure");
+    EXPECT_STREQ(m1.select_node("attributes/key/fifths").node().text().get(), "-1");
+    // Written an octave above the sound, as guitar music is.
+    for (pugi::xpath_node pitch : m1.select_nodes("note[staff='1']/pitch")) {
+        EXPECT_STREQ(pitch.node().child_value("step"), "B");
+        EXPECT_STREQ(pitch.node().child_value("alter"), "-1");
+    }
+    EXPECT_EQ(count(m1, "note[staff='1']/pitch[octave='4']"), 1);
+    EXPECT_EQ(count(m1, "note[staff='1']/pitch[octave='5']"), 1);
+}
+
+TEST(MusicXmlWriter, TheFilesTextsEscapedAndInUtf8) {
+    TimedEvents t;
+    t.note(0, q, 64);
+    // Latin-1 e acute, XML's own characters, and a control byte.
+    const std::string name = std::string("Caf\xE9 <&> \"1\x01") + "2";
+    const auto score = export_of(file_of(TimedEvents(), name, t));
+    EXPECT_EQ(std::string(score->doc.select_node("//score-part/part-name").node().text().get()),
+              "Caf\xC3\xA9 <&> \"1 2");
+}
+
+// The stream the measures are written with: nesting, empty elements, numbers, and every
+// character XML gives a meaning to (or cannot hold) escaped in texts and attributes.
+TEST(XmlStream, ElementsAndEscapes) {
+    MemorySink sink;
+    {
+        ReportWriter out(sink);
+        XmlStream xml(out);
+        xml.open("a").attribute("t", "x\"<&>\x01").attribute("n", -12);
+        xml.leaf("b", "1 < 2 & \"3\" > 0\x02").leaf("c", 480).empty("d");
+        xml.open("e").close_with("f&g").close();
+        out.close();
+    }
+    EXPECT_EQ(sink.text,
+              "<a t=\"x&quot;&lt;&amp;&gt; \" n=\"-12\">\n"
+              "<b>1 &lt; 2 &amp; \"3\" &gt; 0 </b>\n<c>480</c>\n<d/>\n<e>f&amp;g</e>\n</a>\n");
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_string(sink.text.c_str()));
+}
+
+// Files with nothing to write still make a valid score: one part, one measure.
+TEST(MusicXmlWriter, NoTrackOrNoNote) {
+    for (const Bytes& midi :
+         {MidiBuilder().header(1, 0, 96).bytes(),
+          MidiBuilder().header(1, 1, 96).track(TimedEvents().tempo(0, 500000).track()).bytes(),
+          MidiBuilder().header(0, 1, 0).track(TimedEvents().note(0, 96, 60).track()).bytes()}) {
+        const auto score = export_of(midi);
+        const pugi::xml_node root = score->doc.child("score-partwise");
+        EXPECT_EQ(count(root, "part-list/score-part"), 1);
+        EXPECT_EQ(count(root, "part"), 1);
+        EXPECT_GE(count(root, "part/measure"), 1);
+    }
+}
+
+}  // namespace
+}  // namespace fretloom::test
