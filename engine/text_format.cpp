@@ -22,4 +22,22 @@ std::string format_message(const char* format, ...) {
     return text;
 }
 
+char* write_int(char* at, long long value) {
+    char reversed[24];
+    int n = 0;
+    const bool negative = value < 0;
+    unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value)
+                                            : static_cast<unsigned long long>(value);
+    do reversed[n++] = static_cast<char>('0' + magnitude % 10);
+    while (magnitude /= 10);
+    if (negative) *at++ = '-';
+    while (n > 0) *at++ = reversed[--n];
+    return at;
+}
+
+void append_int(std::string& out, long long value) {
+    char digits[24];
+    out.append(digits, write_int(digits, value));
+}
+
 }  // namespace fretloom

@@ -7,4 +7,10 @@ namespace fretloom {
 
 [[gnu::format(printf, 1, 2)]] std::string format_message(const char* format, ...);
 
+// A whole number's decimal digits appended, without printf: documents hold several a
+// note, and a million notes are ordinary.
+void append_int(std::string& out, long long value);
+// The same at `at` (room for 20 characters); returns the end.
+char* write_int(char* at, long long value);
+
 }  // namespace fretloom

@@ -152,12 +152,13 @@ TrackTime TimeModel::time_track(const track_node& track) const {
     }
     for (std::size_t m = 0; m < time.moments.size(); ++m) {
         Moment& moment = time.moments[m];
-        const bool last = m + 1 == time.moments.size();
+        // The next onset; after the last (or where a track's clock wrapped around 32 bits
+        // and the next comes earlier), the end of the bar stands for it.
+        const bool last = m + 1 == time.moments.size() || time.moments[m + 1].start <= moment.start;
         Units longest = 0;
         for (uint32_t i = moment.first; i < moment.first + moment.count; ++i) {
             WrittenNote& n = time.notes[i];
             const double end = meter_.units_at(n.tick + n.duration);
-            // After the last onset, the end of its bar stands for the next.
             Units next = last ? 0 : time.moments[m + 1].start;
             if (last) {
                 const Bar bar = meter_.bar(meter_.bar_at_unit(n.start));

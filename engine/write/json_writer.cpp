@@ -12,21 +12,6 @@ namespace fretloom {
 
 namespace {
 
-// Numbers without printf: a document holds several per note, and a million notes are
-// ordinary.
-void append_int(std::string& out, long long value) {
-    char digits[24];
-    char* end = digits + sizeof digits;
-    char* at = end;
-    const bool negative = value < 0;
-    unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value)
-                                            : static_cast<unsigned long long>(value);
-    do *--at = static_cast<char>('0' + magnitude % 10);
-    while (magnitude /= 10);
-    if (negative) *--at = '-';
-    out.append(at, end);
-}
-
 // Seconds to the microsecond: "12.345678".
 void append_seconds(std::string& out, double seconds) {
     const auto usec = static_cast<long long>(std::llround(seconds * 1e6));

@@ -1,7 +1,5 @@
 #include "engine/write/musicxml_harmony.h"
 
-#include <string>
-
 namespace fretloom::musicxml {
 
 namespace {
@@ -50,17 +48,16 @@ std::size_t note_name(std::string_view text, char& step, int& alter) {
     return length;
 }
 
-void append_step(pugi::xml_node parent, const char* step_name, const char* alter_name, char step,
+void append_step(XmlStream& xml, const char* step_name, const char* alter_name, char step,
                  int alter) {
     const char text[2] = {step, 0};
-    parent.append_child(step_name).text().set(text);
-    if (alter) parent.append_child(alter_name).text().set(alter);
+    xml.leaf(step_name, text);
+    if (alter) xml.leaf(alter_name, alter);
 }
 
 }  // namespace
 
-void append_harmony(pugi::xml_node measure, std::string_view name, uint64_t offset, int staff) {
-    pugi::xml_node harmony = measure.append_child("harmony");
+void append_harmony(XmlStream& xml, std::string_view name, uint64_t offset, int staff) {
     char root_step = 'C';
     int root_alter = 0;
     const std::size_t root_length = note_name(name, root_step, root_alter);
@@ -76,27 +73,28 @@ void append_harmony(pugi::xml_node measure, std::string_view name, uint64_t offs
     const Kind* kind = nullptr;
     for (const Kind& k : kKinds)
         if (k.suffix == rest) kind = &k;
-    if (root_length) {
-        append_step(harmony.append_child("root"), "root-step", "root-alter", root_step, root_alter);
-    } else {
-        // No root: the schema still asks for one; the text carries the name.
-        append_step(harmony.append_child("root"), "root-step", "root-alter", 'C', 0);
-    }
-    pugi::xml_node kind_node = harmony.append_child("kind");
-    kind_node.text().set(root_length ? (kind ? kind->kind : "other") : "none");
+    xml.open("harmony").open("root");
+    // No root: the schema still asks for one; the kind's text carries the name.
+    append_step(xml, "root-step", "root-alter", root_length ? root_step : 'C',
+                root_length ? root_alter : 0);
+    xml.close();
     // The name's own spelling of the quality (or the whole name, when it has no root).
-    const std::string text(root_length ? rest : name);
-    kind_node.append_attribute("text") = text.c_str();
-    if (bass_step)
-        append_step(harmony.append_child("bass"), "bass-step", "bass-alter", bass_step, bass_alter);
-    if (kind && kind->degree) {
-        pugi::xml_node degree = harmony.append_child("degree");
-        degree.append_child("degree-value").text().set(kind->degree);
-        degree.append_child("degree-alter").text().set(kind->degree_alter);
-        degree.append_child("degree-type").text().set("add");
+    xml.open("kind").attribute("text", root_length ? rest : name);
+    xml.close_with(root_length ? (kind ? kind->kind : "other") : "none");
+    if (bass_step) {
+        xml.open("bass");
+        append_step(xml, "bass-step", "bass-alter", bass_step, bass_alter);
+        xml.close();
     }
-    if (offset) harmony.append_child("offset").text().set(offset);
-    harmony.append_child("staff").text().set(staff);
+    if (kind && kind->degree)
+        xml.open("degree")
+            .leaf("degree-value", kind->degree)
+            .leaf("degree-alter", kind->degree_alter)
+            .leaf("degree-type", "add")
+            .close();
+    if (offset) xml.leaf("offset", static_cast<long long>(offset));
+    xml.leaf("staff", staff);
+    xml.close();
 }
 
 }  // namespace fretloom::musicxml

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include <pugixml.hpp>
+#include "engine/write/xml_stream.h"
 
 namespace fretloom::musicxml {
 
-// Appends <harmony> for the chord `name` to `measure`, `offset` divisions after the
-// current position, for `staff`. A name that starts with no note letter is written as
+// Writes <harmony> for the chord `name`, `offset` divisions after the current position,
+// for `staff`. A name that starts with no note letter is written as
 // the kind "none" with the name as its text.
-void append_harmony(pugi::xml_node measure, std::string_view name, uint64_t offset, int staff);
+void append_harmony(XmlStream& xml, std::string_view name, uint64_t offset, int staff);
 
 }  // namespace fretloom::musicxml

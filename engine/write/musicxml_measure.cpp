@@ -1,8 +1,7 @@
 #include "engine/write/musicxml_measure.h"
 
-#include <cmath>
 #include <cstdio>
-#include <utility>
+#include <string>
 
 #include "engine/arrange/spelling.h"
 #include "engine/write/musicxml_harmony.h"
@@ -17,13 +16,6 @@ constexpr const char* kTypeNames[kNoteTypes] = {"whole", "half", "quarter", "eig
 // Guitar music is written an octave above its sound.
 constexpr int kWrittenOctaveUp = 12;
 
-void add_text(pugi::xml_node parent, const char* name, const char* text) {
-    parent.append_child(name).text().set(text);
-}
-void add_int(pugi::xml_node parent, const char* name, long long value) {
-    parent.append_child(name).text().set(value);
-}
-
 // A number with at most two decimals, without trailing zeros: "120", "93.75".
 std::string decimal(double value) {
     char text[32];
@@ -34,143 +26,137 @@ std::string decimal(double value) {
     return out;
 }
 
-void append_attributes(pugi::xml_node measure, const Measure& m) {
-    if (!m.setup && !m.show_key && !m.show_meter) return;
-    pugi::xml_node attributes = measure.append_child("attributes");
-    if (m.setup) add_int(attributes, "divisions", m.setup->divisions);
-    if (m.show_key) {
-        pugi::xml_node key = attributes.append_child("key");
-        add_int(key, "fifths", m.key.fifths);
-        add_text(key, "mode", m.key.minor ? "minor" : "major");
-    }
-    if (m.show_meter) {
-        pugi::xml_node time = attributes.append_child("time");
-        add_int(time, "beats", m.meter.beats);
-        add_int(time, "beat-type", m.meter.beat_type);
-    }
-    if (!m.setup) return;
-    const PartSetup& setup = *m.setup;
-    add_int(attributes, "staves", 2);
-    pugi::xml_node clef = attributes.append_child("clef");
-    clef.append_attribute("number") = 1;
-    add_text(clef, "sign", "G");
-    add_int(clef, "line", 2);
-    pugi::xml_node tab_clef = attributes.append_child("clef");
-    tab_clef.append_attribute("number") = 2;
-    add_text(tab_clef, "sign", "TAB");
-    add_int(tab_clef, "line", 5);
-    pugi::xml_node details = attributes.append_child("staff-details");
-    details.append_attribute("number") = 2;
+void append_step(XmlStream& xml, const char* prefix_step, const char* alter_name,
+                 const SpeltPitch& pitch) {
+    const char step[2] = {pitch.step, 0};
+    xml.leaf(prefix_step, step);
+    if (pitch.alter) xml.leaf(alter_name, pitch.alter);
+}
+
+void append_guitar(XmlStream& xml, const PartSetup& setup) {
+    xml.leaf("staves", 2);
+    xml.open("clef").attribute("number", 1).leaf("sign", "G").leaf("line", 2).close();
+    xml.open("clef").attribute("number", 2).leaf("sign", "TAB").leaf("line", 5).close();
+    xml.open("staff-details").attribute("number", 2);
     const int strings = static_cast<int>(setup.open_strings.size());
-    add_int(details, "staff-lines", strings);
+    xml.leaf("staff-lines", strings);
     // Line 1 is the lowest line, the lowest string.
     for (int line = 1; line <= strings; ++line) {
         const SpeltPitch open = spell(setup.open_strings[strings - line], KeySignature{});
-        pugi::xml_node tuning = details.append_child("staff-tuning");
-        tuning.append_attribute("line") = line;
-        const char step[2] = {open.step, 0};
-        add_text(tuning, "tuning-step", step);
-        if (open.alter) add_int(tuning, "tuning-alter", open.alter);
-        add_int(tuning, "tuning-octave", open.octave);
+        xml.open("staff-tuning").attribute("line", line);
+        append_step(xml, "tuning-step", "tuning-alter", open);
+        xml.leaf("tuning-octave", open.octave).close();
     }
-    if (setup.capo > 0) add_int(details, "capo", setup.capo);
-    pugi::xml_node transpose = attributes.append_child("transpose");
-    add_int(transpose, "diatonic", 0);
-    add_int(transpose, "chromatic", 0);
-    add_int(transpose, "octave-change", -1);
+    if (setup.capo > 0) xml.leaf("capo", setup.capo);
+    xml.close();
+    xml.open("transpose").leaf("diatonic", 0).leaf("chromatic", 0).leaf("octave-change", -1);
+    xml.close();
 }
 
-void append_mark(pugi::xml_node measure, const Mark& mark, uint64_t offset) {
+void append_attributes(XmlStream& xml, const Measure& m) {
+    if (!m.setup && !m.show_key && !m.show_meter) return;
+    xml.open("attributes");
+    if (m.setup) xml.leaf("divisions", m.setup->divisions);
+    if (m.show_key)
+        xml.open("key")
+            .leaf("fifths", m.key.fifths)
+            .leaf("mode", m.key.minor ? "minor" : "major")
+            .close();
+    if (m.show_meter)
+        xml.open("time").leaf("beats", m.meter.beats).leaf("beat-type", m.meter.beat_type).close();
+    if (m.setup) append_guitar(xml, *m.setup);
+    xml.close();
+}
+
+void append_mark(XmlStream& xml, const Mark& mark, uint64_t offset) {
     if (mark.kind == MarkKind::harmony) {
-        append_harmony(measure, mark.text, offset, mark.staff);
+        append_harmony(xml, mark.text, offset, mark.staff);
         return;
     }
-    pugi::xml_node direction = measure.append_child("direction");
-    direction.append_attribute("placement") = mark.kind == MarkKind::tempo ? "above" : "below";
-    pugi::xml_node type = direction.append_child("direction-type");
-    const std::string tempo = decimal(mark.quarters_per_minute);
-    if (mark.kind == MarkKind::tempo) {
-        pugi::xml_node metronome = type.append_child("metronome");
-        add_text(metronome, "beat-unit", "quarter");
-        add_text(metronome, "per-minute", tempo.c_str());
-    } else {
-        add_text(type, "words", mark.text.c_str());
-    }
-    if (offset) add_int(direction, "offset", offset);
-    add_int(direction, "staff", mark.staff);
-    if (mark.kind == MarkKind::tempo)
-        direction.append_child("sound").append_attribute("tempo") = tempo.c_str();
+    const bool tempo = mark.kind == MarkKind::tempo;
+    xml.open("direction").attribute("placement", tempo ? "above" : "below");
+    xml.open("direction-type");
+    const std::string per_minute = tempo ? decimal(mark.quarters_per_minute) : std::string();
+    if (tempo)
+        xml.open("metronome").leaf("beat-unit", "quarter").leaf("per-minute", per_minute).close();
+    else
+        xml.leaf("words", mark.text);
+    xml.close();
+    if (offset) xml.leaf("offset", static_cast<long long>(offset));
+    xml.leaf("staff", mark.staff);
+    if (tempo) xml.open("sound").attribute("tempo", per_minute).close();
+    xml.close();
 }
 
 // `number` (0: none) tells apart ties that are open at once.
-void append_tie(pugi::xml_node note, const char* name, uint8_t tie, int number = 0) {
-    for (const auto& [bit, type] : {std::pair{kTieStop, "stop"}, std::pair{kTieStart, "start"}}) {
-        if (!(tie & bit)) continue;
-        pugi::xml_node element = note.append_child(name);
-        element.append_attribute("type") = type;
-        if (number) element.append_attribute("number") = number;
+void append_tie(XmlStream& xml, const char* name, uint8_t tie, int number = 0) {
+    if (tie & kTieStop) {
+        xml.open(name).attribute("type", "stop");
+        if (number) xml.attribute("number", number);
+        xml.close();
+    }
+    if (tie & kTieStart) {
+        xml.open(name).attribute("type", "start");
+        if (number) xml.attribute("number", number);
+        xml.close();
     }
 }
 
 // One <note> of an event: `k` its note (-1 for a rest), on `staff` in `voice`; `chord`
 // when it is not the first written of its chord.
-void append_note(pugi::xml_node measure, const Measure& m, const Event& event, int k, bool chord,
-                 int staff, int voice) {
-    pugi::xml_node note = measure.append_child("note");
+void append_note(XmlStream& xml, const Measure& m, const Event& event, int k, bool chord, int staff,
+                 int voice) {
+    xml.open("note");
     const ChordNote* played = k >= 0 ? &m.notes[event.first_note + k] : nullptr;
-    if (chord) note.append_child("chord");
+    if (chord) xml.empty("chord");
     if (!played) {
-        pugi::xml_node rest = note.append_child("rest");
-        if (event.type < 0) rest.append_attribute("measure") = "yes";
+        xml.open("rest");
+        if (event.type < 0) xml.attribute("measure", "yes");
+        xml.close();
     } else {
+        xml.open("pitch");
         const SpeltPitch written = spell(played->pitch + kWrittenOctaveUp, m.key);
-        pugi::xml_node pitch = note.append_child("pitch");
-        const char step[2] = {written.step, 0};
-        add_text(pitch, "step", step);
-        if (written.alter) add_int(pitch, "alter", written.alter);
-        add_int(pitch, "octave", written.octave);
+        append_step(xml, "step", "alter", written);
+        xml.leaf("octave", written.octave).close();
     }
-    add_int(note, "duration", event.length);
-    if (played) append_tie(note, "tie", event.tie);
-    add_int(note, "voice", voice);
+    xml.leaf("duration", static_cast<long long>(event.length));
+    if (played) append_tie(xml, "tie", event.tie);
+    xml.leaf("voice", voice);
     if (event.type >= 0) {
-        add_text(note, "type", kTypeNames[event.type]);
-        for (int d = 0; d < event.dots; ++d) note.append_child("dot");
+        xml.leaf("type", kTypeNames[event.type]);
+        for (int d = 0; d < event.dots; ++d) xml.empty("dot");
     }
-    if (event.triplet) {
-        pugi::xml_node modification = note.append_child("time-modification");
-        add_int(modification, "actual-notes", 3);
-        add_int(modification, "normal-notes", 2);
-    }
-    add_int(note, "staff", staff);
+    if (event.triplet)
+        xml.open("time-modification").leaf("actual-notes", 3).leaf("normal-notes", 2).close();
+    xml.leaf("staff", staff);
     const bool tab = staff == 2 && played;
     const bool tuplet_mark = event.tuplet != kTupletNone && !chord;
-    if (!(played && event.tie) && !tuplet_mark && !tab) return;
-    pugi::xml_node notations = note.append_child("notations");
-    // On the TAB staff a string holds one note at a time: its number names the tie, so that
-    // a reader never joins two strings' notes of the same pitch.
-    if (played) append_tie(notations, "tied", event.tie, tab ? played->string + 1 : 0);
-    if (tuplet_mark) {
-        if (event.tuplet & kTupletStart)
-            notations.append_child("tuplet").append_attribute("type") = "start";
-        if (event.tuplet & kTupletStop)
-            notations.append_child("tuplet").append_attribute("type") = "stop";
+    if ((played && event.tie) || tuplet_mark || tab) {
+        xml.open("notations");
+        // On the TAB staff a string holds one note at a time: its number names the tie, so
+        // that a reader never joins two strings' notes of the same pitch.
+        if (played) append_tie(xml, "tied", event.tie, tab ? played->string + 1 : 0);
+        if (tuplet_mark && (event.tuplet & kTupletStart))
+            xml.open("tuplet").attribute("type", "start").close();
+        if (tuplet_mark && (event.tuplet & kTupletStop))
+            xml.open("tuplet").attribute("type", "stop").close();
+        if (tab) {
+            xml.open("technical").leaf("string", played->string + 1).leaf("fret", played->fret);
+            if (played->bend != 0) {
+                xml.open("bend").leaf("bend-alter", decimal(played->bend));
+                if (played->release) xml.empty("release");
+                xml.close();
+            }
+            xml.close();
+        }
+        xml.close();
     }
-    if (!tab) return;
-    pugi::xml_node technical = notations.append_child("technical");
-    add_int(technical, "string", played->string + 1);
-    add_int(technical, "fret", played->fret);
-    if (played->bend != 0) {
-        pugi::xml_node bend = technical.append_child("bend");
-        add_text(bend, "bend-alter", decimal(played->bend).c_str());
-        if (played->release) bend.append_child("release");
-    }
+    xml.close();
 }
 
 // The events of one voice on one staff. On the TAB staff a note the fingering could not
 // place is left out, and an event left with none becomes a rest.
-void append_voice(pugi::xml_node measure, const Measure& m, int v, int staff,
-                  std::size_t& next_mark) {
+void append_voice(XmlStream& xml, const Measure& m, int v, int staff, std::size_t& next_mark) {
     const int voice = v + 1 + (staff == 2 ? kTabVoiceBase : 0);
     for (const Event& event : m.voices[v]) {
         if (v == 0 && staff == 1)
@@ -178,16 +164,16 @@ void append_voice(pugi::xml_node measure, const Measure& m, int v, int staff,
                    m.marks[next_mark].position < event.start + event.length;
                  ++next_mark) {
                 const Mark& mark = m.marks[next_mark];
-                append_mark(measure, mark,
+                append_mark(xml, mark,
                             mark.position > event.start ? mark.position - event.start : 0);
             }
         int written = 0;
         for (int k = 0; k < event.notes; ++k) {
             if (staff == 2 && m.notes[event.first_note + k].string < 0) continue;
-            append_note(measure, m, event, k, written > 0, staff, voice);
+            append_note(xml, m, event, k, written > 0, staff, voice);
             ++written;
         }
-        if (written == 0) append_note(measure, m, event, -1, false, staff, voice);
+        if (written == 0) append_note(xml, m, event, -1, false, staff, voice);
     }
 }
 
@@ -199,24 +185,25 @@ SpeltPitch spell(int pitch, const KeySignature& key) {
     return SpeltPitch{spelt.letter, spelt.alter, (pitch - spelt.alter) / 12 - 1};
 }
 
-void append_measure(pugi::xml_node part, const Measure& m) {
-    pugi::xml_node measure = part.append_child("measure");
-    measure.append_attribute("number") = m.number;
-    append_attributes(measure, m);
+void append_measure(XmlStream& xml, const Measure& m) {
+    xml.open("measure").attribute("number", m.number);
+    append_attributes(xml, m);
     std::size_t next_mark = 0;
     bool first = true;
     for (int staff = 1; staff <= 2; ++staff)
         for (int v = 0; v < kVoices; ++v) {
             if (m.voices[v].empty()) continue;
-            if (!first) add_int(measure.append_child("backup"), "duration", m.length);
+            if (!first)
+                xml.open("backup").leaf("duration", static_cast<long long>(m.length)).close();
             first = false;
-            append_voice(measure, m, v, staff, next_mark);
+            append_voice(xml, m, v, staff, next_mark);
         }
     // Marks past the last event (a measure without notes has no events at all).
     if (next_mark < m.marks.size() && !first)
-        add_int(measure.append_child("backup"), "duration", m.length);
+        xml.open("backup").leaf("duration", static_cast<long long>(m.length)).close();
     for (; next_mark < m.marks.size(); ++next_mark)
-        append_mark(measure, m.marks[next_mark], m.marks[next_mark].position);
+        append_mark(xml, m.marks[next_mark], m.marks[next_mark].position);
+    xml.close();
 }
 
 }  // namespace fretloom::musicxml

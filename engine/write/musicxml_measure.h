@@ -3,9 +3,8 @@
 // alone carry string and fret.
 #pragma once
 
-#include <pugixml.hpp>
-
 #include "engine/write/musicxml_notation.h"
+#include "engine/write/xml_stream.h"
 
 namespace fretloom::musicxml {
 
@@ -17,8 +16,8 @@ struct SpeltPitch {
 };
 SpeltPitch spell(int pitch, const KeySignature& key);
 
-// Appends <measure> with everything `measure` holds to `part`. The key decides the
-// spelling of its notes.
-void append_measure(pugi::xml_node part, const Measure& measure);
+// Writes <measure> with everything `measure` holds. The key decides the spelling of its
+// notes.
+void append_measure(XmlStream& xml, const Measure& measure);
 
 }  // namespace fretloom::musicxml

@@ -32,12 +32,10 @@ private:
     ReportWriter& out_;
 };
 
-// Prints `doc`'s elements at `depth` levels of indentation, without a declaration.
-void print(ReportWriter& out, const pugi::xml_document& doc, unsigned depth) {
+// Prints `doc`'s elements, one a line as the measures are written, without a declaration.
+void print(ReportWriter& out, const pugi::xml_document& doc) {
     OutWriter writer(out);
-    for (pugi::xml_node node : doc.children())
-        node.print(writer, "  ", pugi::format_indent | pugi::format_no_declaration,
-                   pugi::encoding_utf8, depth);
+    doc.print(writer, "", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
 }
 
 // A text from the file for an element: Latin-1 read as UTF-8, control characters as
@@ -131,7 +129,7 @@ void MusicXmlWriter::write_part_list(const FileInfo& file) {
         score_part.append_attribute("id") = "P1";
         score_part.append_child("part-name");
     }
-    print(out_, doc, 1);
+    print(out_, doc);
 }
 
 void MusicXmlWriter::begin_track(const TrackBlock& block) {
@@ -215,15 +213,12 @@ void MusicXmlWriter::write_part() {
         return musicxml::PartBar{
             bar.unit, bar.units, {bar.numerator, bar.denominator}, key_of(time_->key_at(bar.tick))};
     };
-    out_.put("  <part id=\"P" + std::to_string(++part_) + "\">\n");
-    pugi::xml_document doc;
-    musicxml::lay_out_part(notes_, marks, bars, bar_at, divisions_per_unit_, setup_,
-                           [&](const musicxml::Measure& measure) {
-                               doc.reset();
-                               musicxml::append_measure(doc, measure);
-                               print(out_, doc, 2);
-                           });
-    out_.put("  </part>\n");
+    XmlStream xml(out_);
+    xml.open("part").attribute("id", "P" + std::to_string(++part_));
+    musicxml::lay_out_part(
+        notes_, marks, bars, bar_at, divisions_per_unit_, setup_,
+        [&](const musicxml::Measure& measure) { musicxml::append_measure(xml, measure); });
+    xml.close();
 }
 
 void MusicXmlWriter::end_file() {

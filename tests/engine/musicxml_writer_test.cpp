@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "engine/write/xml_stream.h"
 #include "support/conversion.h"
 #include "support/musicxml_fixtures.h"
 
@@ -207,6 +208,25 @@ TEST(MusicXmlWriter, TheFilesTextsEscapedAndInUtf8) {
     const auto score = export_of(file_of(TimedEvents(), name, t));
     EXPECT_EQ(std::string(score->doc.select_node("//score-part/part-name").node().text().get()),
               "Caf\xC3\xA9 <&> \"1 2");
+}
+
+// The stream the measures are written with: nesting, empty elements, numbers, and every
+// character XML gives a meaning to (or cannot hold) escaped in texts and attributes.
+TEST(XmlStream, ElementsAndEscapes) {
+    MemorySink sink;
+    {
+        ReportWriter out(sink);
+        XmlStream xml(out);
+        xml.open("a").attribute("t", "x\"<&>\x01").attribute("n", -12);
+        xml.leaf("b", "1 < 2 & \"3\" > 0\x02").leaf("c", 480).empty("d");
+        xml.open("e").close_with("f&g").close();
+        out.close();
+    }
+    EXPECT_EQ(sink.text,
+              "<a t=\"x&quot;&lt;&amp;&gt; \" n=\"-12\">\n"
+              "<b>1 &lt; 2 &amp; \"3\" &gt; 0 </b>\n<c>480</c>\n<d/>\n<e>f&amp;g</e>\n</a>\n");
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_string(sink.text.c_str()));
 }
 
 // Files with nothing to write still make a valid score: one part, one measure.

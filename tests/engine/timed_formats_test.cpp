@@ -197,6 +197,30 @@ TEST(TimedFormats, ALongSilenceIsOneBarOfTheStaff) {
     EXPECT_LT(ascii(file).size(), 10000u);
 }
 
+// A track longer than 2^32 ticks: its clock wraps, and later notes come earlier. JSON
+// still writes every note, ASCII tab draws those that go back in time at the bar it is
+// on, both in bounded time and size (the fuzzer found a run that took a note's length as
+// the wrapped difference).
+TEST(TimedFormats, ATrackWhoseClockWrapsStaysBounded) {
+    Bytes events;
+    for (int i = 0; i < 20; ++i) {
+        const Bytes on = note_on(0x0FFFFFFF, static_cast<uint8_t>(60 + i % 5));
+        const Bytes off = cat({vlq(30), {0x80, static_cast<uint8_t>(60 + i % 5), 0}});
+        events.insert(events.end(), on.begin(), on.end());
+        events.insert(events.end(), off.begin(), off.end());
+    }
+    const Bytes end = end_of_track();
+    events.insert(events.end(), end.begin(), end.end());
+    const Bytes file = MidiBuilder().header(0, 1, 96).track(events).bytes();
+    RunSettings s;
+    s.rhythm = true;
+    s.show_chord = 1;
+    const std::string text = ascii(file, s);
+    EXPECT_LT(text.size(), 200000u);
+    EXPECT_GE(read_ascii_tab(text).tracks.at(0).columns.size(), 10u);
+    EXPECT_EQ(json(file)["tracks"].array.at(0)["notes"].array.size(), 20u);
+}
+
 // The chords of a guitarist's vocabulary, one a bar at real pitch, in F major.
 TimedEvents chords() {
     const std::vector<std::vector<uint8_t>> voicings = {
@@ -253,7 +277,8 @@ TEST(TimedFormats, BendsInTabAndJson) {
     const ReadTab tab = read_ascii_tab(text);
     EXPECT_EQ(tab.tracks.at(0).columns.size(), 3u);  // a bend is part of its note
 
-    const auto& notes = json(file_of(bends()))["tracks"].array[0]["notes"].array;
+    const JsonValue doc = json(file_of(bends()));
+    const auto& notes = doc["tracks"].array[0]["notes"].array;
     ASSERT_EQ(notes.size(), 3u);
     EXPECT_DOUBLE_EQ(notes[0]["bend"].number, 2.0);
     EXPECT_DOUBLE_EQ(notes[1]["bend"].number, 1.0);

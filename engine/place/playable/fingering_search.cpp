@@ -84,8 +84,11 @@ std::vector<NotePlacement> FingeringSearch::finger(const TrackNotes& track) {
         choices_ = std::make_unique_for_overwrite<uint8_t[]>(choices_needed);
         choices_room_ = choices_needed;
     }
+    pitches_.resize(atoms.size());
+    for (std::size_t i = 0; i < atoms.size(); ++i)
+        pitches_[i] = finder_.fold_into_range(atoms[i].note);
     group_columns(track, window, columns_);
-    PassageAnalysis passages(track.track, finder_, tuning_, positions_);
+    PassageAnalysis passages(track.track, pitches_, finder_, tuning_, positions_);
     passages.mark(columns_, track.division);
     closed_voicings_ = passages.plays_closed_voicings(columns_);
 
@@ -146,12 +149,11 @@ int FingeringSearch::prepare_column(uint32_t first, uint32_t count, int16_t* pit
     int n = 0;
     for (uint32_t i = 0; i < count; ++i) {
         NotePlacement& p = placed_[first + i];
-        const int16_t note = atoms[first + i].note;
-        const int16_t pitch = finder_.fold_into_range(note);
+        const int16_t pitch = pitches_[first + i];
         p.pitch = pitch;
         if (pitch < lowest || pitch > highest) {
             // A neck narrower than an octave leaves gaps no fold reaches.
-            p.why = note < lowest ? Unplaced::too_low : Unplaced::too_high;
+            p.why = atoms[first + i].note < lowest ? Unplaced::too_low : Unplaced::too_high;
             continue;
         }
         // More notes than strings: drop one (doubles first) to make room for this one.
@@ -187,17 +189,19 @@ template <bool kSingle>
 FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record, const Candidate& cand,
                                                  int notes, const Arrival* arrivals,
                                                  const HandState* states, int state_count) const {
+    if constexpr (kSingle) notes = 1;
     int32_t own = cand.cost;
     if (record.box >= 0)
         for (int k = 0; k < notes; ++k) {
             // An open bass string rings under a position (the thumb's) where the passage
-            // plays open strings at all; a treble one is fretted in the box.
+            // plays open strings at all; a treble one is fretted in the box. (Added up
+            // without branches: whether a note is in the box is anyone's guess.)
             const int string = cand.note_string[k];
             const int fret = cand.fret[string];
-            const bool open_bass =
-                fret == 0 && record.open_in_box && string >= tuning_.strings - limit::kBassStrings;
-            if ((fret < record.box && !open_bass) || fret > record.box + limit::kMaxSpan - 1)
-                own += cost::kOutOfBox;
+            const bool open_bass = (fret == 0) & record.open_in_box &
+                                   (string >= tuning_.strings - limit::kBassStrings);
+            own += cost::kOutOfBox *
+                   (((fret < record.box) & !open_bass) | (fret > record.box + limit::kMaxSpan - 1));
         }
     if (record.slide >= 0 && cand.note_string[0] != record.slide) own += cost::kOutOfBox;
     if (record.drone >= 0 && cand.fret[record.drone] != 0) own += cost::kOutOfBox;
@@ -228,7 +232,8 @@ FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record, con
     int hand_lo = cand.lowest_hand, hand_hi = cand.lo;
     if (record.box > 0) hand_lo = hand_hi = std::min(std::max(int{record.box}, hand_lo), hand_hi);
     const bool free_up = record.box <= 0 && cand.lo >= cost::kUpTheNeck && !record.closed_riff;
-    Step best{0, INT32_MAX, 0};
+    int best_from = 0, best_hand = 0;
+    int32_t best_cost = INT32_MAX;
     // Every state, in order (of equal ways the first wins): the states are few, and
     // weighing each costs less than a guess at which to skip.
     for (int j = 0; j < state_count; ++j) {
@@ -254,8 +259,8 @@ FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record, con
                                                : std::min(std::max(was, hand_lo), hand_hi);
         // The first positions are one: an open-position hand reaches frets 1 to 5
         // without a shift. A free hand travels nowhere.
-        const bool at_nut = hand <= cost::kOpenPosition && was <= cost::kOpenPosition;
-        const int travel = at_nut || was == 0 ? 0 : std::abs(hand - was);
+        const bool at_nut = (hand <= cost::kOpenPosition) & (was <= cost::kOpenPosition);
+        const int travel = at_nut | (was == 0) ? 0 : std::abs(hand - was);
         cost += (travel != 0 ? cost::kHandShift : 0) + cost::kHandShiftPerFret * travel;
         cost -= hand == was ? cost::kHeldNote * held : 0;
         if (hand >= cost::kUpTheNeck) cost += open_away;
@@ -283,9 +288,13 @@ FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record, con
                     cost += cost::kRootStepOffString;
             }
         }
-        if (cost < best.cost) best = Step{j, cost, static_cast<int8_t>(hand)};
+        // (Kept as three selections rather than a branch the data decides.)
+        const bool better = cost < best_cost;
+        best_from = better ? j : best_from;
+        best_hand = better ? hand : best_hand;
+        best_cost = better ? cost : best_cost;
     }
-    return best;
+    return Step{best_from, best_cost, static_cast<int8_t>(best_hand)};
 }
 
 void FingeringSearch::search_columns(const TrackNotes& track, uint32_t window, Beam& beam) {

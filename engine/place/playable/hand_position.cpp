@@ -4,8 +4,19 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "engine/place/playable/fingering_candidates.h"
 
 namespace fretloom {
+
+static_assert(kTopFretFromNut - limit::kMaxSpan + 2 <= HandPositionPlanner::kMostWindows,
+              "every window of the neck has a lane");
 
 namespace {
 
@@ -82,13 +93,75 @@ namespace {
 constexpr int kIndexBits = HandPositionPlanner::kIndexBits;
 constexpr int kIndexMask = HandPositionPlanner::kIndexMask;
 
-// dst[w] = the least of here[w] and there[w] + travel, for every lane: the buffers never
-// overlap `dst`, so the compiler takes the lanes a vector at a time.
-inline void step_lanes(const int16_t* __restrict here, const int16_t* __restrict there,
-                       int16_t* __restrict dst, int16_t travel) {
-    constexpr int kLanes = HandPositionPlanner::kMostWindows;
-    for (int w = 0; w < kLanes; ++w)
-        dst[w] = std::min(here[w], static_cast<int16_t>(there[w] + travel));
+// The lanes in four registers of eight (GCC's and Clang's vector types), so that the
+// steps below move them within registers: written to memory and read back a few lanes
+// along, every step would wait for its stores.
+using Vector = int16_t __attribute__((vector_size(16)));
+constexpr int kPerVector = 8;
+constexpr int kVectors = HandPositionPlanner::kMostWindows / kPerVector;
+struct Registers {
+    Vector v[kVectors];
+};
+
+Registers load(const int16_t* lanes) {
+    Registers r;
+    std::memcpy(r.v, lanes, sizeof r.v);
+    return r;
+}
+
+void store(const Registers& r, int16_t* lanes) { std::memcpy(lanes, r.v, sizeof r.v); }
+
+// Lane j of the result: lane j + kFrom of `a` and `b` side by side (as byte shifts
+// where the processor has them: the compiler takes a shuffle of lanes apart).
+template <int kFrom>
+Vector window_of(Vector a, Vector b) {
+#if defined(__SSE2__)
+    constexpr int bytes = 2 * kFrom;
+    return reinterpret_cast<Vector>(
+        _mm_or_si128(_mm_srli_si128(reinterpret_cast<__m128i>(a), bytes),
+                     _mm_slli_si128(reinterpret_cast<__m128i>(b), 16 - bytes)));
+#else
+    return [&]<int... kLane>(std::integer_sequence<int, kLane...>) {
+        return __builtin_shufflevector(a, b, (kFrom + kLane)...);
+    }
+    (std::make_integer_sequence<int, kPerVector>{});
+#endif
+}
+
+// Each lane w takes lane w - k (kUp) or w + k, `guard` past the ends.
+template <int k, bool kUp>
+Registers moved_by(const Registers& r, Vector guard) {
+    Registers out;
+    constexpr int whole = k / kPerVector, part = k % kPerVector;
+    for (int i = 0; i < kVectors; ++i) {
+        const int at = kUp ? i - whole : i + whole;
+        const Vector here = at >= 0 && at < kVectors ? r.v[at] : guard;
+        if constexpr (part == 0) {
+            out.v[i] = here;
+        } else if constexpr (kUp) {
+            const Vector before = at - 1 >= 0 && at - 1 < kVectors ? r.v[at - 1] : guard;
+            out.v[i] = window_of<kPerVector - part>(before, here);
+        } else {
+            const Vector after = at + 1 >= 0 && at + 1 < kVectors ? r.v[at + 1] : guard;
+            out.v[i] = window_of<part>(here, after);
+        }
+    }
+    return out;
+}
+
+// One step of k windows: each lane the least of its own and its neighbour's k away plus
+// `travel`, from below and from above.
+template <int k>
+void step(Registers& low, Registers& high, int16_t per_fret, Vector guard) {
+    const auto travel =
+        static_cast<int16_t>(std::min(per_fret * k, int{HandPositionPlanner::kCap}) << kIndexBits);
+    const Registers from_below = moved_by<k, true>(low, guard);
+    const Registers from_above = moved_by<k, false>(high, guard);
+    for (int i = 0; i < kVectors; ++i) {
+        const Vector b = from_below.v[i] + travel, a = from_above.v[i] + travel;
+        low.v[i] = b < low.v[i] ? b : low.v[i];
+        high.v[i] = a < high.v[i] ? a : high.v[i];
+    }
 }
 
 // Each lane's cost as a key of the way from below (`low`) and from above (`high`).
@@ -138,30 +211,28 @@ inline void rebase_lanes(const int16_t* __restrict next, int16_t* __restrict cos
 }  // namespace
 
 HandPositionPlanner::ShiftStep::ShiftStep() {
-    // A window past the ends never wins.
-    for (auto& stage : below) stage.fill(kGuard);
-    for (auto& stage : above) stage.fill(kGuard);
     for (int w = 0; w < kLanes; ++w) lane[w] = static_cast<int16_t>(w);
 }
 
 // Every lane at once: the cheapest way from below and from above in steps of 1, 2, 4, 8 and
-// 16 windows, each step from one stage into the next. Each lane's cost is scaled up to
-// hold, in its low bits, the window it came from (counted so that the nearer is the
-// smaller), so that the least of two keys is the cheaper way, and of equal ones the nearer.
+// 16 windows (a window past the ends never wins). Each lane's cost is scaled up to hold,
+// in its low bits, the window it came from (counted so that the nearer is the smaller), so
+// that the least of two keys is the cheaper way, and of equal ones the nearer.
 void HandPositionPlanner::ShiftStep::run(const Lanes& cost, Lanes& next, int16_t shift,
                                          int16_t per_fret) {
-    key_lanes(cost.data(), below[0].data() + kLanes, above[0].data() + kLanes);
-    for (int stage = 0, k = 1; stage < kStages; ++stage, k *= 2) {
-        const auto travel = static_cast<int16_t>(std::min(per_fret * k, int{kCap}) << kIndexBits);
-        const int16_t* const low = below[stage].data() + kLanes;
-        const int16_t* const high = above[stage].data() + kLanes;
-        int16_t* const low_next = below[stage + 1].data() + kLanes;
-        int16_t* const high_next = above[stage + 1].data() + kLanes;
-        step_lanes(low, low - k, low_next, travel);
-        step_lanes(high, high + k, high_next, travel);
-    }
-    choose_lanes(cost.data(), below[kStages].data() + kLanes, above[kStages].data() + kLanes,
-                 lane.data(), shift, next.data(), origin.data());
+    static_assert(kLanes == kVectors * kPerVector && kStages == 5);
+    key_lanes(cost.data(), below.data(), above.data());
+    Registers low = load(below.data()), high = load(above.data());
+    const Vector guard = Vector{} + kGuard;
+    step<1>(low, high, per_fret, guard);
+    step<2>(low, high, per_fret, guard);
+    step<4>(low, high, per_fret, guard);
+    step<8>(low, high, per_fret, guard);
+    step<16>(low, high, per_fret, guard);
+    store(low, below.data());
+    store(high, above.data());
+    choose_lanes(cost.data(), below.data(), above.data(), lane.data(), shift, next.data(),
+                 origin.data());
 }
 
 const HandPlan& HandPositionPlanner::plan(const std::vector<PositionColumn>& columns,

@@ -46,31 +46,32 @@ public:
     const HandPlan& plan(const std::vector<PositionColumn>& columns,
                          const std::vector<int16_t>& pitches, GuitarKind kind);
 
-    static constexpr int kMostWindows = 32;
+    // Room for every window of a neck to kTopFretFromNut (18): three registers of eight
+    // lanes (hand_position.cpp).
+    static constexpr int kMostWindows = 24;
     // A lane's cost beside its window's number in the low kIndexBits (hand_position.cpp).
     static constexpr int kIndexBits = 5;
     static constexpr int kIndexMask = (1 << kIndexBits) - 1;
+
+    static constexpr int16_t kCap = 511;  // costs are kept below it (see kIndexBits)
 
 private:
     static constexpr int kLanes = kMostWindows;
     using Lanes = std::array<int16_t, kLanes>;
     // Costs are kept below kCap, beside a window's number in kIndexBits within 16 bits; a
     // window past the neck's costs a note kNoWindow; kGuard is a way that never wins.
-    static constexpr int16_t kCap = 511;
     static constexpr int16_t kNoWindow = 2000;
     static constexpr int16_t kGuard = kCap << kIndexBits | kIndexMask;
 
     // One column's way into each window: stay, or shift from another at `shift` and
     // `per_fret` a window between, whichever is cheaper (the window itself on a tie, else
     // the nearer, below first): into `next`, and the window each comes from into
-    // `origin`. Its buffers keep guards of kLanes on each side.
+    // `origin`.
     struct ShiftStep {
         static constexpr int kStages = 5;  // steps of 1, 2, 4, 8 and 16 windows
         ShiftStep();
         void run(const Lanes& cost, Lanes& next, int16_t shift, int16_t per_fret);
-        using Stage = std::array<int16_t, 3 * kLanes>;
-        alignas(16) std::array<Stage, kStages + 1> below, above;
-        alignas(16) Lanes lane, origin{};
+        alignas(16) Lanes below, above, lane, origin{};
     };
 
     // What a note costs in each window: as a line's note, a chord's note, the root of a

@@ -1,0 +1,42 @@
+// XML elements written as they come, straight into the output: one element a line (not
+// indented: a million notes make a gigabyte of elements, and a third of it would be
+// blanks), texts and attribute values escaped. For the bulk of a score (a
+// million notes make a gigabyte of elements), where building a tree first costs ten times
+// the writing; texts from the file go through pugixml in the score's head.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/write/output.h"
+
+namespace fretloom {
+
+class XmlStream {
+public:
+    explicit XmlStream(ReportWriter& out) : out_(out) {}
+
+    // <name ...>: attributes may follow until the first child, text or close().
+    XmlStream& open(std::string_view name);
+    XmlStream& attribute(std::string_view name, std::string_view value);
+    XmlStream& attribute(std::string_view name, long long value);
+    // Ends the element opened last: "/>" when it holds nothing.
+    XmlStream& close();
+    // Ends the element opened last (which has no child) with `text` as its content.
+    XmlStream& close_with(std::string_view text);
+    // <name>text</name> and <name>number</name>, and the empty <name/>.
+    XmlStream& leaf(std::string_view name, std::string_view text);
+    XmlStream& leaf(std::string_view name, long long value);
+    XmlStream& empty(std::string_view name) { return open(name).close(); }
+
+private:
+    void end_start_tag();  // '>' after the open element's attributes, if still due
+    void escaped(std::string_view text, bool attribute);
+
+    ReportWriter& out_;
+    std::vector<std::string_view> open_;  // the names of the elements open (static texts)
+    bool tag_open_ = false;               // the last start tag awaits its '>'
+};
+
+}  // namespace fretloom
