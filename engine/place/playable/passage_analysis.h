@@ -43,9 +43,12 @@ void group_columns(const TrackNotes& track, uint32_t window, std::vector<ColumnR
 
 class PassageAnalysis {
 public:
-    PassageAnalysis(const track_node& track, CandidateFinder& finder, const Tuning& tuning,
-                    HandPositionPlanner& positions)
+    // `pitches`: each note of `track` moved by octaves into the neck's range
+    // (CandidateFinder::fold_into_range), worked out once for every pass over the notes.
+    PassageAnalysis(const track_node& track, const std::vector<int16_t>& pitches,
+                    CandidateFinder& finder, const Tuning& tuning, HandPositionPlanner& positions)
         : atoms_(track.atoms),
+          pitches_(pitches),
           program_(track.program),
           finder_(finder),
           tuning_(tuning),
@@ -64,6 +67,7 @@ private:
     void choose_hand_positions(std::vector<ColumnRecord>& columns) const;
 
     const std::vector<atom_node>& atoms_;
+    const std::vector<int16_t>& pitches_;
     const int16_t program_;
     CandidateFinder& finder_;
     const Tuning& tuning_;
