@@ -152,11 +152,11 @@ void AsciiWriter::advance_to(uint64_t target) {
     constexpr uint64_t kMostEmptyBars = 8;
     while (bar_ < target) {
         const Bar bar = time_->bar(bar_);
-        const uint64_t run = std::min(target, time_->meter().next_meter_bar(bar_)) - bar_;
-        const Bar last = run > 0 ? time_->bar(bar_ + run - 1) : bar;
+        uint64_t run = std::min(target, time_->meter().next_meter_bar(bar_)) - bar_;
         const bool held = held_to_ > bar.unit;
-        if (!drawn_.empty() || run <= kMostEmptyBars ||
-            (held && held_to_ < last.unit + last.units)) {
+        // A note held into the run: only the bars it fills go together.
+        if (held) run = std::min(run, time_->meter().bar_at_unit(held_to_) - bar_);
+        if (!drawn_.empty() || run <= kMostEmptyBars) {
             finish_bar();
             continue;
         }

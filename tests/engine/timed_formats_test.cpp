@@ -191,6 +191,15 @@ TEST(TimedFormats, ALongSilenceIsOneBarOfTheStaff) {
     ASSERT_EQ(t.bars.size(), 6u) << text;
     EXPECT_EQ(t.bars[3].columns + t.bars[4].columns, 0u);
 
+    // A note held through forty bars: one bar of the staff stands for those it fills.
+    TimedEvents held;
+    held.note(0, 4 * kQ * 40 + kQ, 60).note(4 * kQ * 41, kQ, 62);
+    RunSettings s;
+    s.rhythm = true;
+    const std::string held_text = ascii(file_of(held), s);
+    EXPECT_NE(held_text.find("39 bars"), std::string::npos) << held_text;
+    EXPECT_LT(held_text.size(), 3000u);
+
     TimedEvents hostile;
     hostile.meter(0, 1, 6).note(0, 1, 60).note(0x0FFFFFFF, 5, 62);
     const Bytes file = MidiBuilder().header(0, 1, 96).track(hostile.track()).bytes();
