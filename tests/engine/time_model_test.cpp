@@ -71,12 +71,7 @@ TEST(TimeModel, WaltzBarsFollowTheTimeSignature) {
 
 TEST(TimeModel, ChangingMetersAndAnEmptyBar) {
     // 4/4, then 3/4 from bar 2, 4/4 again from bar 3; bar 4 holds nothing, bar 5 a whole note.
-    TimedEvents e;
-    e.meter(0, 4, 2).meter(4 * kQ, 3, 2).meter(7 * kQ, 4, 2);
-    e.note(0, 4 * kQ, 60)
-        .note(4 * kQ, 3 * kQ, 62)
-        .note(7 * kQ, 4 * kQ, 64)
-        .note(15 * kQ, 4 * kQ, 65);
+    const TimedEvents e = changing_meters();
     Timed t(e.track());
     EXPECT_EQ(t.meters(), (std::vector<std::string>{"4/4", "3/4", "4/4", "4/4", "4/4"}));
     EXPECT_EQ(t.onsets(), (std::vector<std::string>{"1:0/1", "2:0/1", "3:0/1", "5:0/1"}));

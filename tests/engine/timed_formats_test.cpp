@@ -79,17 +79,6 @@ TEST(TimedFormats, AWaltzHasBarsOfThreeQuarters) {
     EXPECT_NEAR(notes[7]["end_time"].number, (11 * kQ + kQ - 8) * 0.4 / kQ, 1e-6);
 }
 
-TimedEvents changing_meters() {
-    // 4/4, 3/4, 4/4, then a bar of silence and a last bar.
-    TimedEvents e;
-    e.meter(0, 4, 2).meter(4 * kQ, 3, 2).meter(7 * kQ, 4, 2);
-    e.note(0, 4 * kQ, 52)
-        .note(4 * kQ, 3 * kQ, 55)
-        .note(7 * kQ, 4 * kQ, 57)
-        .note(15 * kQ, 4 * kQ, 59);
-    return e;
-}
-
 TEST(TimedFormats, ChangingMetersAndAnEmptyBar) {
     RunSettings s;
     s.rhythm = true;
