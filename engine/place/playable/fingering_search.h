@@ -65,7 +65,6 @@ private:
     HandPositionPlanner positions_;      // kept from track to track: its tables and buffers
     const track_node* track_ = nullptr;  // the track being searched
     std::vector<NotePlacement> placed_;  // per note of it
-    std::vector<int16_t> pitches_;       // per note of it: in the neck's range
     std::vector<ColumnRecord> columns_;  // its columns
     // Per column: its candidates, as trace_back reads them; room for a track's most, not
     // initialised (finger writes what is read).
