@@ -79,7 +79,7 @@ struct PartSetup {
 };
 
 struct Measure {
-    uint32_t number = 1;
+    uint64_t number = 1;
     uint64_t length = 0;  // in divisions
     bool show_meter = false;
     TimeSignature meter;

@@ -256,7 +256,7 @@ void lay_out_part(std::vector<PartNote>& notes, const std::vector<TimedMark>& ma
     for (uint64_t b = 0; b < bar_count; ++b) {
         const PartBar bar = bar_at(b);
         m.clear_music();
-        m.number = static_cast<uint32_t>(b + 1);
+        m.number = bar.number ? bar.number : b + 1;
         m.length = bar.length * divisions_per_unit;
         m.setup = b == 0 ? &setup : nullptr;
         m.show_meter = b == 0 || !(bar.meter == previous.meter);

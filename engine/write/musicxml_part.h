@@ -27,6 +27,7 @@ struct PartBar {
     Units length = 0;
     TimeSignature meter;
     KeySignature key;
+    uint64_t number = 0;  // counted from 1; 0: its place in the part
 };
 
 // A mark at a written position (its place in the measure is the layout's to find).

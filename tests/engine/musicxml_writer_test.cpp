@@ -265,6 +265,19 @@ TEST(XmlStream, ElementsAndEscapes) {
     EXPECT_TRUE(doc.load_string(sink.text.c_str()));
 }
 
+// A silence of thousands of bars (a gap in a hostile file) is one measure, and a note held
+// for thousands rings for 64 whole notes at most, so the score stays small; the notes
+// after the gap keep their bars' numbers.
+TEST(MusicXmlWriter, ALongSilenceIsOneMeasure) {
+    TimedEvents t;
+    t.note(0, q, 64).note(10000 * 4 * q, q, 67).note(10001 * 4 * q, 100000 * 4 * q, 69);
+    const auto score = export_of(file_of(TimedEvents(), "Gap", t));
+    const pugi::xml_node part = score->part();
+    EXPECT_LT(count(part, "measure"), 2 + 1 + 64 + 2);
+    EXPECT_EQ(count(part, "measure[@number='10001']/note[staff='2' and pitch]"), 1);
+    EXPECT_EQ(count(part, "measure[@number='10002']/note[staff='2' and pitch]"), 1);
+}
+
 // Files with nothing to write still make a valid score: one part, one measure.
 TEST(MusicXmlWriter, NoTrackOrNoNote) {
     for (const Bytes& midi :
