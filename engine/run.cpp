@@ -257,8 +257,14 @@ int16_t Run::report_phase() {
     std::unique_ptr<TimeModel> time;
     if (s.format != OutputFormat::report) {
         std::vector<const track_node*> timed;
-        for (const TrackBlock& block : selection.blocks) timed.push_back(block.track);
-        time = std::make_unique<TimeModel>(timing_events(db_, input_.division), timed);
+        std::vector<uint32_t> strums;
+        for (const TrackBlock& block : selection.blocks) {
+            timed.push_back(block.track);
+            strums.push_back(block.track ? strategy->column_window(TrackNotes{
+                                               *block.track, input_.division, db_.tempo_map})
+                                         : 0);
+        }
+        time = std::make_unique<TimeModel>(timing_events(db_, input_.division), timed, strums);
     }
     writer->begin_file(FileInfo{midi_filename_, input_.midi_type, input_.num_tracks,
                                 input_.division, db_.tempo_map, strategy->tuning(), s.fingering,

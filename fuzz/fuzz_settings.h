@@ -61,6 +61,8 @@ inline Choice settings_from(const uint8_t* data, std::size_t size) {
     static constexpr OutputFormat kFormats[4] = {OutputFormat::report, OutputFormat::ascii,
                                                  OutputFormat::json, OutputFormat::musicxml};
     s.format = kFormats[(b[4] >> 1) & 3];
+    // ASCII tab's line of note values shares the bit of the threads, which it never needs.
+    s.rhythm = s.format == OutputFormat::ascii && (b[1] >> 5) == 1;
     s.no_drums = (b[4] >> 3) & 1;
     s.split_channels = (b[4] >> 4) & 1;
     s.capo = (b[4] >> 5) & 1 ? 2 : 0;
@@ -82,9 +84,9 @@ inline std::array<uint8_t, kSettingsBytes> settings_bytes(Program program, const
                                 (s.show_special & 1) << 7);
     b[1] = static_cast<uint8_t>((s.show_chord & 1) | (window ? 2 : 0) | (s.wait_line & 1) << 2 |
                                 (s.tuning & 3) << 3 |
-                                (s.version       ? 0xE0
-                                 : s.threads > 1 ? 0x20
-                                                 : 0));
+                                (s.version                   ? 0xE0
+                                 : s.threads > 1 || s.rhythm ? 0x20
+                                                             : 0));
     b[2] = static_cast<uint8_t>(static_cast<int8_t>(s.transpose));
     b[3] = static_cast<uint8_t>(window ? s.tab_line_count - 1 : s.tab_line_count - 10);
     const int format = s.format == OutputFormat::ascii      ? 1

@@ -59,6 +59,13 @@ BeatGrid::BeatGrid(const Meter& meter, const std::vector<double>& onsets) : mete
         chosen_.emplace_back(beat.start, best);
         i = j;
     }
+    // (Onsets out of order, where a track's clock wrapped, leave beats out of order: the
+    // first choice for a beat counts.)
+    std::stable_sort(chosen_.begin(), chosen_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    chosen_.erase(std::unique(chosen_.begin(), chosen_.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  chosen_.end());
 }
 
 int BeatGrid::divisions(Units beat_start) const {

@@ -90,7 +90,8 @@ TimingEvents timing_events(const MusicDb& db, uint32_t division) {
                         &db.key_signatures, &db.wheel,     &db.bend_ranges};
 }
 
-TimeModel::TimeModel(const TimingEvents& events, const std::vector<const track_node*>& tracks)
+TimeModel::TimeModel(const TimingEvents& events, const std::vector<const track_node*>& tracks,
+                     const std::vector<uint32_t>& strum_windows)
     : tempo_(events.tempo ? events.tempo : &kNoTempo),
       file_division_(events.division),
       meter_(or_empty(events.time_signatures, kNoMeter), ticks_per_quarter(events.division)) {
@@ -105,10 +106,11 @@ TimeModel::TimeModel(const TimingEvents& events, const std::vector<const track_n
     }
     const BendFinder bends(or_empty(events.wheel, kNoWheel),
                            or_empty(events.bend_ranges, kNoRanges));
-    for (const track_node* track : tracks) {
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        const track_node* track = tracks[t];
         if (!track || index_.count(track)) continue;
         index_.emplace(track, tracks_.size());
-        tracks_.push_back(time_track(*track));
+        tracks_.push_back(time_track(*track, t < strum_windows.size() ? strum_windows[t] : 0));
         TrackTime& time = tracks_.back();
         const std::vector<PlayedNote> played = played_notes(*track);
         for (std::size_t i = 0; i < played.size(); ++i) {
@@ -126,12 +128,17 @@ TimeModel::TimeModel(const TimingEvents& events, const std::vector<const track_n
         for (WrittenNote& n : time.notes) n.bar = meter_.bar_at_unit(n.start);
 }
 
-TrackTime TimeModel::time_track(const track_node& track) const {
+TrackTime TimeModel::time_track(const track_node& track, uint32_t strum_window) const {
     const std::vector<PlayedNote> played = played_notes(track);
     TrackTime time;
     time.notes.resize(played.size());
     std::vector<double> onsets(played.size());
-    for (std::size_t i = 0; i < played.size(); ++i) onsets[i] = meter_.units_at(played[i].tick);
+    uint32_t strum = 0;  // the tick of the strum's first note
+    for (std::size_t i = 0; i < played.size(); ++i) {
+        if (i == 0 || played[i].tick - strum > strum_window || played[i].tick < strum)
+            strum = played[i].tick;
+        onsets[i] = meter_.units_at(strum);
+    }
     const BeatGrid grid(meter_, onsets);
     for (std::size_t i = 0; i < played.size(); ++i) {
         WrittenNote& n = time.notes[i];
@@ -152,12 +159,13 @@ TrackTime TimeModel::time_track(const track_node& track) const {
     }
     for (std::size_t m = 0; m < time.moments.size(); ++m) {
         Moment& moment = time.moments[m];
-        const bool last = m + 1 == time.moments.size();
+        // The next onset; after the last (or where a track's clock wrapped around 32 bits
+        // and the next comes earlier), the end of the bar stands for it.
+        const bool last = m + 1 == time.moments.size() || time.moments[m + 1].start <= moment.start;
         Units longest = 0;
         for (uint32_t i = moment.first; i < moment.first + moment.count; ++i) {
             WrittenNote& n = time.notes[i];
             const double end = meter_.units_at(n.tick + n.duration);
-            // After the last onset, the end of its bar stands for the next.
             Units next = last ? 0 : time.moments[m + 1].start;
             if (last) {
                 const Bar bar = meter_.bar(meter_.bar_at_unit(n.start));

@@ -66,7 +66,10 @@ class TimeModel {
 public:
     // Times the given tracks; the bars cover every note of them (written and as played) and
     // each track's end. A track may be given more than once, or null (skipped).
-    TimeModel(const TimingEvents& events, const std::vector<const track_node*>& tracks);
+    // `strum_windows`, where given, holds per track the ticks within which notes after a
+    // first are one strum, written at the first's onset (as the run's columns group them).
+    TimeModel(const TimingEvents& events, const std::vector<const track_node*>& tracks,
+              const std::vector<uint32_t>& strum_windows = {});
 
     const Meter& meter() const { return meter_; }
     uint64_t bar_count() const { return meter_.bar_count(); }
@@ -86,7 +89,7 @@ public:
     KeySignatureEvent key_at(uint32_t tick) const;
 
 private:
-    TrackTime time_track(const track_node& track) const;
+    TrackTime time_track(const track_node& track, uint32_t strum_window) const;
     const TempoMap* tempo_;
     uint32_t file_division_;
     Meter meter_;

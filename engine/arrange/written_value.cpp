@@ -37,6 +37,11 @@ std::vector<Units> tied_values(Units length) {
     // A length on the straight grid (a multiple of a 64th) is written with plain and dotted
     // values; any other with a triplet's first, the largest that fits.
     std::vector<Units> pieces;
+    // Whole notes and longer: one whole at a time, until a dotted whole or less is left.
+    while (length > kUnitsPerWhole * 3 / 2) {
+        pieces.push_back(kUnitsPerWhole);
+        length -= kUnitsPerWhole;
+    }
     while (length > 0) {
         Units take = 0;
         const bool straight = length % 3 == 0;
@@ -49,8 +54,6 @@ std::vector<Units> tied_values(Units length) {
             }
         }
         if (take == 0) take = length;
-        // Whole notes and longer: one whole at a time.
-        if (length > kUnitsPerWhole * 3 / 2 && take > kUnitsPerWhole) take = kUnitsPerWhole;
         pieces.push_back(take);
         length -= take;
     }

@@ -66,7 +66,15 @@ namespace fretloom {
 
 std::string rhythm_text(Units length) {
     std::string text;
-    for (Units piece : tied_values(length)) {
+    std::vector<Units> pieces = tied_values(length);
+    // Many whole notes tied are counted: "12w".
+    std::size_t wholes = 0;
+    while (wholes < pieces.size() && pieces[wholes] == kUnitsPerWhole) ++wholes;
+    if (wholes > 4) {
+        text = std::to_string(wholes) + "w";
+        pieces.erase(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(wholes));
+    }
+    for (Units piece : pieces) {
         if (!text.empty()) text += '~';
         const std::optional<NoteSymbol> symbol = note_symbol(piece);
         if (!symbol) {

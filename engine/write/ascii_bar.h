@@ -42,7 +42,8 @@ namespace fretloom {
 
 // A length as rhythm notation writes it under tab: w h q e s t x for a whole note down to
 // a 64th, "." after a dotted value, "3" after a triplet's ("e3": an eighth of a triplet),
-// and the tied values of any other length joined by "~" ("q~s").
+// and the tied values of any other length joined by "~" ("q~s"; more than four whole notes
+// counted: "12w~h").
 std::string rhythm_text(Units length);
 
 }  // namespace fretloom

@@ -104,8 +104,11 @@ void AsciiWriter::column(const Column& column, const atom_node* atoms, const Pla
     const Bar bar = time_->bar(bar_);
     const Moment& moment = track_->moments[track_->moment_of[column.first]];
 
+    // (A track whose clock wrapped around 32 bits goes back in time: such a note is drawn
+    // at the start of the bar under construction.)
+    const Units start = std::max(first.start, bar.unit);
     DrawnColumn drawn;
-    drawn.position = first.start - bar.unit;
+    drawn.position = start - bar.unit;
     drawn.frets.assign(names_.size(), {});
     bool shown = false;
     for (uint32_t k = 0; k < column.count && k < placed.notes.size(); ++k) {
@@ -120,8 +123,8 @@ void AsciiWriter::column(const Column& column, const atom_node* atoms, const Pla
     }
     if (!shown) return;  // nothing of it is on the staff
     if (show_chord_) drawn.above = chord_of(tuning_, placed, time_->key_at(column.tick));
-    const Units end = moment.start + moment.length;
-    drawn.below = rhythm_text(std::min(end, bar.unit + bar.units) - moment.start);
+    const Units end = std::max(moment.start + moment.length, start);
+    if (show_rhythm_) drawn.below = rhythm_text(std::min(end, bar.unit + bar.units) - start);
     sounding_to_ = std::max(sounding_to_, end);
     // Columns written at one place (a strum spread over a grid point) are drawn as one.
     if (!drawn_.empty() && drawn_.back().position == drawn.position) {
@@ -144,18 +147,28 @@ void AsciiWriter::end_track() {
 }
 
 void AsciiWriter::advance_to(uint64_t target) {
-    // More empty bars in a row than this are one bar of the staff ("12 bars" above it).
+    // More bars in a row than this where no note starts are one bar of the staff ("12
+    // bars" above it; "~" under it where a note is held through them all).
     constexpr uint64_t kMostEmptyBars = 8;
     while (bar_ < target) {
         const Bar bar = time_->bar(bar_);
-        const uint64_t run = std::min(target, time_->meter().next_meter_bar(bar_)) - bar_;
-        if (!drawn_.empty() || held_to_ > bar.unit || run <= kMostEmptyBars) {
+        uint64_t run = std::min(target, time_->meter().next_meter_bar(bar_)) - bar_;
+        const bool held = held_to_ > bar.unit;
+        // A note held into the run: only the bars it fills go together.
+        if (held) run = std::min(run, time_->meter().bar_at_unit(held_to_) - bar_);
+        if (!drawn_.empty() || run <= kMostEmptyBars) {
             finish_bar();
             continue;
         }
         std::string lead = bar.new_meter && bar.index > 0 ? meter_text(bar) + " " : std::string();
         lead += std::to_string(run) + " bars";
-        append(draw_bar(bar.units, {}, names_.size(), lead, true, show_rhythm_));
+        std::vector<DrawnColumn> through;
+        if (held) {
+            through.emplace_back();
+            through.back().frets.assign(names_.size(), {});
+            through.back().below = "~";
+        }
+        append(draw_bar(bar.units, through, names_.size(), lead, true, show_rhythm_));
         bar_ += run;
     }
 }
@@ -166,7 +179,8 @@ void AsciiWriter::finish_bar() {
     if (held_to_ > bar.unit && (drawn_.empty() || drawn_.front().position != 0)) {
         DrawnColumn held;
         held.frets.assign(names_.size(), {});
-        held.below = "~" + rhythm_text(std::min(held_to_, bar.unit + bar.units) - bar.unit);
+        if (show_rhythm_)
+            held.below = "~" + rhythm_text(std::min(held_to_, bar.unit + bar.units) - bar.unit);
         drawn_.insert(drawn_.begin(), std::move(held));
     }
     const std::string lead = bar.new_meter && bar.index > 0 ? meter_text(bar) : std::string();

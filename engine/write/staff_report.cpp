@@ -15,8 +15,8 @@ void StaffReport::begin_file(const FileInfo& file) {
     highest_note_ = file.highest_note;
     list_unplaced_ = file.fingering != Fingering::classic;
     const RunSettings& s = ctx_.settings;
-    draw_placements_ =
-        file.fingering == Fingering::classic && !s.show_channel && !s.show_special && !s.show_chord;
+    draw_placements_ = file.fingering == Fingering::classic;
+    keep_cells_ = s.show_channel || s.show_special || s.show_chord;
     chords_.emplace(ctx_.program, note_vect_);
     staff_.emplace(ctx_, *chords_);
     lines_ = StaffLines(ctx_.settings.tab_line_count, file.division);
@@ -106,10 +106,14 @@ inline void StaffReport::print_column(const Column& column, const atom_node* ato
     // after it, the line the column itself completes, then its other notes.
     if (debug) trace_note(notes[0], step.clock_before);
     if (step.bar_cell >= 0 && step.bar_cell < width) {
-        if (draw_placements_)
+        if (draw_placements_) {
             staff_->put_bar(step.bar_cell);
-        else
+            if (keep_cells_)
+                line_[static_cast<std::size_t>(step.bar_cell)] =
+                    label_column(kBar, notes[0].special);
+        } else {
             put(step.bar_cell, label_column(kBar, notes[0].special));
+        }
     }
     if (step.line_break == LineBreak::after_bar) eject(width);
     if (debug) trace_clock(step.clock_after);
@@ -120,10 +124,13 @@ inline void StaffReport::print_column(const Column& column, const atom_node* ato
             trace_clock(step.clock_after);
         }
     }
-    if (draw_placements_ && placed.mark == Unplaced::none)
+    if (draw_placements_ && placed.mark == Unplaced::none) {
         staff_->put_frets(step.cell, placed.notes.data(), placed.notes.size());
-    else
+        if (keep_cells_)
+            line_[static_cast<std::size_t>(step.cell)] = column_cells(placed, notes, column.count);
+    } else {
         put(step.cell, column_cells(placed, notes, column.count));
+    }
     if (list_unplaced_)
         for (const NotePlacement& n : placed.notes)
             if (n.why != Unplaced::none) unshown_.push_back({column.bar, n.pitch, n.why});

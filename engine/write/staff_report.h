@@ -57,10 +57,11 @@ private:
     // After each track, a block lists the notes its staff does not show (any fingering but
     // the classic one, which shows a mark in their place).
     bool list_unplaced_ = false;
-    // The classic placement's frets (0 to 21, on the six strings) with no row under the
-    // staff that reads the cells: a column of notes, and a bar, is drawn straight onto the
-    // staff, without its cells (which nothing reads then).
+    // The classic placement's frets (0 to 21, on the six strings): a column of notes, and a
+    // bar, is drawn straight onto the staff; its cells are kept only for the rows under
+    // the staff that read them (channel, special, chord).
     bool draw_placements_ = false;
+    bool keep_cells_ = false;
     std::optional<CellChords> chords_;
     std::optional<Staff> staff_;
     StaffLines lines_;

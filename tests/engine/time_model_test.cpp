@@ -71,12 +71,7 @@ TEST(TimeModel, WaltzBarsFollowTheTimeSignature) {
 
 TEST(TimeModel, ChangingMetersAndAnEmptyBar) {
     // 4/4, then 3/4 from bar 2, 4/4 again from bar 3; bar 4 holds nothing, bar 5 a whole note.
-    TimedEvents e;
-    e.meter(0, 4, 2).meter(4 * kQ, 3, 2).meter(7 * kQ, 4, 2);
-    e.note(0, 4 * kQ, 60)
-        .note(4 * kQ, 3 * kQ, 62)
-        .note(7 * kQ, 4 * kQ, 64)
-        .note(15 * kQ, 4 * kQ, 65);
+    const TimedEvents e = changing_meters();
     Timed t(e.track());
     EXPECT_EQ(t.meters(), (std::vector<std::string>{"4/4", "3/4", "4/4", "4/4", "4/4"}));
     EXPECT_EQ(t.onsets(), (std::vector<std::string>{"1:0/1", "2:0/1", "3:0/1", "5:0/1"}));
@@ -147,6 +142,29 @@ TEST(TimeModel, ChordNotesShareAMomentAndALongNoteRingsOverAMelody) {
     EXPECT_EQ(value_fraction(t.track().moments[1].length), "1/8");
     EXPECT_EQ(t.values()[3], "1/8");
     EXPECT_EQ(t.values()[4], "1/1");  // the bass keeps its own length
+}
+
+TEST(TimeModel, AStrumIsWrittenAtItsFirstNote) {
+    // Four strums of a quarter each, the strings 6 ticks apart (a strum window of 20).
+    TimedEvents e;
+    for (uint32_t beat = 0; beat < 4; ++beat)
+        for (uint32_t s = 0; s < 4; ++s)
+            e.note(beat * kQ + 2 + s * 6, kQ - 20, static_cast<uint8_t>(48 + 4 * s));
+    Reader r(MidiBuilder().header(0, 1, kQ).track(e.track()).bytes());
+    r.db.keep_durations(true);
+    r.read_all();
+    const track_node& track = r.tracks().at(0);
+    const TimeModel strummed(timing_events(r.db, kQ), {&track}, {20});
+    const TrackTime& t = *strummed.track(&track);
+    ASSERT_EQ(t.moments.size(), 4u);
+    for (const Moment& m : t.moments) {
+        EXPECT_EQ(m.count, 4u);
+        EXPECT_EQ(value_fraction(m.length), "1/4");
+        EXPECT_EQ(m.start % kUnitsPerQuarter, 0u);
+    }
+    // Without the window each string has an onset of its own.
+    const TimeModel apart(timing_events(r.db, kQ), {&track});
+    EXPECT_GT(apart.track(&track)->moments.size(), 4u);
 }
 
 TEST(TimeModel, AShortNoteBeforeARestKeepsItsLength) {

@@ -79,17 +79,6 @@ TEST(TimedFormats, AWaltzHasBarsOfThreeQuarters) {
     EXPECT_NEAR(notes[7]["end_time"].number, (11 * kQ + kQ - 8) * 0.4 / kQ, 1e-6);
 }
 
-TimedEvents changing_meters() {
-    // 4/4, 3/4, 4/4, then a bar of silence and a last bar.
-    TimedEvents e;
-    e.meter(0, 4, 2).meter(4 * kQ, 3, 2).meter(7 * kQ, 4, 2);
-    e.note(0, 4 * kQ, 52)
-        .note(4 * kQ, 3 * kQ, 55)
-        .note(7 * kQ, 4 * kQ, 57)
-        .note(15 * kQ, 4 * kQ, 59);
-    return e;
-}
-
 TEST(TimedFormats, ChangingMetersAndAnEmptyBar) {
     RunSettings s;
     s.rhythm = true;
@@ -191,10 +180,43 @@ TEST(TimedFormats, ALongSilenceIsOneBarOfTheStaff) {
     ASSERT_EQ(t.bars.size(), 6u) << text;
     EXPECT_EQ(t.bars[3].columns + t.bars[4].columns, 0u);
 
+    // A note held through forty bars: one bar of the staff stands for those it fills.
+    TimedEvents held;
+    held.note(0, 4 * kQ * 40 + kQ, 60).note(4 * kQ * 41, kQ, 62);
+    RunSettings s;
+    s.rhythm = true;
+    const std::string held_text = ascii(file_of(held), s);
+    EXPECT_NE(held_text.find("39 bars"), std::string::npos) << held_text;
+    EXPECT_LT(held_text.size(), 3000u);
+
     TimedEvents hostile;
     hostile.meter(0, 1, 6).note(0, 1, 60).note(0x0FFFFFFF, 5, 62);
     const Bytes file = MidiBuilder().header(0, 1, 96).track(hostile.track()).bytes();
     EXPECT_LT(ascii(file).size(), 10000u);
+}
+
+// A track longer than 2^32 ticks: its clock wraps, and later notes come earlier. JSON
+// still writes every note, ASCII tab draws those that go back in time at the bar it is
+// on, both in bounded time and size (the fuzzer found a run that took a note's length as
+// the wrapped difference).
+TEST(TimedFormats, ATrackWhoseClockWrapsStaysBounded) {
+    Bytes events;
+    for (int i = 0; i < 20; ++i) {
+        const Bytes on = note_on(0x0FFFFFFF, static_cast<uint8_t>(60 + i % 5));
+        const Bytes off = cat({vlq(30), {0x80, static_cast<uint8_t>(60 + i % 5), 0}});
+        events.insert(events.end(), on.begin(), on.end());
+        events.insert(events.end(), off.begin(), off.end());
+    }
+    const Bytes end = end_of_track();
+    events.insert(events.end(), end.begin(), end.end());
+    const Bytes file = MidiBuilder().header(0, 1, 96).track(events).bytes();
+    RunSettings s;
+    s.rhythm = true;
+    s.show_chord = 1;
+    const std::string text = ascii(file, s);
+    EXPECT_LT(text.size(), 200000u);
+    EXPECT_GE(read_ascii_tab(text).tracks.at(0).columns.size(), 10u);
+    EXPECT_EQ(json(file)["tracks"].array.at(0)["notes"].array.size(), 20u);
 }
 
 // The chords of a guitarist's vocabulary, one a bar at real pitch, in F major.
@@ -253,7 +275,8 @@ TEST(TimedFormats, BendsInTabAndJson) {
     const ReadTab tab = read_ascii_tab(text);
     EXPECT_EQ(tab.tracks.at(0).columns.size(), 3u);  // a bend is part of its note
 
-    const auto& notes = json(file_of(bends()))["tracks"].array[0]["notes"].array;
+    const JsonValue doc = json(file_of(bends()));
+    const auto& notes = doc["tracks"].array[0]["notes"].array;
     ASSERT_EQ(notes.size(), 3u);
     EXPECT_DOUBLE_EQ(notes[0]["bend"].number, 2.0);
     EXPECT_DOUBLE_EQ(notes[1]["bend"].number, 1.0);

@@ -102,4 +102,14 @@ private:
     std::vector<Event> events_;
 };
 
+// At 96 ticks a quarter: 4/4, then 3/4 from bar 2 and 4/4 again from bar 3, holding a
+// whole note, a dotted half and a whole note; then a bar of silence and a last whole note.
+inline TimedEvents changing_meters() {
+    constexpr uint32_t q = 96;
+    TimedEvents e;
+    e.meter(0, 4, 2).meter(4 * q, 3, 2).meter(7 * q, 4, 2);
+    e.note(0, 4 * q, 52).note(4 * q, 3 * q, 55).note(7 * q, 4 * q, 57).note(15 * q, 4 * q, 59);
+    return e;
+}
+
 }  // namespace fretloom::test

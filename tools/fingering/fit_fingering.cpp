@@ -42,7 +42,7 @@ constexpr Parameter kParameters[] = {
     {"open_electric_chord", &cost::PositionCosts::open_electric_chord},
     {"from_home_acoustic_line", &cost::PositionCosts::from_home_acoustic_line, 1},
     {"from_home_acoustic_chord", &cost::PositionCosts::from_home_acoustic_chord},
-    {"from_home_electric", &cost::PositionCosts::from_home_electric},
+    {"from_home_electric_line", &cost::PositionCosts::from_home_electric_line},
     {"home_electric", &cost::PositionCosts::home_electric},
     {"outer_string_jazz", &cost::PositionCosts::outer_string_jazz},
     {"high_root", &cost::PositionCosts::high_root},

@@ -74,11 +74,13 @@ struct PositionCosts {
     int32_t open_acoustic_chord = 0;
     int32_t open_electric_line = 6;
     int32_t open_electric_chord = 0;
-    // Per note and fret the window lies from the instrument's home position.
+    // Per note and fret the window lies from home: an acoustic guitar's line and any
+    // guitar's chords from home_acoustic, an electric or jazz guitar's line from
+    // home_electric (the lowest fret of the window).
     int32_t from_home_acoustic_line = 1;
     int32_t from_home_acoustic_chord = 1;
-    int32_t from_home_electric = 1;
-    int32_t home_acoustic = 1;  // the window's lowest fret
+    int32_t from_home_electric_line = 1;
+    int32_t home_acoustic = 1;
     int32_t home_electric = 4;
     // A jazz guitar's melody note on the highest or lowest string.
     int32_t outer_string_jazz = 4;

@@ -84,8 +84,12 @@ std::vector<NotePlacement> FingeringSearch::finger(const TrackNotes& track) {
         choices_ = std::make_unique_for_overwrite<uint8_t[]>(choices_needed);
         choices_room_ = choices_needed;
     }
+    // Each note's pitch in the neck's range, once for the search and every pass over the
+    // notes (in the placements, which the search then completes: no room of its own).
+    for (std::size_t i = 0; i < atoms.size(); ++i)
+        placed_[i].pitch = finder_.fold_into_range(atoms[i].note);
     group_columns(track, window, columns_);
-    PassageAnalysis passages(track.track, finder_, tuning_, positions_);
+    PassageAnalysis passages(track.track, placed_, finder_, tuning_, positions_);
     passages.mark(columns_, track.division);
     closed_voicings_ = passages.plays_closed_voicings(columns_);
 
@@ -146,12 +150,10 @@ int FingeringSearch::prepare_column(uint32_t first, uint32_t count, int16_t* pit
     int n = 0;
     for (uint32_t i = 0; i < count; ++i) {
         NotePlacement& p = placed_[first + i];
-        const int16_t note = atoms[first + i].note;
-        const int16_t pitch = finder_.fold_into_range(note);
-        p.pitch = pitch;
+        const int16_t pitch = p.pitch;  // in the neck's range (finger)
         if (pitch < lowest || pitch > highest) {
             // A neck narrower than an octave leaves gaps no fold reaches.
-            p.why = note < lowest ? Unplaced::too_low : Unplaced::too_high;
+            p.why = atoms[first + i].note < lowest ? Unplaced::too_low : Unplaced::too_high;
             continue;
         }
         // More notes than strings: drop one (doubles first) to make room for this one.

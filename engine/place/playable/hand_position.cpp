@@ -11,7 +11,12 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/place/playable/fingering_candidates.h"
+
 namespace fretloom {
+
+static_assert(kTopFretFromNut - limit::kMaxSpan + 2 <= HandPositionPlanner::kMostWindows,
+              "every window of the neck has a lane");
 
 namespace {
 
@@ -56,8 +61,11 @@ int32_t HandPositionPlanner::note_cost(int16_t pitch, int window, Role role,
         if (role == kBass && window > 1 && fret > window + 1) cost += c.root_above_index;
         best = std::min(best, cost);
     }
-    const int home = acoustic ? c.home_acoustic : c.home_electric;
-    const int32_t per_fret = !acoustic       ? c.from_home_electric
+    // An electric guitar's lines live up the neck; its chords, as any guitar's, at the nut
+    // unless their notes say otherwise.
+    const bool up_the_neck = !acoustic && role == kLine;
+    const int home = up_the_neck ? c.home_electric : c.home_acoustic;
+    const int32_t per_fret = up_the_neck     ? c.from_home_electric_line
                              : role == kLine ? c.from_home_acoustic_line
                                              : c.from_home_acoustic_chord;
     return best + per_fret * std::abs(window - home);
@@ -271,15 +279,14 @@ const HandPlan& HandPositionPlanner::plan(const std::vector<PositionColumn>& col
         uint8_t* from = from_.get() + c * static_cast<std::size_t>(windows);
         for (int w = 0; w < windows; ++w) from[w] = static_cast<uint8_t>(shifts.origin[w]);
         const int16_t* notes = pitches.data() + col.first;
-        // Two notes or more are a grip, rooted on the lowest; in comping, any note is a
-        // bass. Either only below the third string's open pitch (higher, the lowest note of
-        // a column is a grip's upper part as often as a root).
-        const int16_t root =
-            col.count > 1 ? *std::min_element(notes, notes + col.count) : int16_t{-1};
+        // A column's lowest note below the third string's open pitch is a root: of a grip
+        // (two notes or more), or in comping any such note, a bass alone too (higher, the
+        // lowest note is a grip's upper part as often as a root).
+        const int16_t root = *std::min_element(notes, notes + col.count);
         bool root_taken = false;
         for (uint32_t i = 0; i < col.count; ++i) {
-            const bool is_root =
-                notes[i] < bass_below_ && ((notes[i] == root && !root_taken) || !line[c]);
+            const bool is_root = notes[i] == root && !root_taken && root < bass_below_ &&
+                                 (col.count > 1 || !line[c]);
             root_taken |= notes[i] == root;
             const int role = line[c] && col.count == 1 ? kLine
                              : is_root                 ? (line[c] ? kRoot : kBass)

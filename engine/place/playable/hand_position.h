@@ -46,7 +46,9 @@ public:
     const HandPlan& plan(const std::vector<PositionColumn>& columns,
                          const std::vector<int16_t>& pitches, GuitarKind kind);
 
-    static constexpr int kMostWindows = 32;
+    // Room for every window of a neck to kTopFretFromNut (18): three registers of eight
+    // lanes (hand_position.cpp).
+    static constexpr int kMostWindows = 24;
     // A lane's cost beside its window's number in the low kIndexBits (hand_position.cpp).
     static constexpr int kIndexBits = 5;
     static constexpr int kIndexMask = (1 << kIndexBits) - 1;

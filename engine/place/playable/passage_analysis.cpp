@@ -58,8 +58,7 @@ void PassageAnalysis::choose_hand_positions(std::vector<ColumnRecord>& columns) 
     pitches.reserve(atoms_.size());
     for (const ColumnRecord& col : columns) {
         plan_columns.push_back({static_cast<uint32_t>(pitches.size()), col.count, col.after_rest});
-        for (uint32_t i = 0; i < col.count; ++i)
-            pitches.push_back(finder_.fold_into_range(atoms_[col.first + i].note));
+        for (uint32_t i = 0; i < col.count; ++i) pitches.push_back(folded_pitch(col.first + i));
     }
     const HandPlan& plan = positions_.plan(plan_columns, pitches, guitar_kind(program_));
     for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -77,7 +76,6 @@ void PassageAnalysis::choose_hand_positions(std::vector<ColumnRecord>& columns) 
 // climbing back; a phrase that fits at the nut stays there.
 void PassageAnalysis::choose_phrase_boxes(std::vector<ColumnRecord>& columns,
                                           uint32_t division) const {
-    const auto& atoms = atoms_;
     const uint32_t pause = limit::kPhrasePauseQuarters * division;
     std::vector<int16_t> pitches;  // of the phrase's notes
     PhrasePlanner planner(finder_, tuning_);
@@ -92,7 +90,7 @@ void PassageAnalysis::choose_phrase_boxes(std::vector<ColumnRecord>& columns,
         std::size_t end = start;
         for (; end < columns.size() && columns[end].count == 1; ++end) {
             if (end > start && columns[end].tick - columns[end - 1].tick > pause) break;
-            pitches.push_back(finder_.fold_into_range(atoms[columns[end].first].note));
+            pitches.push_back(folded_pitch(columns[end].first));
             common &= finder_.positions(pitches.back());
         }
         if (end - start >= limit::kShortestPhrase && common != 0 && (common & 3u) == 0) {
@@ -118,7 +116,7 @@ void PassageAnalysis::choose_riff_grips(std::vector<ColumnRecord>& columns, uint
         if (column.count < 2 || column.count > 3) return Chord::other;
         int16_t pitches[3];
         for (uint32_t i = 0; i < column.count; ++i) {
-            pitches[i] = finder_.fold_into_range(atoms_[column.first + i].note);
+            pitches[i] = folded_pitch(column.first + i);
             if (pitches[i] < finder_.lowest_pitch() || pitches[i] > finder_.highest_pitch())
                 return Chord::other;
         }
@@ -173,7 +171,6 @@ void PassageAnalysis::choose_riff_grips(std::vector<ColumnRecord>& columns, uint
 // (the melody crossing under the open string rings like a harp), rather than fretting
 // the drone's note with the melody's.
 void PassageAnalysis::choose_drones(std::vector<ColumnRecord>& columns) const {
-    const auto& atoms = atoms_;
     const int strings = std::min<int>(limit::kTrebleStrings, tuning_.strings);
     std::array<std::size_t, limit::kTrebleStrings> run_start{}, run_length{};
     std::array<uint64_t, limit::kTrebleStrings> last_digest{};
@@ -198,14 +195,14 @@ void PassageAnalysis::choose_drones(std::vector<ColumnRecord>& columns) const {
                            columns[c].count <= limit::kMostDroneNotes;
         bool any_open = false;  // most columns have no note on an open pitch: done at once
         for (uint32_t i = 0; small && i < columns[c].count && !any_open; ++i) {
-            const int16_t pitch = finder_.fold_into_range(atoms[columns[c].first + i].note);
+            const int16_t pitch = folded_pitch(columns[c].first + i);
             any_open = open_pitches[pitch >> 6 & 1] >> (pitch & 63) & 1;
         }
         if (any_open) {
             int16_t top = INT16_MIN;
             uint32_t seen = 0, twice = 0;
             for (uint32_t i = 0; i < columns[c].count; ++i) {
-                const int16_t pitch = finder_.fold_into_range(atoms[columns[c].first + i].note);
+                const int16_t pitch = folded_pitch(columns[c].first + i);
                 digest = digest * 131 + static_cast<uint64_t>(pitch);
                 top = std::max(top, pitch);
                 for (int s = 0; s < strings; ++s)

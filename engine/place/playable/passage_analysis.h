@@ -43,9 +43,12 @@ void group_columns(const TrackNotes& track, uint32_t window, std::vector<ColumnR
 
 class PassageAnalysis {
 public:
-    PassageAnalysis(const track_node& track, CandidateFinder& finder, const Tuning& tuning,
-                    HandPositionPlanner& positions)
+    // `folded`: per note of `track`, its pitch moved by octaves into the neck's range
+    // (CandidateFinder::fold_into_range), worked out once for every pass over the notes.
+    PassageAnalysis(const track_node& track, const std::vector<NotePlacement>& folded,
+                    CandidateFinder& finder, const Tuning& tuning, HandPositionPlanner& positions)
         : atoms_(track.atoms),
+          folded_(folded),
           program_(track.program),
           finder_(finder),
           tuning_(tuning),
@@ -64,6 +67,9 @@ private:
     void choose_hand_positions(std::vector<ColumnRecord>& columns) const;
 
     const std::vector<atom_node>& atoms_;
+    int16_t folded_pitch(uint32_t note) const { return folded_[note].pitch; }
+
+    const std::vector<NotePlacement>& folded_;
     const int16_t program_;
     CandidateFinder& finder_;
     const Tuning& tuning_;
