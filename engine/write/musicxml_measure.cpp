@@ -133,9 +133,13 @@ void append_note(XmlStream& xml, const Measure& m, const Event& event, int k, bo
     const bool tuplet_mark = event.tuplet != kTupletNone && !chord;
     if ((played && event.tie) || tuplet_mark || tab) {
         xml.open("notations");
-        // On the TAB staff a string holds one note at a time: its number names the tie, so
-        // that a reader never joins two strings' notes of the same pitch.
-        if (played) append_tie(xml, "tied", event.tie, tab ? played->string + 1 : 0);
+        // On the TAB staff the voice and the string name the tie, so that a reader never
+        // joins notes of the same pitch on two strings, nor two notes the grid writes at
+        // one moment on one string (played a little apart) in two voices. The numbers go
+        // to 16: voices 1 and 2 of eight strings never share one.
+        const int tie_number =
+            tab ? ((voice - 1 - kTabVoiceBase) * 8 + played->string) % 16 + 1 : 0;
+        if (played) append_tie(xml, "tied", event.tie, tie_number);
         if (tuplet_mark && (event.tuplet & kTupletStart))
             xml.open("tuplet").attribute("type", "start").close();
         if (tuplet_mark && (event.tuplet & kTupletStop))

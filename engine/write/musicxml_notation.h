@@ -11,8 +11,10 @@
 namespace fretloom::musicxml {
 
 // Voices of the standard staff; the TAB staff has the same ones, numbered from
-// kTabVoiceBase + 1 (voices 1 and 2 above, 5 and 6 below, as notation programs count them).
-inline constexpr int kVoices = 2;
+// kTabVoiceBase + 1 (voices 1 to 4 above, 5 to 8 below, as notation programs count them).
+// A second voice is a bass under a melody; more are rare (notes that overlap, or that the
+// grid writes together on one string).
+inline constexpr int kVoices = 4;
 inline constexpr int kTabVoiceBase = 4;
 
 // Note types by their length, longest first: index 0 is a whole note, 1 a half, down to
@@ -77,7 +79,7 @@ struct PartSetup {
 };
 
 struct Measure {
-    uint32_t number = 1;
+    uint64_t number = 1;
     uint64_t length = 0;  // in divisions
     bool show_meter = false;
     TimeSignature meter;

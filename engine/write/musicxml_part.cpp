@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/arrange/written_value.h"
+#include "engine/tuning.h"
 
 namespace fretloom::musicxml {
 
@@ -36,11 +37,22 @@ struct Group {
     std::vector<ChordNote> notes;
 };
 
+// Whether `note` may join the chord: a chord has one note a string, and one of a pitch
+// (readers fold a unison played on two strings into one string and fret).
+bool fits_chord(const Group& g, const ChordNote& note) {
+    return std::none_of(g.notes.begin(), g.notes.end(), [&](const ChordNote& n) {
+        return n.pitch == note.pitch || (note.string >= 0 && n.string == note.string);
+    });
+}
+
 std::vector<Group> groups_of(const std::vector<PartNote>& notes, std::size_t from, std::size_t to) {
     std::vector<Group> groups;
     for (std::size_t i = from; i < to; ++i) {
-        auto it = std::find_if(groups.begin(), groups.end(),
-                               [&](const Group& g) { return g.end == notes[i].end; });
+        // Two notes the grid writes at one moment may lie on one string (played a little
+        // apart), or be a unison on two strings: they go into different chords.
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+            return g.end == notes[i].end && fits_chord(g, notes[i].note);
+        });
         if (it == groups.end()) {
             groups.push_back(Group{notes[i].end, notes[i].note.pitch, {}});
             it = groups.end() - 1;
@@ -74,7 +86,8 @@ void assign_moment(const std::vector<PartNote>& notes, std::size_t from, std::si
             // Every voice is busy: the notes join this moment's chord of the first voice
             // that has one, which then ends with its shortest note; else they cut the
             // first voice's note short.
-            Group* into = chord_of[0] ? chord_of[0] : chord_of[1];
+            Group* into = nullptr;
+            for (int v = 0; v < kVoices && !into; ++v) into = chord_of[v];
             if (into) {
                 into->end = std::min(into->end, group.end);
                 into->notes.insert(into->notes.end(), group.notes.begin(), group.notes.end());
@@ -212,10 +225,23 @@ private:
 
 }  // namespace
 
-void lay_out_part(const std::vector<PartNote>& notes, const std::vector<TimedMark>& marks,
+void lay_out_part(std::vector<PartNote>& notes, const std::vector<TimedMark>& marks,
                   uint64_t bar_count, const std::function<PartBar(uint64_t)>& bar_at,
                   uint32_t divisions_per_unit, const PartSetup& setup,
                   const std::function<void(const Measure&)>& emit) {
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::array<std::size_t, kMaxStrings> on_string;
+    on_string.fill(kNone);
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const int s = notes[i].note.string;
+        if (s < 0 || s >= kMaxStrings) continue;
+        if (on_string[s] != kNone) {
+            PartNote& before = notes[on_string[s]];
+            if (before.onset < notes[i].onset && before.end > notes[i].onset)
+                before.end = notes[i].onset;
+        }
+        on_string[s] = i;
+    }
     Voices voices;
     for (std::size_t from = 0; from < notes.size();) {
         std::size_t to = from + 1;
@@ -230,7 +256,7 @@ void lay_out_part(const std::vector<PartNote>& notes, const std::vector<TimedMar
     for (uint64_t b = 0; b < bar_count; ++b) {
         const PartBar bar = bar_at(b);
         m.clear_music();
-        m.number = static_cast<uint32_t>(b + 1);
+        m.number = bar.number ? bar.number : b + 1;
         m.length = bar.length * divisions_per_unit;
         m.setup = b == 0 ? &setup : nullptr;
         m.show_meter = b == 0 || !(bar.meter == previous.meter);

@@ -27,6 +27,7 @@ struct PartBar {
     Units length = 0;
     TimeSignature meter;
     KeySignature key;
+    uint64_t number = 0;  // counted from 1; 0: its place in the part
 };
 
 // A mark at a written position (its place in the measure is the layout's to find).
@@ -38,7 +39,10 @@ struct TimedMark {
 // Lays out one part: `notes` in order of onset, `marks` in order of position, over the
 // bars 0 .. bar_count - 1 that `bar` gives; `divisions_per_unit` turns written units into
 // the part's divisions. Calls `emit` with each measure in turn (the first with `setup`).
-void lay_out_part(const std::vector<PartNote>& notes, const std::vector<TimedMark>& marks,
+// A note still sounding on a string when the next note on that string starts is cut
+// there, in `notes` too: a string sounds one note at a time, and readers take two notes
+// on one string at once for a mistake of the fingering and move one.
+void lay_out_part(std::vector<PartNote>& notes, const std::vector<TimedMark>& marks,
                   uint64_t bar_count, const std::function<PartBar(uint64_t)>& bar,
                   uint32_t divisions_per_unit, const PartSetup& setup,
                   const std::function<void(const Measure&)>& emit);

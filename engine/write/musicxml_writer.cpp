@@ -67,6 +67,24 @@ const char* instrument_name(const Tuning& tuning) {
 
 musicxml::KeySignature key_of(const KeySignatureEvent& key) { return {key.fifths, key.minor}; }
 
+// A silence longer than this many bars in every part is written as one measure, and a
+// note is held for at most this many whole notes: no music waits or rings that long, and
+// a file's gap or an unreleased note could otherwise make millions of measures.
+constexpr uint64_t kLongestSilence = 64;
+constexpr Units kLongestHeld = 64 * kUnitsPerWhole;
+
+// The bars from `bar` on that a long silence makes one measure: how many (1: the bar
+// alone, sounding or in a short rest).
+uint64_t silence_from(const std::vector<std::pair<uint64_t, uint64_t>>& sounding, uint64_t bar,
+                      uint64_t bars) {
+    const auto next = std::upper_bound(
+        sounding.begin(), sounding.end(), bar,
+        [](uint64_t b, const std::pair<uint64_t, uint64_t>& run) { return b < run.first; });
+    if (next != sounding.begin() && std::prev(next)->second >= bar) return 1;
+    const uint64_t until = next == sounding.end() ? bars : next->first;
+    return until - bar > kLongestSilence ? until - bar : 1;
+}
+
 }  // namespace
 
 MusicXmlWriter::MusicXmlWriter(ReportWriter& out, const RunSettings& settings)
@@ -92,6 +110,7 @@ void MusicXmlWriter::begin_file(const FileInfo& file) {
         "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
         "\"http://www.musicxml.org/dtds/partwise.dtd\">\n"
         "<score-partwise version=\"4.0\">\n");
+    find_sounding_bars(file);
     write_part_list(file);
 }
 
@@ -151,7 +170,7 @@ void MusicXmlWriter::column(const Column& column, const atom_node* atoms,
         const WrittenNote& w = written[index];
         musicxml::PartNote note;
         note.onset = w.start;
-        note.end = w.start + w.length;
+        note.end = w.start + std::min(w.length, kLongestHeld);
         note.note.bend = w.bend;
         note.note.release = w.bend_released;
         if (placement.string >= 0) {
@@ -206,19 +225,66 @@ void MusicXmlWriter::write_part() {
         marks.begin(), marks.end(),
         [](const musicxml::TimedMark& a, const musicxml::TimedMark& b) { return a.at < b.at; });
 
-    const uint64_t bars = time_ ? time_->bar_count() : 1;
-    auto bar_at = [&](uint64_t index) {
-        if (!time_) return musicxml::PartBar{0, kUnitsPerWhole, {}, {}};
-        const Bar bar = time_->bar(index);
-        return musicxml::PartBar{
-            bar.unit, bar.units, {bar.numerator, bar.denominator}, key_of(time_->key_at(bar.tick))};
-    };
+    uint64_t next_bar = 0;
+    auto bar_at = [&](uint64_t index) { return measure(index, next_bar); };
     XmlStream xml(out_);
     xml.open("part").attribute("id", "P" + std::to_string(++part_));
     musicxml::lay_out_part(
-        notes_, marks, bars, bar_at, divisions_per_unit_, setup_,
+        notes_, marks, measure_count(), bar_at, divisions_per_unit_, setup_,
         [&](const musicxml::Measure& measure) { musicxml::append_measure(xml, measure); });
     xml.close();
+}
+
+void MusicXmlWriter::find_sounding_bars(const FileInfo& file) {
+    sounding_.clear();
+    if (!time_ || !file.blocks) return;
+    const Meter& meter = time_->meter();
+    for (const TrackBlock& block : *file.blocks) {
+        const TrackTime* t = is_part(block, any_notes_) ? time_->track(block.track) : nullptr;
+        if (!t) continue;
+        for (const WrittenNote& w : t->notes) {
+            const uint64_t first = meter.bar_at_unit(w.start);
+            const uint64_t last = meter.bar_at_unit(w.start + std::min(w.length, kLongestHeld) - 1);
+            // Notes come mostly in order: a run grows at its end.
+            if (!sounding_.empty() && first <= sounding_.back().second + 1 &&
+                first >= sounding_.back().first)
+                sounding_.back().second = std::max(sounding_.back().second, last);
+            else
+                sounding_.push_back({first, last});
+        }
+    }
+    std::sort(sounding_.begin(), sounding_.end());
+    std::vector<std::pair<uint64_t, uint64_t>> merged;
+    for (const auto& run : sounding_) {
+        if (!merged.empty() && run.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, run.second);
+        else
+            merged.push_back(run);
+    }
+    sounding_ = std::move(merged);
+}
+
+uint64_t MusicXmlWriter::measure_count() const {
+    if (!time_) return 1;
+    const uint64_t bars = time_->bar_count();
+    uint64_t count = 0;
+    for (uint64_t bar = 0; bar < bars; ++count) bar += silence_from(sounding_, bar, bars);
+    return count;
+}
+
+musicxml::PartBar MusicXmlWriter::measure(uint64_t, uint64_t& next_bar) const {
+    if (!time_) return musicxml::PartBar{0, kUnitsPerWhole, {}, {}, 1};
+    const uint64_t bars = time_->bar_count();
+    const uint64_t span = silence_from(sounding_, next_bar, bars);
+    const Bar first = time_->bar(next_bar);
+    const Bar last = time_->bar(next_bar + span - 1);
+    musicxml::PartBar out{first.unit,
+                          last.unit + last.units - first.unit,
+                          {first.numerator, first.denominator},
+                          key_of(time_->key_at(first.tick)),
+                          next_bar + 1};
+    next_bar += span;
+    return out;
 }
 
 void MusicXmlWriter::end_file() {

@@ -34,6 +34,12 @@ private:
     void write_part_list(const FileInfo& file);
     // The part of the notes and marks collected, in every measure of the piece.
     void write_part();
+    // The bars where some note of a part sounds, as runs of bar indices (first, last).
+    void find_sounding_bars(const FileInfo& file);
+    // The measures written: every bar, but a silence of more than kLongestSilence bars in
+    // every part is one measure (a file may leave a gap of millions of bars).
+    uint64_t measure_count() const;
+    musicxml::PartBar measure(uint64_t index, uint64_t& next_bar) const;
 
     ReportWriter& out_;
     const bool show_chord_;
@@ -49,6 +55,7 @@ private:
     std::vector<musicxml::PartNote> notes_;
     std::vector<musicxml::TimedMark> marks_;
     std::vector<int> chord_pitches_;  // the column being named, kept to reuse its storage
+    std::vector<std::pair<uint64_t, uint64_t>> sounding_;  // runs of bars, in order
 };
 
 }  // namespace fretloom

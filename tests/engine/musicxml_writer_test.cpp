@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "engine/write/musicxml_part.h"
 #include "engine/write/xml_stream.h"
 #include "support/conversion.h"
 #include "support/musicxml_fixtures.h"
@@ -210,6 +211,41 @@ TEST(MusicXmlWriter, TheFilesTextsEscapedAndInUtf8) {
               "Caf\xC3\xA9 <&> \"1 2");
 }
 
+// A string sounds one note at a time: a note still ringing when the next on its string
+// starts is cut there (a rest follows it), and a unison on two strings, or two notes the
+// grid writes at one moment on one string, never share a chord.
+TEST(MusicXmlLayout, OneNoteAStringAndNoUnisonInAChord) {
+    using musicxml::PartNote;
+    auto note = [](Units onset, Units end, int pitch, int string) {
+        PartNote n;
+        n.onset = onset;
+        n.end = end;
+        n.note.pitch = static_cast<int16_t>(pitch);
+        n.note.string = static_cast<int8_t>(string);
+        n.note.fret = 0;
+        return n;
+    };
+    // A half note on string 1, the next note on string 1 a quarter later; then a unison.
+    std::vector<PartNote> notes = {note(0, 96, 64, 0), note(48, 96, 65, 0), note(96, 144, 60, 1),
+                                   note(96, 144, 60, 2)};
+    std::vector<musicxml::Measure> measures;
+    const musicxml::PartSetup setup{1, {64, 59, 55, 50, 45, 40}, 0};
+    musicxml::lay_out_part(
+        notes, {}, 1,
+        [](uint64_t) {
+            return musicxml::PartBar{0, 192, {4, 4}, {}};
+        },
+        1, setup, [&](const musicxml::Measure& m) { measures.push_back(m); });
+    EXPECT_EQ(notes[0].end, 48u);
+    ASSERT_EQ(measures.size(), 1u);
+    const musicxml::Measure& m = measures[0];
+    // Voice 1: E4 a quarter, F4 a quarter, C4 a quarter, a rest; the other C4 in voice 2.
+    ASSERT_GE(m.voices[0].size(), 3u);
+    EXPECT_EQ(m.voices[0][0].length, 48u);
+    EXPECT_EQ(m.voices[0][2].notes, 1);
+    EXPECT_FALSE(m.voices[1].empty());
+}
+
 // The stream the measures are written with: nesting, empty elements, numbers, and every
 // character XML gives a meaning to (or cannot hold) escaped in texts and attributes.
 TEST(XmlStream, ElementsAndEscapes) {
@@ -227,6 +263,19 @@ TEST(XmlStream, ElementsAndEscapes) {
               "<b>1 &lt; 2 &amp; \"3\" &gt; 0 </b>\n<c>480</c>\n<d/>\n<e>f&amp;g</e>\n</a>\n");
     pugi::xml_document doc;
     EXPECT_TRUE(doc.load_string(sink.text.c_str()));
+}
+
+// A silence of thousands of bars (a gap in a hostile file) is one measure, and a note held
+// for thousands rings for 64 whole notes at most, so the score stays small; the notes
+// after the gap keep their bars' numbers.
+TEST(MusicXmlWriter, ALongSilenceIsOneMeasure) {
+    TimedEvents t;
+    t.note(0, q, 64).note(10000 * 4 * q, q, 67).note(10001 * 4 * q, 100000 * 4 * q, 69);
+    const auto score = export_of(file_of(TimedEvents(), "Gap", t));
+    const pugi::xml_node part = score->part();
+    EXPECT_LT(count(part, "measure"), 2 + 1 + 64 + 2);
+    EXPECT_EQ(count(part, "measure[@number='10001']/note[staff='2' and pitch]"), 1);
+    EXPECT_EQ(count(part, "measure[@number='10002']/note[staff='2' and pitch]"), 1);
 }
 
 // Files with nothing to write still make a valid score: one part, one measure.
