@@ -260,7 +260,7 @@ FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record, con
         // The first positions are one: an open-position hand reaches frets 1 to 5
         // without a shift. A free hand travels nowhere.
         const bool at_nut = (hand <= cost::kOpenPosition) & (was <= cost::kOpenPosition);
-        const int travel = at_nut | (was == 0) ? 0 : std::abs(hand - was);
+        const int travel = (at_nut | (was == 0)) ? 0 : std::abs(hand - was);
         cost += (travel != 0 ? cost::kHandShift : 0) + cost::kHandShiftPerFret * travel;
         cost -= hand == was ? cost::kHeldNote * held : 0;
         if (hand >= cost::kUpTheNeck) cost += open_away;
