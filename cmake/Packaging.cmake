@@ -149,8 +149,9 @@ if(TARGET tab)
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core | fonts-liberation2")
 endif()
 
-# A source package must not carry build trees or the repository's history.
+# A source package must not carry build trees, the repository's history or the npm
+# packages the tests install.
 set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_IGNORE_FILES "/[.]git/" "/build[^/]*/" "/[.]cache/")
+set(CPACK_SOURCE_IGNORE_FILES "/[.]git/" "/build[^/]*/" "/[.]cache/" "/node_modules/")
 
 include(CPack)
