@@ -1,5 +1,5 @@
 // Writers: what a run does with the placed columns. The report (the documented staves),
-// common ASCII tab and JSON are each one writer.
+// common ASCII tab, JSON and MusicXML are each one writer.
 #pragma once
 
 #include <cstddef>
