@@ -208,6 +208,20 @@ inline void rebase_lanes(const int16_t* __restrict next, int16_t* __restrict cos
         cost[w] = std::min(static_cast<int16_t>(next[w] - lowest), cap);
 }
 
+// The lanes' windows (each below kLanes) as bytes into `out`, all kLanes of them.
+inline void narrow_lanes(const int16_t* lanes, uint8_t* out) {
+#if defined(__SSE2__)
+    const Registers r = load(lanes);
+    static_assert(kVectors == 3);
+    const auto v = [&](int i) { return reinterpret_cast<__m128i>(r.v[i]); };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v(0), v(1)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * kPerVector),
+                     _mm_packus_epi16(v(2), v(2)));
+#else
+    for (int w = 0; w < HandPositionPlanner::kLanes; ++w) out[w] = static_cast<uint8_t>(lanes[w]);
+#endif
+}
+
 }  // namespace
 
 HandPositionPlanner::ShiftStep::ShiftStep() {
@@ -253,8 +267,10 @@ const HandPlan& HandPositionPlanner::plan(const std::vector<PositionColumn>& col
                   static_cast<uint8_t>(limit::kColumnsPerChordInALine * chords <= end - start));
         start = end;
     }
-    // Per column and window, the window before: written before it is read.
-    const std::size_t records = n * static_cast<std::size_t>(windows);
+    // Per column and window, the window before: written before it is read. Each column
+    // writes all kLanes lanes at once (a copy of fixed length), the lanes past `windows`
+    // overwritten by the next column's or falling into the room after the last.
+    const std::size_t records = n * static_cast<std::size_t>(windows) + kLanes;
     if (from_room_ < records) {
         from_ = std::make_unique_for_overwrite<uint8_t[]>(records);
         from_room_ = records;
@@ -277,7 +293,7 @@ const HandPlan& HandPositionPlanner::plan(const std::vector<PositionColumn>& col
                               (kCap - 1 - shift) / std::max(windows - 1, 1));
         shifts.run(cost, next, static_cast<int16_t>(shift), static_cast<int16_t>(per_fret));
         uint8_t* from = from_.get() + c * static_cast<std::size_t>(windows);
-        for (int w = 0; w < windows; ++w) from[w] = static_cast<uint8_t>(shifts.origin[w]);
+        narrow_lanes(shifts.origin.data(), from);
         const int16_t* notes = pitches.data() + col.first;
         // A column's lowest note below the third string's open pitch is a root: of a grip
         // (two notes or more), or in comping any such note, a bass alone too (higher, the
