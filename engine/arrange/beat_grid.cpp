@@ -18,10 +18,13 @@ constexpr Division kDivisions[] = {{1, 0}, {2, 4}, {4, 16}, {3, 14}, {8, 40}, {6
 
 BeatGrid::Beat BeatGrid::beat_of(double position) const {
     const Units at = position <= 0 ? 0 : static_cast<Units>(std::floor(position));
+    // (A beat lies within one bar, so every position in it finds it.)
+    if (at >= last_beat_.start && at - last_beat_.start < last_beat_.length) return last_beat_;
     const Bar bar = meter_.bar(meter_.bar_at_unit(at));
     const Units start = bar.unit + (at - bar.unit) / kUnitsPerQuarter * kUnitsPerQuarter;
     const Units bar_end = bar.unit + bar.units;
-    return Beat{start, std::min(kUnitsPerQuarter, bar_end - start)};
+    last_beat_ = Beat{start, std::min(kUnitsPerQuarter, bar_end - start)};
+    return last_beat_;
 }
 
 Units BeatGrid::nearest(const Beat& beat, int divisions, double position) {
@@ -71,9 +74,16 @@ BeatGrid::BeatGrid(const Meter& meter, const std::vector<double>& onsets) : mete
 }
 
 int BeatGrid::divisions(Units beat_start) const {
+    for (std::size_t c = last_chosen_; c < chosen_.size() && c <= last_chosen_ + 1; ++c)
+        if (chosen_[c].first == beat_start) {
+            last_chosen_ = c;
+            return chosen_[c].second;
+        }
     auto it = std::lower_bound(chosen_.begin(), chosen_.end(), beat_start,
                                [](const std::pair<Units, int>& c, Units s) { return c.first < s; });
-    return it != chosen_.end() && it->first == beat_start ? it->second : 0;
+    if (it == chosen_.end() || it->first != beat_start) return 0;
+    last_chosen_ = static_cast<std::size_t>(it - chosen_.begin());
+    return it->second;
 }
 
 Units BeatGrid::snap(double position, int divisions_without_onsets) const {

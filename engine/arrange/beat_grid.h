@@ -41,6 +41,10 @@ private:
 
     const Meter& meter_;
     std::vector<std::pair<Units, int>> chosen_;  // beat start, divisions; in order
+    // The notes ask about the beats in time order: the last beat found and the last entry
+    // of chosen_ found are tried first. (A grid belongs to one thread.)
+    mutable Beat last_beat_{0, 0};
+    mutable std::size_t last_chosen_ = 0;
 };
 
 }  // namespace fretloom

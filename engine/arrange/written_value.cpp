@@ -43,6 +43,10 @@ void tied_values(Units length, std::vector<Units>& pieces) {
     // A length on the straight grid (a multiple of a 64th) is written with plain and dotted
     // values; any other with a triplet's first, the largest that fits.
     pieces.clear();
+    if (note_symbol(length)) {  // one symbol (the loops below would find it alone too)
+        pieces.push_back(length);
+        return;
+    }
     // Whole notes and longer: one whole at a time, until a dotted whole or less is left.
     while (length > kUnitsPerWhole * 3 / 2) {
         pieces.push_back(kUnitsPerWhole);
