@@ -45,8 +45,10 @@ BeatGrid::BeatGrid(const Meter& meter, const std::vector<double>& onsets) : mete
         double best_cost = 0;
         bool first = true;
         for (const Division& d : kDivisions) {
+            // A sum of squares only grows: once it reaches the best, this grid has lost.
+            if (!first && d.cost >= best_cost) continue;
             double cost = d.cost;
-            for (std::size_t k = i; k < j; ++k) {
+            for (std::size_t k = i; k < j && (first || cost < best_cost); ++k) {
                 const double miss = onsets[k] - double(nearest(beat, d.count, onsets[k]));
                 cost += miss * miss;
             }

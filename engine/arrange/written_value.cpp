@@ -34,9 +34,15 @@ char value_letter(Units base) {
 }
 
 std::vector<Units> tied_values(Units length) {
+    std::vector<Units> pieces;
+    tied_values(length, pieces);
+    return pieces;
+}
+
+void tied_values(Units length, std::vector<Units>& pieces) {
     // A length on the straight grid (a multiple of a 64th) is written with plain and dotted
     // values; any other with a triplet's first, the largest that fits.
-    std::vector<Units> pieces;
+    pieces.clear();
     // Whole notes and longer: one whole at a time, until a dotted whole or less is left.
     while (length > kUnitsPerWhole * 3 / 2) {
         pieces.push_back(kUnitsPerWhole);
@@ -57,7 +63,6 @@ std::vector<Units> tied_values(Units length) {
         pieces.push_back(take);
         length -= take;
     }
-    return pieces;
 }
 
 std::vector<WrittenPiece> written_pieces(const Meter& meter, Units start, Units length) {

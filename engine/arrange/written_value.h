@@ -34,6 +34,8 @@ char value_letter(Units base);
 // triplet grid and coarser always comes out whole; a finer remainder is one piece of its own
 // length, which no symbol draws).
 std::vector<Units> tied_values(Units length);
+// The same into `pieces` (cleared first), for a caller that reuses one vector.
+void tied_values(Units length, std::vector<Units>& pieces);
 
 // A written span as the pieces a score ties: cut at every bar line of `meter` in it, then
 // each part into tied symbols; the pieces' positions and lengths in order.

@@ -1,5 +1,6 @@
 #include "engine/write/musicxml_measure.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -184,7 +185,19 @@ void append_voice(XmlStream& xml, const Measure& m, int v, int staff, std::size_
 }  // namespace
 
 SpeltPitch spell(int pitch, const KeySignature& key) {
-    const SpelledPitch spelt = spell_pitch_class(((pitch % 12) + 12) % 12, key.fifths, key.minor);
+    // The twelve spellings of the key asked for last: a score keeps one key for long.
+    struct KeySpellings {
+        bool filled = false;
+        KeySignature key;
+        std::array<SpelledPitch, 12> of;
+    };
+    thread_local KeySpellings cache;
+    if (!cache.filled || !(cache.key == key)) {
+        for (int pc = 0; pc < 12; ++pc) cache.of[pc] = spell_pitch_class(pc, key.fifths, key.minor);
+        cache.key = key;
+        cache.filled = true;
+    }
+    const SpelledPitch spelt = cache.of[((pitch % 12) + 12) % 12];
     // The octave of the letter: B#3 sounds as C4, Cb4 as B3.
     return SpeltPitch{spelt.letter, spelt.alter, (pitch - spelt.alter) / 12 - 1};
 }

@@ -182,7 +182,8 @@ private:
     // [at, at + length) of `chord` (null: a rest) as tied values.
     void add_values(Measure& m, int v, const PartBar& bar, Units at, Units length,
                     const VoiceChord* chord, uint8_t tie, TupletMarks& tuplets) {
-        const std::vector<Units> values = tied_values(length);
+        std::vector<Units>& values = values_;
+        tied_values(length, values);
         for (std::size_t i = 0; i < values.size(); ++i) {
             Event event{(at - bar.start) * scale_, values[i] * scale_};
             set_symbol(event, values[i]);
@@ -220,6 +221,7 @@ private:
 
     const Voices& voices_;
     const uint32_t scale_;
+    std::vector<Units> values_;  // add_values' pieces, kept for their room
     std::array<std::size_t, kVoices> next_{};
 };
 
