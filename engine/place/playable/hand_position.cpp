@@ -165,32 +165,32 @@ void step(Registers& low, Registers& high, int16_t per_fret, Vector guard) {
 }
 
 // Each lane's cost as a key of the way from below (`low`) and from above (`high`).
-inline void key_lanes(const int16_t* __restrict cost, int16_t* __restrict low,
-                      int16_t* __restrict high) {
-    constexpr int kLanes = HandPositionPlanner::kMostWindows;
-    for (int w = 0; w < kLanes; ++w) {
-        low[w] = static_cast<int16_t>(cost[w] << kIndexBits | (kLanes - 1 - w));
-        high[w] = static_cast<int16_t>(cost[w] << kIndexBits | w);
+inline void key_lanes(const Registers& cost, const Registers& lane, Registers& low,
+                      Registers& high) {
+    const Vector last = Vector{} + static_cast<int16_t>(HandPositionPlanner::kMostWindows - 1);
+    for (int i = 0; i < kVectors; ++i) {
+        const Vector key = cost.v[i] << kIndexBits;
+        low.v[i] = key | (last - lane.v[i]);
+        high.v[i] = key | lane.v[i];
     }
 }
 
 // Stay, or shift from the cheaper side (below on a tie), whichever is cheaper (staying on
 // a tie): the cost into `next`, the window it comes from into `origin`.
-inline void choose_lanes(const int16_t* __restrict cost, const int16_t* __restrict low,
-                         const int16_t* __restrict high, const int16_t* __restrict lane,
-                         int16_t shift, int16_t* __restrict next, int16_t* __restrict origin) {
-    constexpr int kLanes = HandPositionPlanner::kMostWindows;
-    for (int w = 0; w < kLanes; ++w) {
-        const int16_t below_cost = static_cast<int16_t>(low[w] >> kIndexBits);
-        const int16_t above_cost = static_cast<int16_t>(high[w] >> kIndexBits);
-        const int16_t from_below = static_cast<int16_t>(kLanes - 1 - (low[w] & kIndexMask));
-        const int16_t from_above = static_cast<int16_t>(high[w] & kIndexMask);
-        const bool up = above_cost < below_cost;
-        const int16_t moved = static_cast<int16_t>((up ? above_cost : below_cost) + shift);
-        const int16_t came = up ? from_above : from_below;
-        const bool move = came != lane[w] && moved < cost[w];
-        next[w] = move ? moved : cost[w];
-        origin[w] = move ? came : lane[w];
+inline void choose_lanes(const Registers& cost, const Registers& low, const Registers& high,
+                         const Registers& lane, int16_t shift, Registers& next, Registers& origin) {
+    const Vector last = Vector{} + static_cast<int16_t>(HandPositionPlanner::kMostWindows - 1);
+    const Vector index_mask = Vector{} + static_cast<int16_t>(kIndexMask);
+    for (int i = 0; i < kVectors; ++i) {
+        const Vector below_cost = low.v[i] >> kIndexBits, above_cost = high.v[i] >> kIndexBits;
+        const Vector from_below = last - (low.v[i] & index_mask);
+        const Vector from_above = high.v[i] & index_mask;
+        const auto up = above_cost < below_cost;
+        const Vector moved = (up ? above_cost : below_cost) + shift;
+        const Vector came = up ? from_above : from_below;
+        const auto move = (came != lane.v[i]) & (moved < cost.v[i]);
+        next.v[i] = move ? moved : cost.v[i];
+        origin.v[i] = move ? came : lane.v[i];
     }
 }
 
@@ -218,7 +218,8 @@ inline void narrow_lanes(const int16_t* lanes, uint8_t* out) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * kPerVector),
                      _mm_packus_epi16(v(2), v(2)));
 #else
-    for (int w = 0; w < HandPositionPlanner::kLanes; ++w) out[w] = static_cast<uint8_t>(lanes[w]);
+    for (int w = 0; w < HandPositionPlanner::kMostWindows; ++w)
+        out[w] = static_cast<uint8_t>(lanes[w]);
 #endif
 }
 
@@ -235,18 +236,19 @@ HandPositionPlanner::ShiftStep::ShiftStep() {
 void HandPositionPlanner::ShiftStep::run(const Lanes& cost, Lanes& next, int16_t shift,
                                          int16_t per_fret) {
     static_assert(kLanes == kVectors * kPerVector && kStages == 5);
-    key_lanes(cost.data(), below.data(), above.data());
-    Registers low = load(below.data()), high = load(above.data());
+    const Registers costs = load(cost.data()), lanes = load(lane.data());
+    Registers low, high;
+    key_lanes(costs, lanes, low, high);
     const Vector guard = Vector{} + kGuard;
     step<1>(low, high, per_fret, guard);
     step<2>(low, high, per_fret, guard);
     step<4>(low, high, per_fret, guard);
     step<8>(low, high, per_fret, guard);
     step<16>(low, high, per_fret, guard);
-    store(low, below.data());
-    store(high, above.data());
-    choose_lanes(cost.data(), below.data(), above.data(), lane.data(), shift, next.data(),
-                 origin.data());
+    Registers chosen, came;
+    choose_lanes(costs, low, high, lanes, shift, chosen, came);
+    store(chosen, next.data());
+    store(came, origin.data());
 }
 
 const HandPlan& HandPositionPlanner::plan(const std::vector<PositionColumn>& columns,

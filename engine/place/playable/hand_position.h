@@ -71,7 +71,7 @@ private:
         static constexpr int kStages = 5;  // steps of 1, 2, 4, 8 and 16 windows
         ShiftStep();
         void run(const Lanes& cost, Lanes& next, int16_t shift, int16_t per_fret);
-        alignas(16) Lanes below, above, lane, origin{};
+        alignas(16) Lanes lane, origin{};
     };
 
     // What a note costs in each window: as a line's note, a chord's note, the root of a
