@@ -45,7 +45,7 @@ void MusicDb::prefault_room(std::size_t count) {
     // reserved room is readied, a block at a time, so the memory in use stays as it was.
     constexpr std::uintptr_t kPage = 4096;
     constexpr std::uintptr_t kBlock = std::uintptr_t{1} << 15;
-    const std::vector<atom_node>& atoms = *inline_atoms_;
+    const AtomList& atoms = *inline_atoms_;
     const auto address = [](const atom_node* a) { return reinterpret_cast<std::uintptr_t>(a); };
     const std::uintptr_t end = address(atoms.data() + atoms.size() + count);
     if (atoms.data() == prefaulted_room_ && end <= prefaulted_to_) return;
@@ -85,6 +85,16 @@ void MusicDb::reserve_notes(std::size_t count) {
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
+}
+
+void MusicDb::release_spare_room() {
+    const track_node* track = current_track();
+    if (!track) return;
+    const AtomList& atoms = track->atoms;
+    release_spare_note_room(atoms.data(), atoms.size() * sizeof(atom_node),
+                            atoms.capacity() * sizeof(atom_node));
+    prefaulted_room_ = nullptr;  // what was readied past the notes is gone
+    prefaulted_to_ = 0;
 }
 
 void MusicDb::add_special(char special) {
