@@ -168,6 +168,7 @@ bool Run::read_tracks() {
             }
             break;
         }
+        db_.release_spare_room();
         if (s.debug)
             out.printf("Total track time: %ld.%s",
                        static_cast<long>(static_cast<int32_t>(events_.track_time)), eol);

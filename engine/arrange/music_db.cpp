@@ -45,7 +45,7 @@ void MusicDb::prefault_room(std::size_t count) {
     // reserved room is readied, a block at a time, so the memory in use stays as it was.
     constexpr std::uintptr_t kPage = 4096;
     constexpr std::uintptr_t kBlock = std::uintptr_t{1} << 15;
-    const std::vector<atom_node>& atoms = *inline_atoms_;
+    const AtomList& atoms = *inline_atoms_;
     const auto address = [](const atom_node* a) { return reinterpret_cast<std::uintptr_t>(a); };
     const std::uintptr_t end = address(atoms.data() + atoms.size() + count);
     if (atoms.data() == prefaulted_room_ && end <= prefaulted_to_) return;
@@ -87,6 +87,16 @@ void MusicDb::reserve_notes(std::size_t count) {
     }
 }
 
+void MusicDb::release_spare_room() {
+    const track_node* track = current_track();
+    if (!track) return;
+    const AtomList& atoms = track->atoms;
+    release_spare_note_room(atoms.data(), atoms.size() * sizeof(atom_node),
+                            atoms.capacity() * sizeof(atom_node));
+    prefaulted_room_ = nullptr;  // what was readied past the notes is gone
+    prefaulted_to_ = 0;
+}
+
 void MusicDb::add_special(char special) {
     if (atom_track_ >= 0) tracks_[atom_track_].atoms.back().special = special;
 }
@@ -115,6 +125,20 @@ uint32_t TempoMap::usec_per_quarter_at(uint32_t tick) const {
 }
 
 double TempoMap::seconds_at(uint32_t tick, uint32_t division) const {
+    return seconds_before(after(tick), tick, division);
+}
+
+double TempoMap::seconds_at(uint32_t tick, uint32_t division, std::size_t& hint) const {
+    const std::size_t n = changes.size();
+    auto fits = [&](std::size_t next) {
+        return next <= n && (next == 0 || changes[next - 1].tick <= tick) &&
+               (next == n || tick < changes[next].tick);
+    };
+    if (!fits(hint)) hint = fits(hint + 1) ? hint + 1 : after(tick);
+    return seconds_before(hint, tick, division);
+}
+
+double TempoMap::seconds_before(std::size_t next, uint32_t tick, uint32_t division) const {
     // A negative 16-bit division counts time code frames, not quarter notes: its high byte
     // is minus the frames a second (29 stands for 29.97), its low byte the ticks a frame.
     if (static_cast<int16_t>(division) < 0) {
@@ -137,7 +161,6 @@ double TempoMap::seconds_at(uint32_t tick, uint32_t division) const {
             usec = changes[i].usec_per_quarter;
         }
     }
-    const std::size_t next = after(tick);
     uint64_t tick_usec = next == 0 ? uint64_t{tick} * kDefaultUsecPerQuarter
                                    : elapsed_[next - 1] + uint64_t{tick - changes[next - 1].tick} *
                                                               changes[next - 1].usec_per_quarter;

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/arrange/note_room.h"
+
 namespace fretloom {
 
 struct atom_node {
@@ -15,6 +17,8 @@ struct atom_node {
     uint8_t channel;  // MIDI channel
     char special;     // ' ' or the letter of the last marking event after the note
 };
+// A track's notes.
+using AtomList = std::vector<atom_node, NoteRoomAllocator<atom_node>>;
 
 // The eight kinds of track text, in the order of their meta types (0x01 to 0x07, then
 // 0x08 and up together).
@@ -46,7 +50,7 @@ struct track_node {
     const std::string& file_text(TrackText kind) const {
         return file_texts[static_cast<std::size_t>(kind)];
     }
-    std::vector<atom_node> atoms;  // the track's notes in file order
+    AtomList atoms;  // the track's notes in file order
     // Absolute tick of the first stored note, counted from the track's start (the first
     // atom's dt also holds ticks carried over from the previous track).
     uint32_t first_tick = 0;
@@ -72,12 +76,17 @@ struct TempoMap {
     std::vector<TempoChange> changes;
     // Seconds from the start at an absolute tick, for `division` ticks per quarter note.
     double seconds_at(uint32_t tick, uint32_t division) const;
+    // The same for a walk along ticks: `hint` holds what the previous call found (start it
+    // at 0), so that ticks in order find their tempo in a step, not a search.
+    double seconds_at(uint32_t tick, uint32_t division, std::size_t& hint) const;
     // Microseconds per quarter note in force at a tick.
     uint32_t usec_per_quarter_at(uint32_t tick) const;
 
 private:
     // The first change after `tick` (binary search: a file may hold many changes).
     std::size_t after(uint32_t tick) const;
+    // The seconds at `tick`, given after(tick).
+    double seconds_before(std::size_t next, uint32_t tick, uint32_t division) const;
     // Ticks times microseconds from the start to each change, built at the first question
     // (the reader appends to `changes` until then).
     mutable std::vector<uint64_t> elapsed_;
@@ -147,6 +156,8 @@ public:
     // Room for up to `count` notes in the current track, so that storing them never copies
     // the notes already stored. A hint only: without the memory the track simply grows.
     void reserve_notes(std::size_t count);
+    // After the current track's last note: the room reserved beyond its notes goes back.
+    void release_spare_room();
     // How many of the next `most` notes fit in the current track's reserved room, where
     // add_notes stores every one of them (0 when a trace is asked for).
     std::size_t room_for_notes(std::size_t most) const {
@@ -189,7 +200,7 @@ private:
     std::vector<track_node> tracks_;
     int current_track_ = -1;  // index into tracks_, -1 before the first track
     // The current track's notes while add_note may append inline (no trace asked for).
-    std::vector<atom_node>* inline_atoms_ = nullptr;
+    AtomList* inline_atoms_ = nullptr;
     int atom_track_ = -1;  // where the most recently stored note (its last one) lives
     // The notes' pages are ready up to prefaulted_to_ in the room starting at
     // prefaulted_room_ (see prefault_room).

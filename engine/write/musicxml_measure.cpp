@@ -6,26 +6,11 @@
 
 #include "engine/arrange/spelling.h"
 #include "engine/write/musicxml_harmony.h"
+#include "engine/write/musicxml_note.h"
 
 namespace fretloom::musicxml {
 
 namespace {
-
-constexpr const char* kTypeNames[kNoteTypes] = {"whole", "half", "quarter", "eighth",
-                                                "16th",  "32nd", "64th"};
-
-// Guitar music is written an octave above its sound.
-constexpr int kWrittenOctaveUp = 12;
-
-// A number with at most two decimals, without trailing zeros: "120", "93.75".
-std::string decimal(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    std::string out = text;
-    while (out.back() == '0') out.pop_back();
-    if (out.back() == '.') out.pop_back();
-    return out;
-}
 
 void append_step(XmlStream& xml, const char* prefix_step, const char* alter_name,
                  const SpeltPitch& pitch) {
@@ -89,76 +74,6 @@ void append_mark(XmlStream& xml, const Mark& mark, uint64_t offset) {
     xml.close();
 }
 
-// `number` (0: none) tells apart ties that are open at once.
-void append_tie(XmlStream& xml, const char* name, uint8_t tie, int number = 0) {
-    if (tie & kTieStop) {
-        xml.open(name).attribute("type", "stop");
-        if (number) xml.attribute("number", number);
-        xml.close();
-    }
-    if (tie & kTieStart) {
-        xml.open(name).attribute("type", "start");
-        if (number) xml.attribute("number", number);
-        xml.close();
-    }
-}
-
-// One <note> of an event: `k` its note (-1 for a rest), on `staff` in `voice`; `chord`
-// when it is not the first written of its chord.
-void append_note(XmlStream& xml, const Measure& m, const Event& event, int k, bool chord, int staff,
-                 int voice) {
-    xml.open("note");
-    const ChordNote* played = k >= 0 ? &m.notes[event.first_note + k] : nullptr;
-    if (chord) xml.empty("chord");
-    if (!played) {
-        xml.open("rest");
-        if (event.type < 0) xml.attribute("measure", "yes");
-        xml.close();
-    } else {
-        xml.open("pitch");
-        const SpeltPitch written = spell(played->pitch + kWrittenOctaveUp, m.key);
-        append_step(xml, "step", "alter", written);
-        xml.leaf("octave", written.octave).close();
-    }
-    xml.leaf("duration", static_cast<long long>(event.length));
-    if (played) append_tie(xml, "tie", event.tie);
-    xml.leaf("voice", voice);
-    if (event.type >= 0) {
-        xml.leaf("type", kTypeNames[event.type]);
-        for (int d = 0; d < event.dots; ++d) xml.empty("dot");
-    }
-    if (event.triplet)
-        xml.open("time-modification").leaf("actual-notes", 3).leaf("normal-notes", 2).close();
-    xml.leaf("staff", staff);
-    const bool tab = staff == 2 && played;
-    const bool tuplet_mark = event.tuplet != kTupletNone && !chord;
-    if ((played && event.tie) || tuplet_mark || tab) {
-        xml.open("notations");
-        // On the TAB staff the voice and the string name the tie, so that a reader never
-        // joins notes of the same pitch on two strings, nor two notes the grid writes at
-        // one moment on one string (played a little apart) in two voices. The numbers go
-        // to 16: voices 1 and 2 of eight strings never share one.
-        const int tie_number =
-            tab ? ((voice - 1 - kTabVoiceBase) * 8 + played->string) % 16 + 1 : 0;
-        if (played) append_tie(xml, "tied", event.tie, tie_number);
-        if (tuplet_mark && (event.tuplet & kTupletStart))
-            xml.open("tuplet").attribute("type", "start").close();
-        if (tuplet_mark && (event.tuplet & kTupletStop))
-            xml.open("tuplet").attribute("type", "stop").close();
-        if (tab) {
-            xml.open("technical").leaf("string", played->string + 1).leaf("fret", played->fret);
-            if (played->bend != 0) {
-                xml.open("bend").leaf("bend-alter", decimal(played->bend));
-                if (played->release) xml.empty("release");
-                xml.close();
-            }
-            xml.close();
-        }
-        xml.close();
-    }
-    xml.close();
-}
-
 // The events of one voice on one staff. On the TAB staff a note the fingering could not
 // place is left out, and an event left with none becomes a rest.
 void append_voice(XmlStream& xml, const Measure& m, int v, int staff, std::size_t& next_mark) {
@@ -183,6 +98,15 @@ void append_voice(XmlStream& xml, const Measure& m, int v, int staff, std::size_
 }
 
 }  // namespace
+
+std::string decimal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    std::string out = text;
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+    return out;
+}
 
 SpeltPitch spell(int pitch, const KeySignature& key) {
     // The twelve spellings of the key asked for last: a score keeps one key for long.

@@ -3,6 +3,8 @@
 // alone carry string and fret.
 #pragma once
 
+#include <string>
+
 #include "engine/write/musicxml_notation.h"
 #include "engine/write/xml_stream.h"
 
@@ -15,6 +17,9 @@ struct SpeltPitch {
     int octave = 4;
 };
 SpeltPitch spell(int pitch, const KeySignature& key);
+
+// A number with at most two decimals, without trailing zeros: "120", "93.75".
+std::string decimal(double value);
 
 // Writes <measure> with everything `measure` holds. The key decides the spelling of its
 // notes.

@@ -45,34 +45,43 @@ bool fits_chord(const Group& g, const ChordNote& note) {
     });
 }
 
-std::vector<Group> groups_of(const std::vector<PartNote>& notes, std::size_t from, std::size_t to) {
-    std::vector<Group> groups;
+// The groups of notes[from, to) into `groups`, whose storage (and that of each group's
+// notes) is kept from moment to moment; `used` says how many there are.
+void groups_of(const std::vector<PartNote>& notes, std::size_t from, std::size_t to,
+               std::vector<Group>& groups, std::size_t& used) {
+    used = 0;
     for (std::size_t i = from; i < to; ++i) {
         // Two notes the grid writes at one moment may lie on one string (played a little
         // apart), or be a unison on two strings: they go into different chords.
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+        const auto end = groups.begin() + static_cast<std::ptrdiff_t>(used);
+        auto it = std::find_if(groups.begin(), end, [&](const Group& g) {
             return g.end == notes[i].end && fits_chord(g, notes[i].note);
         });
-        if (it == groups.end()) {
-            groups.push_back(Group{notes[i].end, notes[i].note.pitch, {}});
-            it = groups.end() - 1;
+        if (it == end) {
+            if (used == groups.size()) groups.emplace_back();
+            it = groups.begin() + static_cast<std::ptrdiff_t>(used++);
+            it->end = notes[i].end;
+            it->top = notes[i].note.pitch;
+            it->notes.clear();
         }
         it->top = std::max<int>(it->top, notes[i].note.pitch);
         it->notes.push_back(notes[i].note);
     }
     // The chord with the highest note first: it takes the first free voice.
-    std::sort(groups.begin(), groups.end(),
+    std::sort(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(used),
               [](const Group& a, const Group& b) { return a.top > b.top; });
-    return groups;
 }
 
-// Puts the notes starting at one moment (notes[from, to)) into voices.
+// Puts the notes starting at one moment (notes[from, to)) into voices; `groups` is room
+// kept from moment to moment.
 void assign_moment(const std::vector<PartNote>& notes, std::size_t from, std::size_t to,
-                   Voices& voices) {
-    std::vector<Group> groups = groups_of(notes, from, to);
+                   Voices& voices, std::vector<Group>& groups) {
+    std::size_t used = 0;
+    groups_of(notes, from, to, groups, used);
     const Units t = notes[from].onset;
     std::array<Group*, kVoices> chord_of{};  // each voice's chord of this moment
-    for (Group& group : groups) {
+    for (std::size_t g = 0; g < used; ++g) {
+        Group& group = groups[g];
         int voice = -1;
         for (int v = 0; v < kVoices && voice < 0; ++v) {
             const auto& list = voices.chords[v];
@@ -245,10 +254,11 @@ void lay_out_part(std::vector<PartNote>& notes, const std::vector<TimedMark>& ma
         on_string[s] = i;
     }
     Voices voices;
+    std::vector<Group> groups;
     for (std::size_t from = 0; from < notes.size();) {
         std::size_t to = from + 1;
         while (to < notes.size() && notes[to].onset == notes[from].onset) ++to;
-        assign_moment(notes, from, to, voices);
+        assign_moment(notes, from, to, voices, groups);
         from = to;
     }
     PartLayout layout(voices, divisions_per_unit);

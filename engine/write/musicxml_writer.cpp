@@ -217,9 +217,12 @@ void MusicXmlWriter::write_part() {
             marks.push_back(
                 {static_cast<Units>(std::llround(time_->meter().units_at(change.tick))), mark});
         }
-    std::stable_sort(
-        notes_.begin(), notes_.end(),
-        [](const musicxml::PartNote& a, const musicxml::PartNote& b) { return a.onset < b.onset; });
+    // The notes come in order of onset but where the grid writes a later column earlier.
+    const auto by_onset = [](const musicxml::PartNote& a, const musicxml::PartNote& b) {
+        return a.onset < b.onset;
+    };
+    if (!std::is_sorted(notes_.begin(), notes_.end(), by_onset))
+        std::stable_sort(notes_.begin(), notes_.end(), by_onset);
     marks.insert(marks.end(), marks_.begin(), marks_.end());
     std::stable_sort(
         marks.begin(), marks.end(),

@@ -75,6 +75,14 @@ public:
     }
     void put(const char* text) { put(text, std::strlen(text)); }
     void put(const std::string& text) { put(text.data(), text.size()); }
+    // Room for up to `size` bytes (at most kRoomLimit) written in place by the caller, who
+    // then hands the end of what it wrote to commit(): one check for a run of small texts.
+    static constexpr std::size_t kRoomLimit = 1 << 12;
+    char* room(std::size_t size) {
+        if (size > kCapacity - used_) drain();
+        return buffer_.get() + used_;
+    }
+    void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
     // printf-style; the format strings are the report's own.
     [[gnu::format(printf, 2, 3)]] void printf(const char* format, ...);
 

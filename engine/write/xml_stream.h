@@ -29,6 +29,14 @@ public:
     XmlStream& leaf(std::string_view name, std::string_view text);
     XmlStream& leaf(std::string_view name, long long value);
     XmlStream& empty(std::string_view name) { return open(name).close(); }
+    // Room for `size` bytes of whole elements (at most ReportWriter::kRoomLimit) that the
+    // caller writes in place, escaped already, and ends with done(): for the elements of a
+    // score that hold no text from the file.
+    char* room(std::size_t size) {
+        end_start_tag();
+        return out_.room(size);
+    }
+    void done(const char* end) { out_.commit(end); }
 
 private:
     void end_start_tag();  // '>' after the open element's attributes, if still due

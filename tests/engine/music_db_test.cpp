@@ -7,7 +7,7 @@
 namespace fretloom::test {
 namespace {
 
-std::vector<uint32_t> dts(const std::vector<atom_node>& atoms) {
+std::vector<uint32_t> dts(const AtomList& atoms) {
     std::vector<uint32_t> out;
     for (const atom_node& a : atoms) out.push_back(a.dt);
     return out;

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "engine/write/musicxml_note.h"
 #include "engine/write/musicxml_part.h"
 #include "engine/write/xml_stream.h"
 #include "support/conversion.h"
@@ -244,6 +245,112 @@ TEST(MusicXmlLayout, OneNoteAStringAndNoUnisonInAChord) {
     EXPECT_EQ(m.voices[0][0].length, 48u);
     EXPECT_EQ(m.voices[0][2].notes, 1);
     EXPECT_FALSE(m.voices[1].empty());
+}
+
+// A note's elements are put together in place from pieces made per key and value: every
+// optional element in its order, numbers of one digit and of many, a pitch spelt anew
+// when the key changes, and keys beyond the table of pieces.
+TEST(MusicXmlNote, EveryElementInItsOrder) {
+    using namespace musicxml;
+    struct Case {
+        Event event;
+        ChordNote note;
+        int k;
+        bool chord;
+        int staff;
+        int voice;
+        KeySignature key;
+        const char* expected;
+    };
+    Event plain{0, 48};
+    plain.type = 3;
+    Event all{0, 1234567, 1, 2, true, kTieStop | kTieStart, kTupletStart | kTupletStop, 0, 1};
+    Event measure_rest{0, 384};
+    const ChordNote bent{64, 1, 12, 1.5f, true};
+    const Case cases[] = {
+        {measure_rest,
+         {},
+         -1,
+         false,
+         1,
+         1,
+         {},
+         "<note>\n<rest measure=\"yes\"/>\n"
+         "<duration>384</duration>\n<voice>1</voice>\n<staff>1</staff>\n</note>\n"},
+        {plain,
+         {61, 2, 3},
+         0,
+         true,
+         1,
+         2,
+         {},
+         "<note>\n<chord/>\n<pitch>\n<step>C</step>\n<alter>1</alter>\n<octave>5</octave>\n"
+         "</pitch>\n<duration>48</duration>\n<voice>2</voice>\n<type>eighth</type>\n"
+         "<staff>1</staff>\n</note>\n"},
+        {plain,
+         {61, 2, 3},
+         0,
+         false,
+         1,
+         1,
+         {-3, false},
+         "<note>\n<pitch>\n<step>D</step>\n<alter>-1</alter>\n<octave>5</octave>\n"
+         "</pitch>\n<duration>48</duration>\n<voice>1</voice>\n<type>eighth</type>\n"
+         "<staff>1</staff>\n</note>\n"},
+        {all,
+         bent,
+         0,
+         false,
+         2,
+         6,
+         {},
+         "<note>\n<pitch>\n<step>E</step>\n<octave>5</octave>\n</pitch>\n"
+         "<duration>1234567</duration>\n<tie type=\"stop\"/>\n<tie type=\"start\"/>\n"
+         "<voice>6</voice>\n<type>half</type>\n<dot/>\n<dot/>\n<time-modification>\n"
+         "<actual-notes>3</actual-notes>\n<normal-notes>2</normal-notes>\n"
+         "</time-modification>\n<staff>2</staff>\n<notations>\n"
+         "<tied type=\"stop\" number=\"10\"/>\n<tied type=\"start\" number=\"10\"/>\n"
+         "<tuplet type=\"start\"/>\n<tuplet type=\"stop\"/>\n<technical>\n"
+         "<string>2</string>\n<fret>12</fret>\n<bend>\n<bend-alter>1.5</bend-alter>\n"
+         "<release/>\n</bend>\n</technical>\n</notations>\n</note>\n"},
+        {all,
+         bent,
+         0,
+         true,
+         1,
+         2,
+         {},
+         "<note>\n<chord/>\n<pitch>\n<step>E</step>\n<octave>5</octave>\n</pitch>\n"
+         "<duration>1234567</duration>\n<tie type=\"stop\"/>\n<tie type=\"start\"/>\n"
+         "<voice>2</voice>\n<type>half</type>\n<dot/>\n<dot/>\n<time-modification>\n"
+         "<actual-notes>3</actual-notes>\n<normal-notes>2</normal-notes>\n"
+         "</time-modification>\n<staff>1</staff>\n<notations>\n<tied type=\"stop\"/>\n"
+         "<tied type=\"start\"/>\n</notations>\n</note>\n"},
+        {plain,
+         {250, 0, 40},
+         0,
+         false,
+         2,
+         5,
+         {},
+         "<note>\n<pitch>\n<step>B</step>\n<alter>-1</alter>\n<octave>20</octave>\n"
+         "</pitch>\n<duration>48</duration>\n<voice>5</voice>\n<type>eighth</type>\n"
+         "<staff>2</staff>\n<notations>\n<technical>\n<string>1</string>\n"
+         "<fret>40</fret>\n</technical>\n</notations>\n</note>\n"},
+    };
+    for (const Case& c : cases) {
+        Measure m;
+        m.key = c.key;
+        m.notes.push_back(c.note);
+        MemorySink sink;
+        {
+            ReportWriter out(sink);
+            XmlStream xml(out);
+            append_note(xml, m, c.event, c.k, c.chord, c.staff, c.voice);
+            out.close();
+        }
+        EXPECT_EQ(sink.text, c.expected);
+    }
 }
 
 // The stream the measures are written with: nesting, empty elements, numbers, and every

@@ -63,9 +63,7 @@ public:
     }
 
     const std::vector<track_node>& tracks() const { return db.tracks(); }
-    const std::vector<atom_node>& atoms(std::size_t track = 0) const {
-        return db.tracks().at(track).atoms;
-    }
+    const AtomList& atoms(std::size_t track = 0) const { return db.tracks().at(track).atoms; }
     // What the readers wrote to the output (their debug lines).
     std::string text() {
         ctx.out.flush();

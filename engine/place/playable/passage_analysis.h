@@ -66,7 +66,7 @@ private:
     void choose_drones(std::vector<ColumnRecord>& columns) const;
     void choose_hand_positions(std::vector<ColumnRecord>& columns) const;
 
-    const std::vector<atom_node>& atoms_;
+    const AtomList& atoms_;
     int16_t folded_pitch(uint32_t note) const { return folded_[note].pitch; }
 
     const std::vector<NotePlacement>& folded_;
