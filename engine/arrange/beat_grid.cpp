@@ -16,15 +16,16 @@ constexpr Division kDivisions[] = {{1, 0}, {2, 4}, {4, 16}, {3, 14}, {8, 40}, {6
 
 }  // namespace
 
-BeatGrid::Beat BeatGrid::beat_of(double position) const {
+BeatGrid::Beat BeatGrid::beat_of(double position, Cursor& cursor) const {
     const Units at = position <= 0 ? 0 : static_cast<Units>(std::floor(position));
     // (A beat lies within one bar, so every position in it finds it.)
-    if (at >= last_beat_.start && at - last_beat_.start < last_beat_.length) return last_beat_;
-    const Bar bar = meter_.bar(meter_.bar_at_unit(at));
+    const Beat& last = cursor.beat;
+    if (at >= last.start && at - last.start < last.length) return last;
+    const Meter::BarSpan bar = meter_.bar_span_at(at);
     const Units start = bar.unit + (at - bar.unit) / kUnitsPerQuarter * kUnitsPerQuarter;
     const Units bar_end = bar.unit + bar.units;
-    last_beat_ = Beat{start, std::min(kUnitsPerQuarter, bar_end - start)};
-    return last_beat_;
+    cursor.beat = Beat{start, std::min(kUnitsPerQuarter, bar_end - start)};
+    return cursor.beat;
 }
 
 Units BeatGrid::nearest(const Beat& beat, int divisions, double position) {
@@ -33,14 +34,19 @@ Units BeatGrid::nearest(const Beat& beat, int divisions, double position) {
     double k = std::floor(offset / step + 0.5);
     // (A tie rounds up above; take the earlier point instead.)
     if (std::fabs(offset - (k - 0.5) * step) < 1e-9) k -= 1;
-    const Units point = static_cast<Units>(std::llround(k * step));
+    // k is never negative; where the step is whole (every division of the beat this grid
+    // chooses), k * step is a whole number, exact in a double, and needs no rounding.
+    const Units point =
+        kUnitsPerQuarter % static_cast<Units>(divisions) == 0
+            ? static_cast<Units>(k) * (kUnitsPerQuarter / static_cast<Units>(divisions))
+            : static_cast<Units>(std::llround(k * step));
     return beat.start + std::min(point, beat.length);
 }
 
 BeatGrid::BeatGrid(const Meter& meter, const std::vector<double>& onsets) : meter_(meter) {
     std::size_t i = 0;
     while (i < onsets.size()) {
-        const Beat beat = beat_of(onsets[i]);
+        const Beat beat = beat_of(onsets[i], onset_);
         std::size_t j = i;
         while (j < onsets.size() && onsets[j] < double(beat.start + beat.length)) ++j;
         if (j == i) j = i + 1;  // (an onset past a beat's end by rounding)
@@ -73,28 +79,32 @@ BeatGrid::BeatGrid(const Meter& meter, const std::vector<double>& onsets) : mete
                   chosen_.end());
 }
 
-int BeatGrid::divisions(Units beat_start) const {
-    for (std::size_t c = last_chosen_; c < chosen_.size() && c <= last_chosen_ + 1; ++c)
+int BeatGrid::divisions(Units beat_start) const { return divisions(beat_start, onset_); }
+
+int BeatGrid::divisions(Units beat_start, Cursor& cursor) const {
+    // The entry found last, or one of its neighbours, before a search.
+    const std::size_t from = cursor.chosen > 0 ? cursor.chosen - 1 : 0;
+    for (std::size_t c = from; c < chosen_.size() && c <= cursor.chosen + 1; ++c)
         if (chosen_[c].first == beat_start) {
-            last_chosen_ = c;
+            cursor.chosen = c;
             return chosen_[c].second;
         }
     auto it = std::lower_bound(chosen_.begin(), chosen_.end(), beat_start,
                                [](const std::pair<Units, int>& c, Units s) { return c.first < s; });
     if (it == chosen_.end() || it->first != beat_start) return 0;
-    last_chosen_ = static_cast<std::size_t>(it - chosen_.begin());
+    cursor.chosen = static_cast<std::size_t>(it - chosen_.begin());
     return it->second;
 }
 
 Units BeatGrid::snap(double position, int divisions_without_onsets) const {
-    const Beat beat = beat_of(position);
-    const int d = divisions(beat.start);
+    const Beat beat = beat_of(position, onset_);
+    const int d = divisions(beat.start, onset_);
     return nearest(beat, d ? d : divisions_without_onsets, position);
 }
 
 Units BeatGrid::step(Units position, int divisions_without_onsets) const {
-    const Beat beat = beat_of(double(position));
-    const int d = divisions(beat.start);
+    const Beat beat = beat_of(double(position), onset_);
+    const int d = divisions(beat.start, onset_);
     return kUnitsPerQuarter / static_cast<Units>(d ? d : divisions_without_onsets);
 }
 
@@ -102,18 +112,19 @@ Units BeatGrid::step(Units position, int divisions_without_onsets) const {
 
 namespace fretloom {
 
-int BeatGrid::end_divisions(const Beat& beat) const {
-    const int d = divisions(beat.start);
+int BeatGrid::end_divisions(const Beat& beat, Cursor& cursor) const {
+    const int d = divisions(beat.start, cursor);
     return d >= 3 ? d : 4;
 }
 
 Units BeatGrid::snap_end(double position) const {
-    const Beat beat = beat_of(position);
-    return nearest(beat, end_divisions(beat), position);
+    const Beat beat = beat_of(position, end_);
+    return nearest(beat, end_divisions(beat, end_), position);
 }
 
 Units BeatGrid::end_step(Units position) const {
-    return kUnitsPerQuarter / static_cast<Units>(end_divisions(beat_of(double(position))));
+    const Beat beat = beat_of(double(position), onset_);
+    return kUnitsPerQuarter / static_cast<Units>(end_divisions(beat, onset_));
 }
 
 }  // namespace fretloom

@@ -83,6 +83,64 @@ Units written_end(const BeatGrid& grid, Units start, double end, Units next) {
     return std::min(std::max(written, least), next);
 }
 
+// The written time of a track's notes (all but their bends).
+TrackTime time_track(const Meter& meter, const TempoMap& tempo, uint32_t file_division,
+                     const std::vector<PlayedNote>& played, uint32_t strum_window) {
+    TrackTime time;
+    time.notes.resize(played.size());
+    std::vector<double> onsets(played.size());
+    uint32_t strum = 0;  // the tick of the strum's first note
+    for (std::size_t i = 0; i < played.size(); ++i) {
+        if (i == 0 || played[i].tick - strum > strum_window || played[i].tick < strum)
+            strum = played[i].tick;
+        onsets[i] = meter.units_at(strum);
+    }
+    const BeatGrid grid(meter, onsets);
+    std::size_t onset_tempo = 0;
+    std::size_t end_tempo = 0;
+    for (std::size_t i = 0; i < played.size(); ++i) {
+        WrittenNote& n = time.notes[i];
+        n.tick = played[i].tick;
+        n.duration = played[i].duration;
+        n.time = tempo.seconds_at(n.tick, file_division, onset_tempo);
+        n.end_time = tempo.seconds_at(n.tick + n.duration, file_division, end_tempo);
+        n.start = grid.snap(onsets[i]);
+    }
+    // Notes written at one onset are neighbours: the track is in time order, and rounding
+    // to the grid keeps that order.
+    time.moment_of.resize(played.size());
+    for (std::size_t i = 0; i < played.size(); ++i) {
+        if (time.moments.empty() || time.moments.back().start != time.notes[i].start)
+            time.moments.push_back(Moment{time.notes[i].start, 0, static_cast<uint32_t>(i), 0});
+        ++time.moments.back().count;
+        time.moment_of[i] = static_cast<uint32_t>(time.moments.size() - 1);
+    }
+    Meter::BarSpan bar{0, 0, 0};  // the bar of the last onset looked up
+    auto bar_of = [&](Units unit) {
+        if (unit < bar.unit || unit - bar.unit >= bar.units) bar = meter.bar_span_at(unit);
+        return bar;
+    };
+    for (std::size_t m = 0; m < time.moments.size(); ++m) {
+        Moment& moment = time.moments[m];
+        // The next onset; after the last (or where a track's clock wrapped around 32 bits
+        // and the next comes earlier), the end of the bar stands for it.
+        const bool last = m + 1 == time.moments.size() || time.moments[m + 1].start <= moment.start;
+        const Meter::BarSpan onset_bar = bar_of(moment.start);
+        const Units next = last ? onset_bar.unit + onset_bar.units : time.moments[m + 1].start;
+        Units longest = 0;
+        for (uint32_t i = moment.first; i < moment.first + moment.count; ++i) {
+            WrittenNote& n = time.notes[i];
+            const double end = meter.units_at(n.tick + n.duration);
+            n.length = written_end(grid, n.start, end, next) - n.start;
+            n.bar = onset_bar.index;
+            longest = std::max(longest, n.length);
+        }
+        moment.length =
+            last ? longest : std::min(longest, time.moments[m + 1].start - moment.start);
+    }
+    return time;
+}
+
 }  // namespace
 
 TimingEvents timing_events(const MusicDb& db, uint32_t division) {
@@ -110,74 +168,26 @@ TimeModel::TimeModel(const TimingEvents& events, const std::vector<const track_n
         const track_node* track = tracks[t];
         if (!track || index_.count(track)) continue;
         index_.emplace(track, tracks_.size());
-        tracks_.push_back(time_track(*track, t < strum_windows.size() ? strum_windows[t] : 0));
-        TrackTime& time = tracks_.back();
         const std::vector<PlayedNote> played = played_notes(*track);
+        tracks_.push_back(time_track(meter_, *tempo_, file_division_, played,
+                                     t < strum_windows.size() ? strum_windows[t] : 0));
+        TrackTime& time = tracks_.back();
+        Units written_end = 0;
         for (std::size_t i = 0; i < played.size(); ++i) {
             const Bend bend =
                 bends.of(played[i].channel, played[i].tick, played[i].tick + played[i].duration);
-            time.notes[i].bend = bend.semitones;
-            time.notes[i].bend_released = bend.released;
+            WrittenNote& n = time.notes[i];
+            n.bend = bend.semitones;
+            n.bend_released = bend.released;
+            written_end = std::max(written_end, n.start + n.length);
         }
         // A silence to the track's end keeps the whole bars it lasts (within a 32nd note).
+        // (The bars that hold a position only grow with it: covering the furthest end
+        // covers every note.)
         const auto end = static_cast<Units>(meter_.units_at(track->end_tick) + kEndSlack);
         meter_.cover(meter_.bar(meter_.bar_at_unit(end)).unit);
-        for (const WrittenNote& n : time.notes) meter_.cover(n.start + n.length);
+        meter_.cover(written_end);
     }
-    for (TrackTime& time : tracks_)
-        for (WrittenNote& n : time.notes) n.bar = meter_.bar_at_unit(n.start);
-}
-
-TrackTime TimeModel::time_track(const track_node& track, uint32_t strum_window) const {
-    const std::vector<PlayedNote> played = played_notes(track);
-    TrackTime time;
-    time.notes.resize(played.size());
-    std::vector<double> onsets(played.size());
-    uint32_t strum = 0;  // the tick of the strum's first note
-    for (std::size_t i = 0; i < played.size(); ++i) {
-        if (i == 0 || played[i].tick - strum > strum_window || played[i].tick < strum)
-            strum = played[i].tick;
-        onsets[i] = meter_.units_at(strum);
-    }
-    const BeatGrid grid(meter_, onsets);
-    for (std::size_t i = 0; i < played.size(); ++i) {
-        WrittenNote& n = time.notes[i];
-        n.tick = played[i].tick;
-        n.duration = played[i].duration;
-        n.time = seconds_at(n.tick);
-        n.end_time = seconds_at(n.tick + n.duration);
-        n.start = grid.snap(onsets[i]);
-    }
-    // Notes written at one onset are neighbours: the track is in time order, and rounding
-    // to the grid keeps that order.
-    time.moment_of.resize(played.size());
-    for (std::size_t i = 0; i < played.size(); ++i) {
-        if (time.moments.empty() || time.moments.back().start != time.notes[i].start)
-            time.moments.push_back(Moment{time.notes[i].start, 0, static_cast<uint32_t>(i), 0});
-        ++time.moments.back().count;
-        time.moment_of[i] = static_cast<uint32_t>(time.moments.size() - 1);
-    }
-    for (std::size_t m = 0; m < time.moments.size(); ++m) {
-        Moment& moment = time.moments[m];
-        // The next onset; after the last (or where a track's clock wrapped around 32 bits
-        // and the next comes earlier), the end of the bar stands for it.
-        const bool last = m + 1 == time.moments.size() || time.moments[m + 1].start <= moment.start;
-        Units longest = 0;
-        for (uint32_t i = moment.first; i < moment.first + moment.count; ++i) {
-            WrittenNote& n = time.notes[i];
-            const double end = meter_.units_at(n.tick + n.duration);
-            Units next = last ? 0 : time.moments[m + 1].start;
-            if (last) {
-                const Bar bar = meter_.bar(meter_.bar_at_unit(n.start));
-                next = bar.unit + bar.units;
-            }
-            n.length = written_end(grid, n.start, end, next) - n.start;
-            longest = std::max(longest, n.length);
-        }
-        moment.length =
-            last ? longest : std::min(longest, time.moments[m + 1].start - moment.start);
-    }
-    return time;
 }
 
 const TrackTime* TimeModel::track(const track_node* track) const {

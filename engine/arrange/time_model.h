@@ -89,7 +89,6 @@ public:
     KeySignatureEvent key_at(uint32_t tick) const;
 
 private:
-    TrackTime time_track(const track_node& track, uint32_t strum_window) const;
     const TempoMap* tempo_;
     uint32_t file_division_;
     Meter meter_;

@@ -28,9 +28,10 @@ public:
     void end_file() override;
 
 private:
-    // The fields every note and every unplaced note has.
-    void append_timed(std::string& out, int pitch, const atom_node& atom,
-                      const WrittenNote& time) const;
+    // The fields every note and every unplaced note has, from its opening brace, at `at`
+    // (room for kLongestNote less a note's own fields); returns the end.
+    char* write_timed(char* at, int pitch, const atom_node& atom, const WrittenNote& time) const;
+    static constexpr std::size_t kLongestNote = 512;
     // The file's time signatures, key signatures and tempo changes, as top-level lists.
     void put_time_lists();
 
@@ -47,7 +48,6 @@ private:
     // The track's chords and unplaced notes, written after its notes: JSON list items.
     std::string chords_found_;
     std::string unplaced_;
-    std::string item_;  // the note being written, kept to reuse its storage
 };
 
 }  // namespace fretloom

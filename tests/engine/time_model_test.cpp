@@ -81,6 +81,19 @@ TEST(TimeModel, ChangingMetersAndAnEmptyBar) {
     EXPECT_EQ(t.model().bar(4).tick, 15 * kQ);
 }
 
+TEST(Meter, BarSpanIsTheBarHoldingTheUnit) {
+    // 4/4, then 3/8 from a tick that cuts a 4/4 bar short, then 5/4.
+    const Meter meter({{0, 4, 4}, {kQ * 6, 3, 8}, {kQ * 9, 5, 4}}, kQ);
+    for (Units unit = 0; unit < 40 * kUnitsPerQuarter; ++unit) {
+        SCOPED_TRACE(unit);
+        const Bar bar = meter.bar(meter.bar_at_unit(unit));
+        const Meter::BarSpan span = meter.bar_span_at(unit);
+        EXPECT_EQ(span.index, bar.index);
+        EXPECT_EQ(span.unit, bar.unit);
+        EXPECT_EQ(span.units, bar.units);
+    }
+}
+
 TEST(TimeModel, NoTimeSignatureIsFourFourAndATracksSilentEndKeepsItsBar) {
     TimedEvents e;
     e.note(0, kQ, 60);
