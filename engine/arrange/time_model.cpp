@@ -24,25 +24,6 @@ const T& or_empty(const T* p, const T& empty) {
 // How near a bar's end a track's end counts as reaching it.
 constexpr double kEndSlack = kUnitsPerQuarter / 8.0;
 
-// Each note's exact ticks, in the track's order.
-struct PlayedNote {
-    uint32_t tick;
-    uint32_t duration;
-    uint8_t channel;
-};
-
-std::vector<PlayedNote> played_notes(const track_node& track) {
-    std::vector<PlayedNote> notes;
-    notes.reserve(track.atoms.size());
-    const bool durations = track.durations.size() == track.atoms.size();
-    uint32_t tick = track.first_tick;
-    for (std::size_t i = 0; i < track.atoms.size(); ++i) {
-        if (i > 0) tick += track.atoms[i].dt;
-        notes.push_back({tick, durations ? track.durations[i] : 0, track.atoms[i].channel});
-    }
-    return notes;
-}
-
 // The shortest value that holds `sounded` units (a little over counts as held): a plain
 // or dotted value, or a triplet's in a beat divided in three; past a dotted whole note,
 // whole quarters.
@@ -83,33 +64,36 @@ Units written_end(const BeatGrid& grid, Units start, double end, Units next) {
     return std::min(std::max(written, least), next);
 }
 
-// The written time of a track's notes (all but their bends).
-TrackTime time_track(const Meter& meter, const TempoMap& tempo, uint32_t file_division,
-                     const std::vector<PlayedNote>& played, uint32_t strum_window) {
-    TrackTime time;
-    time.notes.resize(played.size());
-    std::vector<double> onsets(played.size());
+// The written time of a track's notes, into `time` (its storage reused).
+void time_track(const Meter& meter, const BendFinder& bends, const track_node& track,
+                uint32_t strum_window, TrackTime& time) {
+    const std::size_t count = track.atoms.size();
+    const bool durations = track.durations.size() == count;
+    time.notes.resize(count);
+    time.moments.clear();
+    time.moment_of.resize(count);
+    std::vector<double> onsets(count);
+    uint32_t tick = track.first_tick;
     uint32_t strum = 0;  // the tick of the strum's first note
-    for (std::size_t i = 0; i < played.size(); ++i) {
-        if (i == 0 || played[i].tick - strum > strum_window || played[i].tick < strum)
-            strum = played[i].tick;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) tick += track.atoms[i].dt;
+        WrittenNote& n = time.notes[i];
+        n.tick = tick;
+        n.duration = durations ? track.durations[i] : 0;
+        if (i == 0 || tick - strum > strum_window || tick < strum) strum = tick;
         onsets[i] = meter.units_at(strum);
     }
     const BeatGrid grid(meter, onsets);
-    std::size_t onset_tempo = 0;
-    std::size_t end_tempo = 0;
-    for (std::size_t i = 0; i < played.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         WrittenNote& n = time.notes[i];
-        n.tick = played[i].tick;
-        n.duration = played[i].duration;
-        n.time = tempo.seconds_at(n.tick, file_division, onset_tempo);
-        n.end_time = tempo.seconds_at(n.tick + n.duration, file_division, end_tempo);
         n.start = grid.snap(onsets[i]);
+        const Bend bend = bends.of(track.atoms[i].channel, n.tick, n.tick + n.duration);
+        n.bend = bend.semitones;
+        n.bend_released = bend.released;
     }
     // Notes written at one onset are neighbours: the track is in time order, and rounding
     // to the grid keeps that order.
-    time.moment_of.resize(played.size());
-    for (std::size_t i = 0; i < played.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (time.moments.empty() || time.moments.back().start != time.notes[i].start)
             time.moments.push_back(Moment{time.notes[i].start, 0, static_cast<uint32_t>(i), 0});
         ++time.moments.back().count;
@@ -120,6 +104,7 @@ TrackTime time_track(const Meter& meter, const TempoMap& tempo, uint32_t file_di
         if (unit < bar.unit || unit - bar.unit >= bar.units) bar = meter.bar_span_at(unit);
         return bar;
     };
+    time.furthest = 0;
     for (std::size_t m = 0; m < time.moments.size(); ++m) {
         Moment& moment = time.moments[m];
         // The next onset; after the last (or where a track's clock wrapped around 32 bits
@@ -134,11 +119,11 @@ TrackTime time_track(const Meter& meter, const TempoMap& tempo, uint32_t file_di
             n.length = written_end(grid, n.start, end, next) - n.start;
             n.bar = onset_bar.index;
             longest = std::max(longest, n.length);
+            time.furthest = std::max(time.furthest, n.start + n.length);
         }
         moment.length =
             last ? longest : std::min(longest, time.moments[m + 1].start - moment.start);
     }
-    return time;
 }
 
 }  // namespace
@@ -152,7 +137,8 @@ TimeModel::TimeModel(const TimingEvents& events, const std::vector<const track_n
                      const std::vector<uint32_t>& strum_windows)
     : tempo_(events.tempo ? events.tempo : &kNoTempo),
       file_division_(events.division),
-      meter_(or_empty(events.time_signatures, kNoMeter), ticks_per_quarter(events.division)) {
+      meter_(or_empty(events.time_signatures, kNoMeter), ticks_per_quarter(events.division)),
+      bends_(or_empty(events.wheel, kNoWheel), or_empty(events.bend_ranges, kNoRanges)) {
     for (const KeySignatureEvent& k : or_empty(events.key_signatures, kNoKeys)) {
         if (!keys_.empty() && keys_.back().tick == k.tick) {
             keys_.back() = k;
@@ -162,41 +148,53 @@ TimeModel::TimeModel(const TimingEvents& events, const std::vector<const track_n
             continue;
         keys_.push_back(k);
     }
-    const BendFinder bends(or_empty(events.wheel, kNoWheel),
-                           or_empty(events.bend_ranges, kNoRanges));
     for (std::size_t t = 0; t < tracks.size(); ++t) {
         const track_node* track = tracks[t];
         if (!track || index_.count(track)) continue;
         index_.emplace(track, tracks_.size());
-        const std::vector<PlayedNote> played = played_notes(*track);
-        tracks_.push_back(time_track(meter_, *tempo_, file_division_, played,
-                                     t < strum_windows.size() ? strum_windows[t] : 0));
-        TrackTime& time = tracks_.back();
-        Units written_end = 0;
-        for (std::size_t i = 0; i < played.size(); ++i) {
-            const Bend bend =
-                bends.of(played[i].channel, played[i].tick, played[i].tick + played[i].duration);
-            WrittenNote& n = time.notes[i];
-            n.bend = bend.semitones;
-            n.bend_released = bend.released;
-            written_end = std::max(written_end, n.start + n.length);
-        }
+        tracks_.push_back({track, t < strum_windows.size() ? strum_windows[t] : 0, false});
         // A silence to the track's end keeps the whole bars it lasts (within a 32nd note).
-        // (The bars that hold a position only grow with it: covering the furthest end
-        // covers every note.)
         const auto end = static_cast<Units>(meter_.units_at(track->end_tick) + kEndSlack);
         meter_.cover(meter_.bar(meter_.bar_at_unit(end)).unit);
-        meter_.cover(written_end);
     }
+}
+
+uint64_t TimeModel::bar_count() const {
+    // The bars must hold every written note: the tracks not timed yet are timed for it (and
+    // not kept). (The bars that hold a position only grow with it: covering a track's
+    // furthest end covers every note of it.)
+    TrackTime scratch;
+    for (Timed& t : tracks_)
+        if (!t.covered) {
+            time_track(meter_, bends_, *t.track, t.strum_window, scratch);
+            cover(t, scratch);
+        }
+    return meter_.bar_count();
+}
+
+void TimeModel::cover(Timed& timed, const TrackTime& time) const {
+    meter_.cover(time.furthest);
+    timed.covered = true;
 }
 
 const TrackTime* TimeModel::track(const track_node* track) const {
     auto it = index_.find(track);
-    return it == index_.end() ? nullptr : &tracks_[it->second];
+    if (it == index_.end()) return nullptr;
+    if (current_ != it->second) {
+        Timed& timed = tracks_[it->second];
+        time_track(meter_, bends_, *timed.track, timed.strum_window, time_);
+        cover(timed, time_);
+        current_ = it->second;
+    }
+    return &time_;
 }
 
 double TimeModel::seconds_at(uint32_t tick) const {
     return tempo_->seconds_at(tick, file_division_);
+}
+
+double TimeModel::seconds_at(uint32_t tick, std::size_t& hint) const {
+    return tempo_->seconds_at(tick, file_division_, hint);
 }
 
 std::vector<TempoChange> TimeModel::tempos() const {

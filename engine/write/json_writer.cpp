@@ -110,20 +110,21 @@ void JsonWriter::begin_track(const TrackBlock& block) {
     out_.put("     \"notes\": [");
     first_note_ = true;
     columns_ = 0;
+    onset_tempo_ = 0;
+    end_tempo_ = 0;
     chords_found_.clear();
     unplaced_.clear();
 }
 
-char* JsonWriter::write_timed(char* at, int pitch, const atom_node& atom,
-                              const WrittenNote& time) const {
+char* JsonWriter::write_timed(char* at, int pitch, const atom_node& atom, const WrittenNote& time) {
     at = copy(at, "{\"tick\": ");
     at = write_uint(at, time.tick);
     at = copy(at, ", \"time\": ");
-    at = write_seconds(at, time.time);
+    at = write_seconds(at, time_->seconds_at(time.tick, onset_tempo_));
     at = copy(at, ", \"duration\": ");
     at = write_uint(at, time.duration);
     at = copy(at, ", \"end_time\": ");
-    at = write_seconds(at, time.end_time);
+    at = write_seconds(at, time_->seconds_at(time.tick + time.duration, end_tempo_));
     at = copy(at, ", \"value\": \"");
     at = write_value_fraction(at, time.length);
     at = copy(at, "\", \"pitch\": ");

@@ -126,8 +126,8 @@ TEST(TimeModel, RecordedPerformanceGetsTheWrittenValues) {
     const WrittenNote& n = t.track().notes[2];
     EXPECT_EQ(n.tick, 97u);
     EXPECT_EQ(n.duration, 130u);
-    EXPECT_NEAR(n.time, 97 / 192.0, 1e-9);
-    EXPECT_NEAR(n.end_time, 227 / 192.0, 1e-9);
+    EXPECT_NEAR(t.model().seconds_at(n.tick), 97 / 192.0, 1e-9);
+    EXPECT_NEAR(t.model().seconds_at(n.tick + n.duration), 227 / 192.0, 1e-9);
 }
 
 TEST(TimeModel, TripletsBesideStraightValues) {
@@ -178,6 +178,37 @@ TEST(TimeModel, AStrumIsWrittenAtItsFirstNote) {
     // Without the window each string has an onset of its own.
     const TimeModel apart(timing_events(r.db, kQ), {&track});
     EXPECT_GT(apart.track(&track)->moments.size(), 4u);
+}
+
+TEST(TimeModel, TracksAreTimedOneAtATimeAndTheBarsHoldThemAll) {
+    // Track 1 ends in bar 2; track 2 holds a note to the end of bar 6; the same as track 1
+    // again, given twice.
+    TimedEvents short_one;
+    short_one.note(0, kQ, 60).note(5 * kQ, kQ, 62);
+    TimedEvents long_one;
+    long_one.note(kQ, 3 * kQ, 64).note(20 * kQ, 4 * kQ - 30, 65);
+    Reader r(
+        MidiBuilder().header(1, 2, kQ).track(short_one.track()).track(long_one.track()).bytes());
+    r.db.keep_durations(true);
+    r.read_all();
+    const track_node& a = r.tracks().at(0);
+    const track_node& b = r.tracks().at(1);
+    auto lengths = [](const TrackTime& t) {
+        std::vector<Units> out;
+        for (const WrittenNote& n : t.notes) out.push_back(n.length);
+        return out;
+    };
+    const TimeModel alone_a(timing_events(r.db, kQ), {&a});
+    const TimeModel alone_b(timing_events(r.db, kQ), {&b});
+    const TimeModel both(timing_events(r.db, kQ), {&a, &b, &a});
+    EXPECT_EQ(alone_a.bar_count(), 2u);
+    EXPECT_EQ(both.bar_count(), 6u);  // before any track was asked for
+    EXPECT_EQ(lengths(*both.track(&b)), lengths(*alone_b.track(&b)));
+    EXPECT_EQ(lengths(*both.track(&a)), lengths(*alone_a.track(&a)));
+    EXPECT_EQ(lengths(*both.track(&b)), lengths(*alone_b.track(&b)));  // timed again
+    EXPECT_EQ(both.track(&a)->notes.size(), 2u);
+    EXPECT_EQ(both.bar_count(), 6u);
+    EXPECT_EQ(both.track(nullptr), nullptr);
 }
 
 TEST(TimeModel, AShortNoteBeforeARestKeepsItsLength) {

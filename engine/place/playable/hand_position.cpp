@@ -209,9 +209,8 @@ inline void rebase_lanes(const int16_t* __restrict next, int16_t* __restrict cos
 }
 
 // The lanes' windows (each below kLanes) as bytes into `out`, all kLanes of them.
-inline void narrow_lanes(const int16_t* lanes, uint8_t* out) {
+inline void narrow(const Registers& r, uint8_t* out) {
 #if defined(__SSE2__)
-    const Registers r = load(lanes);
     static_assert(kVectors == 3);
     const auto v = [&](int i) { return reinterpret_cast<__m128i>(r.v[i]); };
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v(0), v(1)));
@@ -219,8 +218,149 @@ inline void narrow_lanes(const int16_t* lanes, uint8_t* out) {
                      _mm_packus_epi16(v(2), v(2)));
 #else
     for (int w = 0; w < HandPositionPlanner::kMostWindows; ++w)
-        out[w] = static_cast<uint8_t>(lanes[w]);
+        out[w] = static_cast<uint8_t>(r.v[w / kPerVector][w % kPerVector]);
 #endif
+}
+
+// The quick step, for a column whose costs lie within [0, kCap] (kCap past the windows)
+// and whose shift costs are not negative: ShiftStep's ways worked as a scan of the lanes
+// in a line. The cheapest way from below into window w is w's per-fret travel less the
+// most of (pf * v - cost[v]) over v up to w, and from above the least of
+// (cost[v] + pf * v) over v from w on less w's; kept as keys beside v, the scans find the
+// nearest of equal ways as ShiftStep does. Past the windows no lane is ever the cheapest
+// way, and each comes out at kCap, as ShiftStep's come out of rebase_lanes.
+// The most notes a column may have for it: a lane past the windows, kNoWindow a note,
+// stays within 16 bits and dearer than any within.
+constexpr uint32_t kQuickNotes = 16;
+
+struct QuickRamp {
+    Vector key[kVectors];       // lane v: pf * v << kIndexBits | v, 0 past the windows
+    Vector per_fret[kVectors];  // lane v: pf * v, 0 past the windows
+    Vector shift;
+};
+
+struct QuickLanes {
+    Vector lane[kVectors];     // v
+    Vector inside[kVectors];   // all ones within the windows
+    Vector past[kVectors];     // kCap past the windows
+    Vector barrier[kVectors];  // INT16_MAX past the windows, INT16_MIN within
+
+    explicit QuickLanes(int windows) {
+        for (int w = 0; w < HandPositionPlanner::kMostWindows; ++w) {
+            const bool in = w < windows;
+            lane[w / kPerVector][w % kPerVector] = static_cast<int16_t>(w);
+            inside[w / kPerVector][w % kPerVector] = static_cast<int16_t>(in ? -1 : 0);
+            past[w / kPerVector][w % kPerVector] = in ? int16_t{0} : HandPositionPlanner::kCap;
+            barrier[w / kPerVector][w % kPerVector] = in ? INT16_MIN : INT16_MAX;
+        }
+    }
+    QuickRamp ramp(int16_t shift, int16_t per_fret) const {
+        QuickRamp r;
+        for (int i = 0; i < kVectors; ++i) {
+            r.per_fret[i] = (lane[i] * per_fret) & inside[i];
+            r.key[i] = ((r.per_fret[i] << kIndexBits) | lane[i]) & inside[i];
+        }
+        r.shift = Vector{} + shift;
+        return r;
+    }
+};
+
+// Lane j of the result: lane j - k of `v` (kUp) or lane j + k, 0 past the register.
+template <int k, bool kUp>
+Vector slid(Vector v) {
+#if defined(__SSE2__)
+    const __m128i x = reinterpret_cast<__m128i>(v);
+    if constexpr (kUp)
+        return reinterpret_cast<Vector>(_mm_slli_si128(x, 2 * k));
+    else
+        return reinterpret_cast<Vector>(_mm_srli_si128(x, 2 * k));
+#else
+    if constexpr (kUp)
+        return window_of<kPerVector - k>(Vector{}, v);
+    else
+        return window_of<k>(v, Vector{});
+#endif
+}
+
+// Every lane of `v` set to its lane kLane.
+template <int kLane>
+Vector spread(Vector v) {
+    return __builtin_shufflevector(v, v, kLane, kLane, kLane, kLane, kLane, kLane, kLane, kLane);
+}
+
+// `value` in the k lowest lanes (kUp) or the k highest, 0 in the others.
+template <int k, bool kUp>
+Vector edge(int16_t value) {
+    Vector v{};
+    for (int j = 0; j < kPerVector; ++j)
+        if (kUp ? j < k : j >= kPerVector - k) v[j] = value;
+    return v;
+}
+
+inline Vector most(Vector a, Vector b) { return a > b ? a : b; }
+inline Vector least(Vector a, Vector b) { return a < b ? a : b; }
+
+// Within each register, each lane of `below` the most of it and the lanes under it, of
+// `above` the least of it and the lanes over it: k lanes at a time.
+template <int k>
+void scan_by(Registers& below, Registers& above) {
+    const Vector bottom = edge<k, true>(INT16_MIN), top = edge<k, false>(INT16_MAX);
+    for (int i = 0; i < kVectors; ++i) {
+        below.v[i] = most(below.v[i], slid<k, true>(below.v[i]) | bottom);
+        above.v[i] = least(above.v[i], slid<k, false>(above.v[i]) | top);
+    }
+}
+
+void quick_step(const Registers& cost, const QuickRamp& ramp, const QuickLanes& lanes,
+                Registers& next, Registers& origin) {
+    static_assert(kVectors == 3);
+    Registers below, above;
+    for (int i = 0; i < kVectors; ++i) {
+        const Vector key = cost.v[i] << kIndexBits;
+        below.v[i] = ramp.key[i] - key;
+        above.v[i] = most(ramp.key[i] + key, lanes.barrier[i]);
+    }
+    scan_by<1>(below, above);
+    scan_by<2>(below, above);
+    scan_by<4>(below, above);
+    below.v[1] = most(below.v[1], spread<kPerVector - 1>(below.v[0]));
+    below.v[2] = most(below.v[2], spread<kPerVector - 1>(below.v[1]));
+    above.v[1] = least(above.v[1], spread<0>(above.v[2]));
+    above.v[0] = least(above.v[0], spread<0>(above.v[1]));
+    const Vector index_mask = Vector{} + static_cast<int16_t>(kIndexMask);
+    for (int i = 0; i < kVectors; ++i) {
+        const Vector below_cost = ramp.per_fret[i] - (below.v[i] >> kIndexBits);
+        const Vector above_cost = (above.v[i] >> kIndexBits) - ramp.per_fret[i];
+        const Vector from_below = below.v[i] & index_mask, from_above = above.v[i] & index_mask;
+        const Vector up = above_cost < below_cost;
+        const Vector came = from_below ^ ((from_above ^ from_below) & up);
+        const Vector moved = least(above_cost, below_cost) + ramp.shift;
+        const Vector move = moved < cost.v[i];
+        next.v[i] = (least(cost.v[i], moved) & lanes.inside[i]) | lanes.past[i];
+        origin.v[i] = lanes.lane[i] ^ ((came ^ lanes.lane[i]) & move);
+    }
+}
+
+// `next` less its least lane, at most kCap (as rebase_lanes).
+Registers rebased(const Registers& next) {
+    Vector low = least(least(next.v[0], next.v[1]), next.v[2]);
+    low = least(low, __builtin_shufflevector(low, low, 4, 5, 6, 7, 0, 1, 2, 3));
+    low = least(low, __builtin_shufflevector(low, low, 2, 3, 0, 1, 6, 7, 4, 5));
+    low = least(low, __builtin_shufflevector(low, low, 1, 0, 3, 2, 5, 4, 7, 6));
+    const Vector cap = Vector{} + HandPositionPlanner::kCap;
+    Registers out;
+    for (int i = 0; i < kVectors; ++i) out.v[i] = least(next.v[i] - low, cap);
+    return out;
+}
+
+// Whether the quick step may take over from ShiftStep: costs within [0, kCap], kCap past
+// the windows.
+bool quick_ready(const int16_t* cost, int windows) {
+    for (int w = 0; w < HandPositionPlanner::kMostWindows; ++w)
+        if (w < windows ? cost[w] < 0 || cost[w] > HandPositionPlanner::kCap
+                        : cost[w] != HandPositionPlanner::kCap)
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -285,36 +425,67 @@ const HandPlan& HandPositionPlanner::plan(const std::vector<PositionColumn>& col
         return table_[role].data() +
                static_cast<std::size_t>(std::clamp<int16_t>(pitch, 0, 127)) * std::size_t{kLanes};
     };
+    // After a rest the hand is free: it moves for less. A shift is never dearer than kCap
+    // can tell (with the fitted costs, far from it).
+    int16_t shift[2], per_fret[2];
+    bool quick_costs[2];  // whether the quick step's keys hold the shift costs
+    for (int rest = 0; rest < 2; ++rest) {
+        const int32_t s = std::min<int32_t>(rest ? 0 : costs_.shift, kCap / 2);
+        const int32_t p =
+            std::min<int32_t>(rest ? costs_.rest_shift_per_fret : costs_.shift_per_fret,
+                              (kCap - 1 - s) / std::max(windows - 1, 1));
+        shift[rest] = static_cast<int16_t>(s);
+        per_fret[rest] = static_cast<int16_t>(p);
+        quick_costs[rest] = s >= 0 && p >= 0 && p * (windows - 1) + s < kCap;
+    }
+    const QuickLanes quick(windows);
+    const QuickRamp ramps[2] = {quick.ramp(shift[0], per_fret[0]),
+                                quick.ramp(shift[1], per_fret[1])};
+    Registers state = load(cost.data());
+    bool ready = quick_steps_;  // whether the costs so far suit the quick step
     for (std::size_t c = 0; c < n; ++c) {
         const PositionColumn& col = columns[c];
-        // After a rest the hand is free: it moves for less. A shift is never dearer than
-        // kCap can tell (with the fitted costs, far from it).
-        const int32_t shift = std::min<int32_t>(col.after_rest ? 0 : costs_.shift, kCap / 2);
-        const int32_t per_fret =
-            std::min<int32_t>(col.after_rest ? costs_.rest_shift_per_fret : costs_.shift_per_fret,
-                              (kCap - 1 - shift) / std::max(windows - 1, 1));
-        shifts.run(cost, next, static_cast<int16_t>(shift), static_cast<int16_t>(per_fret));
+        const int rest = col.after_rest ? 1 : 0;
         uint8_t* from = from_.get() + c * static_cast<std::size_t>(windows);
-        narrow_lanes(shifts.origin.data(), from);
         const int16_t* notes = pitches.data() + col.first;
         // A column's lowest note below the third string's open pitch is a root: of a grip
         // (two notes or more), or in comping any such note, a bass alone too (higher, the
         // lowest note is a grip's upper part as often as a root).
-        const int16_t root = *std::min_element(notes, notes + col.count);
-        bool root_taken = false;
-        for (uint32_t i = 0; i < col.count; ++i) {
-            const bool is_root = notes[i] == root && !root_taken && root < bass_below_ &&
-                                 (col.count > 1 || !line[c]);
-            root_taken |= notes[i] == root;
-            const int role = line[c] && col.count == 1 ? kLine
-                             : is_root                 ? (line[c] ? kRoot : kBass)
-                                                       : kChord;
-            add_lanes(next.data(), at(role, notes[i]));
-        }
+        const auto each_row = [&](auto&& add) {
+            const int16_t root = *std::min_element(notes, notes + col.count);
+            bool root_taken = false;
+            for (uint32_t i = 0; i < col.count; ++i) {
+                const bool is_root = notes[i] == root && !root_taken && root < bass_below_ &&
+                                     (col.count > 1 || !line[c]);
+                root_taken |= notes[i] == root;
+                const int role = line[c] && col.count == 1 ? kLine
+                                 : is_root                 ? (line[c] ? kRoot : kBass)
+                                                           : kChord;
+                add(at(role, notes[i]));
+            }
+        };
         // Only differences count: keep the totals small however long the track (a window
         // kCap dearer than the cheapest is shifted away from at the next column anyway).
+        if (ready && quick_costs[rest] && col.count >= 1 && col.count <= kQuickNotes) {
+            Registers sum, origin;
+            quick_step(state, ramps[rest], quick, sum, origin);
+            narrow(origin, from);
+            each_row([&](const int16_t* row) {
+                const Registers r = load(row);
+                for (int i = 0; i < kVectors; ++i) sum.v[i] += r.v[i];
+            });
+            state = rebased(sum);
+            continue;
+        }
+        store(state, cost.data());
+        shifts.run(cost, next, shift[rest], per_fret[rest]);
+        narrow(load(shifts.origin.data()), from);
+        each_row([&](const int16_t* row) { add_lanes(next.data(), row); });
         rebase_lanes(next.data(), cost.data(), kCap);
+        state = load(cost.data());
+        ready = quick_steps_ && quick_ready(cost.data(), windows);
     }
+    store(state, cost.data());
     int w = static_cast<int>(std::min_element(cost.begin(), cost.begin() + windows) - cost.begin());
     const cost::PositionCosts& k = costs_;
     const bool acoustic = kind == GuitarKind::acoustic;

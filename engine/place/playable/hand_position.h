@@ -55,6 +55,10 @@ public:
 
     static constexpr int16_t kCap = 511;  // costs are kept below it (see kIndexBits)
 
+    // Whether plan() takes the quick step between windows wherever it holds (the default)
+    // or ShiftStep's everywhere; both give the same plans (hand_position_test).
+    void set_quick_steps(bool quick) { quick_steps_ = quick; }
+
 private:
     static constexpr int kLanes = kMostWindows;
     using Lanes = std::array<int16_t, kLanes>;
@@ -87,6 +91,7 @@ private:
     const int16_t bass_below_;  // the third string's open pitch: comping's basses lie below
     GuitarKind table_kind_ = GuitarKind::acoustic;
     bool table_ready_ = false;
+    bool quick_steps_ = true;
     // [role][pitch * windows_ + window - 1]: note_cost, with the window's distance from home.
     std::vector<int16_t> table_[kRoles];
     std::unique_ptr<uint8_t[]> from_;  // per column and window: the window before
