@@ -9,9 +9,11 @@
 #include "engine/arrange/chord_names.h"
 #include "engine/arrange/time_model.h"
 #include "engine/pitch_names.h"
+#include "engine/place/playable/playable_fingering.h"
 #include "engine/utf8.h"
 #include "engine/write/column_notes.h"
 #include "engine/write/musicxml_measure.h"
+#include "engine/write/ordered_output.h"
 
 namespace fretloom {
 
@@ -88,7 +90,10 @@ uint64_t silence_from(const std::vector<std::pair<uint64_t, uint64_t>>& sounding
 }  // namespace
 
 MusicXmlWriter::MusicXmlWriter(ReportWriter& out, const RunSettings& settings)
-    : out_(out), show_chord_(settings.show_chord != 0) {}
+    : out_(out),
+      show_chord_(settings.show_chord != 0),
+      threads_(settings.threads > 0 ? static_cast<unsigned>(settings.threads) : default_threads()) {
+}
 
 void MusicXmlWriter::begin_file(const FileInfo& file) {
     tuning_ = file.tuning;
@@ -228,14 +233,63 @@ void MusicXmlWriter::write_part() {
         marks.begin(), marks.end(),
         [](const musicxml::TimedMark& a, const musicxml::TimedMark& b) { return a.at < b.at; });
 
-    uint64_t next_bar = 0;
-    auto bar_at = [&](uint64_t index) { return measure(index, next_bar); };
     XmlStream xml(out_);
     xml.open("part").attribute("id", "P" + std::to_string(++part_));
-    musicxml::lay_out_part(
-        notes_, marks, measure_count(), bar_at, divisions_per_unit_, setup_,
-        [&](const musicxml::Measure& measure) { musicxml::append_measure(xml, measure); });
+    const uint64_t count = measure_count();
+    if (count > 0) {
+        xml.end_start_tag();
+        write_measures(count, marks);
+    }
     xml.close();
+}
+
+void MusicXmlWriter::write_measures(uint64_t count, const std::vector<musicxml::TimedMark>& marks) {
+    // The measures go out in stretches of about kStretch chords (some hundred kilobytes),
+    // each laid out and written on a worker from where the walk over the bars found it to
+    // begin, while this thread hands the stretches done to the output in order.
+    constexpr std::size_t kStretch = 512;
+    constexpr std::size_t kStretchBars = 64;
+    const musicxml::PartVoices voices(notes_);
+    OrderedOutput output(out_, threads_);
+    struct Stretch {
+        uint64_t first = 0;  // the part's bar index of bars[0]
+        std::vector<musicxml::PartBar> bars;
+        musicxml::PartBar previous;  // the bar before bars[0], when first > 0
+        musicxml::LayoutPosition at;
+    };
+    auto queue = [&](Stretch stretch) {
+        output.add([&voices, &marks, this, count, stretch = std::move(stretch)](ReportWriter& out) {
+            XmlStream xml(out);
+            musicxml::MeasureLayout layout(voices, divisions_per_unit_, stretch.at);
+            musicxml::Measure m;
+            for (std::size_t i = 0; i < stretch.bars.size(); ++i) {
+                const uint64_t index = stretch.first + i;
+                const musicxml::PartBar* previous = i > 0       ? &stretch.bars[i - 1]
+                                                    : index > 0 ? &stretch.previous
+                                                                : nullptr;
+                layout.lay_out(stretch.bars[i], previous, index, index + 1 == count, marks, setup_,
+                               m);
+                musicxml::append_measure(xml, m);
+            }
+        });
+    };
+    Stretch stretch;
+    musicxml::LayoutPosition at;
+    std::size_t work = 0;
+    uint64_t next_bar = 0;
+    for (uint64_t b = 0; b < count; ++b) {
+        stretch.bars.push_back(measure(b, next_bar));
+        work += 1 + voices.skip(stretch.bars.back(), b + 1 == count, marks, at);
+        if (work < kStretch && stretch.bars.size() < kStretchBars && b + 1 < count) continue;
+        Stretch next;
+        next.first = b + 1;
+        next.previous = stretch.bars.back();
+        next.at = at;
+        queue(std::move(stretch));
+        stretch = std::move(next);
+        work = 0;
+    }
+    output.finish();
 }
 
 void MusicXmlWriter::find_sounding_bars(const FileInfo& file) {
