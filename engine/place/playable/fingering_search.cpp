@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/place/playable/fingering_costs.h"
 #include "engine/place/playable/passage_analysis.h"
@@ -376,20 +377,31 @@ std::size_t FingeringSearch::step_column(ColumnRecord& record, const Candidate* 
     const PassageTerms terms(record);
     Step steps[kMaxCandidates];
     int32_t lowest_cost = INT32_MAX;
-    if (n == 1)
-        for (int c = 0; c < found; ++c) {
-            steps[c] = cands[c].lo > 0 ? step_into<Way::fretted_note>(record, terms, cands[c], n,
-                                                                      arrivals, states, state_count)
-                                       : step_into<Way::open_note>(record, terms, cands[c], n,
-                                                                   arrivals, states, state_count);
-            lowest_cost = std::min(lowest_cost, steps[c].cost);
-        }
+    // One state before the column (after a rest or a column of one candidate kept, the
+    // commonest case) needs no loop over the states: the ways in are worked out with
+    // the state count fixed at 1.
+    const auto weigh = [&]<bool kOneState>(std::bool_constant<kOneState>) {
+        const int count = kOneState ? 1 : state_count;
+        if (n == 1)
+            for (int c = 0; c < found; ++c) {
+                steps[c] = cands[c].lo > 0
+                               ? step_into<Way::fretted_note>(record, terms, cands[c], n, arrivals,
+                                                              states, count)
+                               : step_into<Way::open_note>(record, terms, cands[c], n, arrivals,
+                                                           states, count);
+                lowest_cost = std::min(lowest_cost, steps[c].cost);
+            }
+        else
+            for (int c = 0; c < found; ++c) {
+                steps[c] =
+                    step_into<Way::chord>(record, terms, cands[c], n, arrivals, states, count);
+                lowest_cost = std::min(lowest_cost, steps[c].cost);
+            }
+    };
+    if (state_count == 1)
+        weigh(std::true_type{});
     else
-        for (int c = 0; c < found; ++c) {
-            steps[c] =
-                step_into<Way::chord>(record, terms, cands[c], n, arrivals, states, state_count);
-            lowest_cost = std::min(lowest_cost, steps[c].cost);
-        }
+        weigh(std::false_type{});
     // When each note stops sounding, the same whichever string it is on.
     uint32_t ends[kMaxStrings];
     uint32_t latest_end = 0;
@@ -407,16 +419,23 @@ std::size_t FingeringSearch::step_column(ColumnRecord& record, const Candidate* 
     // Ways far costlier than the cheapest hardly ever win later: drop them, so that a
     // column is weighed against few. Only differences count: keep the totals small
     // however long the track.
+    // (Which ways are kept is listed first without a branch: whether one is kept is
+    // anyone's guess, how many are far less so.)
+    int kept_ways[kMaxCandidates];
     int next_count = 0;
     for (int c = 0; c < found; ++c) {
+        kept_ways[next_count] = c;
+        next_count += steps[c].cost - lowest_cost <= cost::kBeam;
+    }
+    for (int w = 0; w < next_count; ++w) {
+        const int c = kept_ways[w];
         const Step& step = steps[c];
-        if (step.cost - lowest_cost > cost::kBeam) continue;
         const Candidate& cand = cands[c];
         const HandState& from = states[step.from];
         uint8_t* const out = records + stride * static_cast<std::size_t>(c);
         out[0] = static_cast<uint8_t>(from.candidate);
         std::memcpy(out + 1, cand.packed.data(), sizeof cand.packed);
-        HandState& to = after.states[next_count++];
+        HandState& to = after.states[w];
         to = from;
         to.cost = step.cost - lowest_cost;
         to.candidate = static_cast<int8_t>(c);

@@ -52,15 +52,7 @@ void PassageAnalysis::mark(std::vector<ColumnRecord>& columns, uint32_t division
 // passage up the neck, or keeps an electric line off the open strings, the column's notes
 // are weighed as a phrase's box is.
 void PassageAnalysis::choose_hand_positions(std::vector<ColumnRecord>& columns) const {
-    std::vector<PositionColumn> plan_columns;
-    std::vector<int16_t> pitches;
-    plan_columns.reserve(columns.size());
-    pitches.reserve(atoms_.size());
-    for (const ColumnRecord& col : columns) {
-        plan_columns.push_back({static_cast<uint32_t>(pitches.size()), col.count, col.after_rest});
-        for (uint32_t i = 0; i < col.count; ++i) pitches.push_back(folded_pitch(col.first + i));
-    }
-    const HandPlan& plan = positions_.plan(plan_columns, pitches, guitar_kind(program_));
+    const HandPlan& plan = positions_.plan(columns, folded_, guitar_kind(program_));
     for (std::size_t c = 0; c < columns.size(); ++c) {
         ColumnRecord& col = columns[c];
         if (col.box >= 0 || col.slide >= 0 || col.drone >= 0 || col.closed_riff) continue;
