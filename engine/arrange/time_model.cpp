@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "engine/arrange/beat_grid.h"
 #include "engine/arrange/bends.h"
@@ -29,13 +30,15 @@ constexpr double kEndSlack = kUnitsPerQuarter / 8.0;
 // whole quarters.
 Units holding_value(double sounded, bool triplets) {
     constexpr double kOver = 1.03;
-    Units best = 0;
-    for (Units base : {192, 96, 48, 24, 12, 6, 3}) {
-        const Units values[] = {base * 3 / 2, base, triplets ? base * 2 / 3 : 0};
-        for (Units v : values)
-            if (v >= 2 && v * kOver >= sounded && (best == 0 || v < best)) best = v;
-    }
-    if (best) return best;
+    // The plain values from a 64th to a whole note, their dotted ones (a 64th's counted as
+    // 4 units) and, where asked, the triplets' (from 2 units): in order, so that the first
+    // that holds it is the shortest.
+    static constexpr Units kStraight[] = {3, 4, 6, 9, 12, 18, 24, 36, 48, 72, 96, 144, 192, 288};
+    static constexpr Units kWithTriplets[] = {2,  3,  4,  6,  8,  9,  12,  16,  18,  24,
+                                              32, 36, 48, 64, 72, 96, 128, 144, 192, 288};
+    for (Units v :
+         triplets ? std::span<const Units>(kWithTriplets) : std::span<const Units>(kStraight))
+        if (double(v) * kOver >= sounded) return v;
     const double quarters = std::ceil(sounded / kOver / double(kUnitsPerQuarter));
     return static_cast<Units>(quarters) * kUnitsPerQuarter;
 }
@@ -83,11 +86,13 @@ void time_track(const Meter& meter, const BendFinder& bends, const track_node& t
         if (i == 0 || tick - strum > strum_window || tick < strum) strum = tick;
         onsets[i] = meter.units_at(strum);
     }
-    const BeatGrid grid(meter, onsets);
+    std::vector<Units> starts;
+    const BeatGrid grid(meter, onsets, &starts);
+    BendFinder::Walk walk;
     for (std::size_t i = 0; i < count; ++i) {
         WrittenNote& n = time.notes[i];
-        n.start = grid.snap(onsets[i]);
-        const Bend bend = bends.of(track.atoms[i].channel, n.tick, n.tick + n.duration);
+        n.start = starts[i];
+        const Bend bend = bends.of(track.atoms[i].channel, n.tick, n.tick + n.duration, walk);
         n.bend = bend.semitones;
         n.bend_released = bend.released;
     }

@@ -19,8 +19,9 @@ char* write_seconds(char* at, double seconds) {
     // std::llround for a number that is not negative: floor, and up from a half (the
     // difference from the floor is exact).
     const double scaled = seconds * 1e6;
-    const double whole = std::floor(scaled);
-    const auto usec = static_cast<unsigned long long>(whole) + (scaled - whole >= 0.5 ? 1 : 0);
+    const auto whole = static_cast<long long>(scaled);  // (the floor, as it is not negative)
+    const auto usec = static_cast<unsigned long long>(whole) +
+                      (scaled - static_cast<double>(whole) >= 0.5 ? 1u : 0u);
     at = write_uint(at, usec / 1000000);
     *at++ = '.';
     return write_uint_padded(at, usec % 1000000, 6);

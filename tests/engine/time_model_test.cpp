@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/arrange/beat_grid.h"
+#include "engine/arrange/bends.h"
 #include "engine/arrange/written_value.h"
 #include "reading.h"
 #include "support/timed_events.h"
@@ -91,6 +93,50 @@ TEST(Meter, BarSpanIsTheBarHoldingTheUnit) {
         EXPECT_EQ(span.index, bar.index);
         EXPECT_EQ(span.unit, bar.unit);
         EXPECT_EQ(span.units, bar.units);
+    }
+}
+
+TEST(BeatGrid, TheSnappedOnsetsAreEachOnsetsSnap) {
+    // 3/4 then 5/8: triplets, sixteenths a little off, points halfway between two grid
+    // points, an onset at a bar line; then a clock that wrapped (onsets out of order).
+    const Meter meter({{0, 3, 4}, {kQ * 6, 5, 8}}, kQ);
+    const std::vector<std::vector<double>> cases = {
+        {0, 16.2, 31.9, 48, 60.5, 72, 84, 96.00000000001, 143.999, 144, 150, 162, 171, 180},
+        {0, 6, 12, 18, 24, 30, 36, 42, 47.5, 47.9999999999, 48},
+        {288, 300.5, 312, 330, 336, 359},
+        {100, 20, 30, 500, 4, 4, 96},
+        {},
+    };
+    for (const std::vector<double>& onsets : cases) {
+        std::vector<Units> snapped;
+        const BeatGrid grid(meter, onsets, &snapped);
+        const BeatGrid plain(meter, onsets);
+        ASSERT_EQ(snapped.size(), onsets.size());
+        for (std::size_t k = 0; k < onsets.size(); ++k) {
+            SCOPED_TRACE(onsets[k]);
+            EXPECT_EQ(snapped[k], plain.snap(onsets[k]));
+        }
+    }
+}
+
+TEST(Bends, AWalkAlongTheNotesFindsWhatEachNoteAlone) {
+    std::vector<WheelEvent> wheel;
+    for (uint32_t t = 0; t < 400; t += 7)
+        wheel.push_back(
+            {t, static_cast<uint8_t>(t % 3), static_cast<int16_t>((t * 37) % 8000 - 4000)});
+    const std::vector<BendRangeEvent> ranges = {{0, 0, 1200}, {200, 0, 200}};
+    const BendFinder bends(wheel, ranges);
+    BendFinder::Walk walk;
+    // Notes in time order, with overlaps, repeats, one without length and one jump back.
+    const std::vector<std::array<uint32_t, 3>> notes = {
+        {0, 0, 50},  {0, 10, 20}, {1, 14, 90},   {0, 14, 14},   {2, 30, 31},  {0, 60, 300},
+        {0, 61, 62}, {1, 5, 400}, {2, 250, 260}, {0, 399, 500}, {0, 500, 600}};
+    for (const auto& [channel, tick, end] : notes) {
+        SCOPED_TRACE(tick);
+        const Bend alone = bends.of(static_cast<int>(channel), tick, end);
+        const Bend walked = bends.of(static_cast<int>(channel), tick, end, walk);
+        EXPECT_EQ(walked.semitones, alone.semitones);
+        EXPECT_EQ(walked.released, alone.released);
     }
 }
 
