@@ -1,6 +1,7 @@
 #include "engine/text_format.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 
 namespace fretloom {
@@ -22,17 +23,41 @@ std::string format_message(const char* format, ...) {
     return text;
 }
 
+namespace {
+
+// The last `width` digits of `value`, leading zeros included, written to end at `end`: two
+// digits a step, from a table of the pairs "00" to "99".
+void put_digits(char* end, unsigned long long value, int width) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    for (; width >= 2; width -= 2) {
+        const auto pair = static_cast<std::size_t>(value % 100) * 2;
+        value /= 100;
+        *--end = kPairs[pair + 1];
+        *--end = kPairs[pair];
+    }
+    if (width) *--end = static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
 char* write_int(char* at, long long value) {
-    char reversed[24];
-    int n = 0;
-    const bool negative = value < 0;
-    unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value)
-                                            : static_cast<unsigned long long>(value);
-    do reversed[n++] = static_cast<char>('0' + magnitude % 10);
-    while (magnitude /= 10);
-    if (negative) *at++ = '-';
-    while (n > 0) *at++ = reversed[--n];
-    return at;
+    if (value < 0) *at++ = '-';
+    return write_uint(at, value < 0 ? 0ull - static_cast<unsigned long long>(value)
+                                    : static_cast<unsigned long long>(value));
+}
+
+char* write_uint(char* at, unsigned long long value) {
+    int digits = 1;
+    for (unsigned long long power = 10; digits < 20 && value >= power; power *= 10) ++digits;
+    return write_uint_padded(at, value, digits);
+}
+
+char* write_uint_padded(char* at, unsigned long long value, int width) {
+    put_digits(at + width, value, width);
+    return at + width;
 }
 
 void append_int(std::string& out, long long value) {

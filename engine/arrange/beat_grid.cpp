@@ -1,6 +1,7 @@
 #include "engine/arrange/beat_grid.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace fretloom {
@@ -12,38 +13,73 @@ struct Division {
     double cost;  // in squared units: what a finer grid must save to be chosen
 };
 // Simplest first: where two fit as well, the simpler is kept.
+// For a beat divided in d (up to 48) where that makes a whole step: the step, and its
+// inverse d / 48; a step of 0 for any other d.
+struct WholeStep {
+    Units step;
+    double per_unit;
+};
+constexpr auto kWholeSteps = [] {
+    std::array<WholeStep, kUnitsPerQuarter + 1> steps{};
+    for (Units d = 1; d <= kUnitsPerQuarter; ++d)
+        if (kUnitsPerQuarter % d == 0)
+            steps[d] = {kUnitsPerQuarter / d, double(d) / kUnitsPerQuarter};
+    return steps;
+}();
+
 constexpr Division kDivisions[] = {{1, 0}, {2, 4}, {4, 16}, {3, 14}, {8, 40}, {6, 36}, {12, 80}};
 
 }  // namespace
 
-BeatGrid::Beat BeatGrid::beat_of(double position) const {
-    const Units at = position <= 0 ? 0 : static_cast<Units>(std::floor(position));
+BeatGrid::Beat BeatGrid::beat_of(double position, Cursor& cursor) const {
+    const Units at = position <= 0 ? 0 : static_cast<Units>(position);  // (the floor)
     // (A beat lies within one bar, so every position in it finds it.)
-    if (at >= last_beat_.start && at - last_beat_.start < last_beat_.length) return last_beat_;
-    const Bar bar = meter_.bar(meter_.bar_at_unit(at));
+    const Beat& last = cursor.beat;
+    if (at >= last.start && at - last.start < last.length) return last;
+    Meter::BarSpan& bar = cursor.bar;
+    if (at < bar.unit || at - bar.unit >= bar.units) bar = meter_.bar_span_at(at);
     const Units start = bar.unit + (at - bar.unit) / kUnitsPerQuarter * kUnitsPerQuarter;
     const Units bar_end = bar.unit + bar.units;
-    last_beat_ = Beat{start, std::min(kUnitsPerQuarter, bar_end - start)};
-    return last_beat_;
+    cursor.beat = Beat{start, std::min(kUnitsPerQuarter, bar_end - start)};
+    return cursor.beat;
 }
 
 Units BeatGrid::nearest(const Beat& beat, int divisions, double position) {
-    const double step = double(kUnitsPerQuarter) / divisions;
     const double offset = std::max(0.0, position - double(beat.start));
+    if (divisions > 0 && static_cast<Units>(divisions) <= kUnitsPerQuarter &&
+        kWholeSteps[static_cast<std::size_t>(divisions)].step) {
+        // Every division this grid chooses: a whole step, so k * step is whole and exact.
+        // The offset is within the beat, and offset * (d / 48) may differ from offset / step
+        // in the last place only, which moves the rounding only for an offset within the tie
+        // window below of a point halfway, where either way gives the earlier point.
+        const WholeStep& whole = kWholeSteps[static_cast<std::size_t>(divisions)];
+        Units k = static_cast<Units>(offset * whole.per_unit + 0.5);  // (floor: not negative)
+        if (k > 0 && std::fabs(offset - (double(k) - 0.5) * double(whole.step)) < 1e-9) k -= 1;
+        return beat.start + std::min(k * whole.step, beat.length);
+    }
+    const double step = double(kUnitsPerQuarter) / divisions;
     double k = std::floor(offset / step + 0.5);
     // (A tie rounds up above; take the earlier point instead.)
     if (std::fabs(offset - (k - 0.5) * step) < 1e-9) k -= 1;
-    const Units point = static_cast<Units>(std::llround(k * step));
-    return beat.start + std::min(point, beat.length);
+    return beat.start + std::min(static_cast<Units>(std::llround(k * step)), beat.length);
 }
 
-BeatGrid::BeatGrid(const Meter& meter, const std::vector<double>& onsets) : meter_(meter) {
+BeatGrid::BeatGrid(const Meter& meter, const std::vector<double>& onsets,
+                   std::vector<Units>* snapped)
+    : meter_(meter) {
+    // In order (as a track's onsets are unless its clock wrapped), each beat's onsets are
+    // together, and the points of the grid chosen for it are each onset's snap().
+    const bool in_order = std::is_sorted(onsets.begin(), onsets.end());
+    if (snapped) snapped->resize(onsets.size());
+    std::vector<Units> points;  // the nearest points on the grid being tried
+    std::vector<Units> best_points;
     std::size_t i = 0;
     while (i < onsets.size()) {
-        const Beat beat = beat_of(onsets[i]);
+        const Beat beat = beat_of(onsets[i], onset_);
         std::size_t j = i;
         while (j < onsets.size() && onsets[j] < double(beat.start + beat.length)) ++j;
         if (j == i) j = i + 1;  // (an onset past a beat's end by rounding)
+        points.resize(j - i);
         int best = 1;
         double best_cost = 0;
         bool first = true;
@@ -52,49 +88,62 @@ BeatGrid::BeatGrid(const Meter& meter, const std::vector<double>& onsets) : mete
             if (!first && d.cost >= best_cost) continue;
             double cost = d.cost;
             for (std::size_t k = i; k < j && (first || cost < best_cost); ++k) {
-                const double miss = onsets[k] - double(nearest(beat, d.count, onsets[k]));
+                points[k - i] = nearest(beat, d.count, onsets[k]);
+                const double miss = onsets[k] - double(points[k - i]);
                 cost += miss * miss;
             }
             if (first || cost < best_cost) {
                 best = d.count;
                 best_cost = cost;
                 first = false;
+                points.swap(best_points);
+                points.resize(j - i);
             }
         }
         chosen_.emplace_back(beat.start, best);
+        if (snapped && in_order)
+            std::copy(best_points.begin(), best_points.begin() + (j - i),
+                      snapped->begin() + static_cast<std::ptrdiff_t>(i));
         i = j;
     }
     // (Onsets out of order, where a track's clock wrapped, leave beats out of order: the
     // first choice for a beat counts.)
-    std::stable_sort(chosen_.begin(), chosen_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto earlier = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(chosen_.begin(), chosen_.end(), earlier))
+        std::stable_sort(chosen_.begin(), chosen_.end(), earlier);
     chosen_.erase(std::unique(chosen_.begin(), chosen_.end(),
                               [](const auto& a, const auto& b) { return a.first == b.first; }),
                   chosen_.end());
+    if (snapped && !in_order)
+        for (std::size_t k = 0; k < onsets.size(); ++k) (*snapped)[k] = snap(onsets[k]);
 }
 
-int BeatGrid::divisions(Units beat_start) const {
-    for (std::size_t c = last_chosen_; c < chosen_.size() && c <= last_chosen_ + 1; ++c)
+int BeatGrid::divisions(Units beat_start) const { return divisions(beat_start, onset_); }
+
+int BeatGrid::divisions(Units beat_start, Cursor& cursor) const {
+    // The entry found last, or one of its neighbours, before a search.
+    const std::size_t from = cursor.chosen > 0 ? cursor.chosen - 1 : 0;
+    for (std::size_t c = from; c < chosen_.size() && c <= cursor.chosen + 1; ++c)
         if (chosen_[c].first == beat_start) {
-            last_chosen_ = c;
+            cursor.chosen = c;
             return chosen_[c].second;
         }
     auto it = std::lower_bound(chosen_.begin(), chosen_.end(), beat_start,
                                [](const std::pair<Units, int>& c, Units s) { return c.first < s; });
     if (it == chosen_.end() || it->first != beat_start) return 0;
-    last_chosen_ = static_cast<std::size_t>(it - chosen_.begin());
+    cursor.chosen = static_cast<std::size_t>(it - chosen_.begin());
     return it->second;
 }
 
 Units BeatGrid::snap(double position, int divisions_without_onsets) const {
-    const Beat beat = beat_of(position);
-    const int d = divisions(beat.start);
+    const Beat beat = beat_of(position, onset_);
+    const int d = divisions(beat.start, onset_);
     return nearest(beat, d ? d : divisions_without_onsets, position);
 }
 
 Units BeatGrid::step(Units position, int divisions_without_onsets) const {
-    const Beat beat = beat_of(double(position));
-    const int d = divisions(beat.start);
+    const Beat beat = beat_of(double(position), onset_);
+    const int d = divisions(beat.start, onset_);
     return kUnitsPerQuarter / static_cast<Units>(d ? d : divisions_without_onsets);
 }
 
@@ -102,18 +151,19 @@ Units BeatGrid::step(Units position, int divisions_without_onsets) const {
 
 namespace fretloom {
 
-int BeatGrid::end_divisions(const Beat& beat) const {
-    const int d = divisions(beat.start);
+int BeatGrid::end_divisions(const Beat& beat, Cursor& cursor) const {
+    const int d = divisions(beat.start, cursor);
     return d >= 3 ? d : 4;
 }
 
 Units BeatGrid::snap_end(double position) const {
-    const Beat beat = beat_of(position);
-    return nearest(beat, end_divisions(beat), position);
+    const Beat beat = beat_of(position, end_);
+    return nearest(beat, end_divisions(beat, end_), position);
 }
 
 Units BeatGrid::end_step(Units position) const {
-    return kUnitsPerQuarter / static_cast<Units>(end_divisions(beat_of(double(position))));
+    const Beat beat = beat_of(double(position), onset_);
+    return kUnitsPerQuarter / static_cast<Units>(end_divisions(beat, onset_));
 }
 
 }  // namespace fretloom

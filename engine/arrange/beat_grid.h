@@ -14,8 +14,10 @@ namespace fretloom {
 
 class BeatGrid {
 public:
-    // `onsets`: written positions, not rounded, in ascending order.
-    BeatGrid(const Meter& meter, const std::vector<double>& onsets);
+    // `onsets`: written positions, not rounded, in ascending order. Where `snapped` is
+    // given, it receives each onset's snap(), found on the way.
+    BeatGrid(const Meter& meter, const std::vector<double>& onsets,
+             std::vector<Units>* snapped = nullptr);
 
     // The nearest point of the grid of the beat that holds `position` (the beat's end is
     // one of its points; of two as near, the earlier). A beat without onsets is divided
@@ -35,16 +37,23 @@ private:
         Units start;
         Units length;
     };
-    Beat beat_of(double position) const;
-    int end_divisions(const Beat& beat) const;
+    // What a walk along the notes asked last: its beat, the beat's bar and the entry of
+    // chosen_ found. Onsets and ends keep one each, as a note's end lies mostly in another
+    // beat than its onset. (A grid belongs to one thread.)
+    struct Cursor {
+        Beat beat{0, 0};
+        Meter::BarSpan bar{0, 0, 0};
+        std::size_t chosen = 0;
+    };
+    Beat beat_of(double position, Cursor& cursor) const;
+    int divisions(Units beat_start, Cursor& cursor) const;
+    int end_divisions(const Beat& beat, Cursor& cursor) const;
     static Units nearest(const Beat& beat, int divisions, double position);
 
     const Meter& meter_;
     std::vector<std::pair<Units, int>> chosen_;  // beat start, divisions; in order
-    // The notes ask about the beats in time order: the last beat found and the last entry
-    // of chosen_ found are tried first. (A grid belongs to one thread.)
-    mutable Beat last_beat_{0, 0};
-    mutable std::size_t last_chosen_ = 0;
+    mutable Cursor onset_;
+    mutable Cursor end_;
 };
 
 }  // namespace fretloom

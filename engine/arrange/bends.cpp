@@ -45,19 +45,37 @@ std::size_t BendFinder::furthest(const Channel& c, std::size_t from, std::size_t
     return best;
 }
 
-Bend BendFinder::of(int channel, uint32_t tick, uint32_t end_tick) const {
-    const Channel& c = channels_[static_cast<std::size_t>(channel & 0x0F)];
-    if (c.moves.empty()) return {};
-    auto after = [&](uint32_t t) {
-        return static_cast<std::size_t>(
-            std::upper_bound(c.moves.begin(), c.moves.end(), t,
-                             [](uint32_t x, const Move& m) { return x < m.tick; }) -
-            c.moves.begin());
+std::size_t BendFinder::after(const Channel& c, uint32_t t, std::size_t hint) {
+    const std::size_t n = c.moves.size();
+    auto fits = [&](std::size_t i) {
+        return i <= n && (i == 0 || c.moves[i - 1].tick <= t) && (i == n || t < c.moves[i].tick);
     };
+    if (fits(hint)) return hint;
+    if (fits(hint + 1)) return hint + 1;
+    return static_cast<std::size_t>(
+        std::upper_bound(c.moves.begin(), c.moves.end(), t,
+                         [](uint32_t x, const Move& m) { return x < m.tick; }) -
+        c.moves.begin());
+}
+
+Bend BendFinder::of(int channel, uint32_t tick, uint32_t end_tick) const {
+    Walk walk;
+    return of(channel, tick, end_tick, walk);
+}
+
+Bend BendFinder::of(int channel, uint32_t tick, uint32_t end_tick, Walk& walk) const {
+    const auto ch = static_cast<std::size_t>(channel & 0x0F);
+    const Channel& c = channels_[ch];
+    if (c.moves.empty()) return {};
     // The wheel in force at the onset is the last move at or before it; the note's own moves
     // come after it and before its end.
-    const std::size_t first = after(tick);
-    std::size_t last = end_tick > tick ? after(end_tick - 1) : first;
+    const std::size_t first = walk.onset[ch] = after(c, tick, walk.onset[ch]);
+    std::size_t last = first;
+    if (end_tick > tick) last = walk.end[ch] = after(c, end_tick - 1, walk.end[ch]);
+    return between(c, first, last);
+}
+
+Bend BendFinder::between(const Channel& c, std::size_t first, std::size_t last) {
     const std::size_t from = first > 0 ? first - 1 : first;
     if (from >= last) return {};
     const std::size_t peak = furthest(c, from, last);

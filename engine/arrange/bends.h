@@ -23,6 +23,13 @@ public:
     // force at its onset and every move before its end. A move of less than a quarter of a
     // semitone is no bend.
     Bend of(int channel, uint32_t tick, uint32_t end_tick) const;
+    // The same for notes asked in time order: `walk` keeps, per channel, where the last
+    // note's searches ended, so that the next starts there.
+    struct Walk {
+        std::array<std::size_t, 16> onset{};
+        std::array<std::size_t, 16> end{};
+    };
+    Bend of(int channel, uint32_t tick, uint32_t end_tick, Walk& walk) const;
 
 private:
     struct Move {
@@ -36,6 +43,11 @@ private:
         std::vector<BendRangeEvent> ranges;
         std::size_t leaves = 0;
     };
+    // The first move after tick `t`, looked for from `hint` (a previous answer) onwards.
+    static std::size_t after(const Channel& c, uint32_t t, std::size_t hint);
+    // The bend of a note whose moves are moves[first, last) after the one in force at its
+    // onset (first: the first move after the onset; last: the first after its end).
+    static Bend between(const Channel& c, std::size_t first, std::size_t last);
     // The index of the move of largest |value| among moves[from, to).
     static std::size_t furthest(const Channel& c, std::size_t from, std::size_t to);
     std::array<Channel, 16> channels_;

@@ -94,6 +94,19 @@ uint64_t Meter::bar_at_unit(Units unit) const {
     return seg.first_bar + (unit - seg.unit) / seg.bar_units();
 }
 
+Meter::BarSpan Meter::bar_span_at(Units unit) const {
+    auto it = std::upper_bound(segments_.begin(), segments_.end(), unit,
+                               [](Units u, const Segment& s) { return u < s.unit; });
+    // (The first segment starts at unit 0.)
+    const auto s = static_cast<std::size_t>(it - segments_.begin()) - 1;
+    const Segment& seg = segments_[s];
+    const Units length = seg.bar_units();
+    const uint64_t k = (unit - seg.unit) / length;
+    const Units start = seg.unit + k * length;
+    const Units end = std::min(start + length, segment_end(s));
+    return {seg.first_bar + k, start, end - start};
+}
+
 uint64_t Meter::bar_at_tick(uint32_t tick) const {
     auto it = std::upper_bound(segments_.begin(), segments_.end(), tick,
                                [](uint32_t t, const Segment& s) { return t < s.tick; });

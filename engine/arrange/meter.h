@@ -49,6 +49,14 @@ public:
     Bar bar(uint64_t index) const;
     // The bar holding a written position or a tick (past the last bar: where it would be).
     uint64_t bar_at_unit(Units unit) const;
+    // The index and written span of the bar holding `unit`: bar(bar_at_unit(unit))'s index,
+    // unit and units, without the ticks that bar() also works out.
+    struct BarSpan {
+        uint64_t index;
+        Units unit;
+        Units units;
+    };
+    BarSpan bar_span_at(Units unit) const;
     uint64_t bar_at_tick(uint32_t tick) const;
     // The first bar after `index` under another time signature (none: the largest index).
     uint64_t next_meter_bar(uint64_t index) const;

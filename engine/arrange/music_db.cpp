@@ -125,6 +125,20 @@ uint32_t TempoMap::usec_per_quarter_at(uint32_t tick) const {
 }
 
 double TempoMap::seconds_at(uint32_t tick, uint32_t division) const {
+    return seconds_before(after(tick), tick, division);
+}
+
+double TempoMap::seconds_at(uint32_t tick, uint32_t division, std::size_t& hint) const {
+    const std::size_t n = changes.size();
+    auto fits = [&](std::size_t next) {
+        return next <= n && (next == 0 || changes[next - 1].tick <= tick) &&
+               (next == n || tick < changes[next].tick);
+    };
+    if (!fits(hint)) hint = fits(hint + 1) ? hint + 1 : after(tick);
+    return seconds_before(hint, tick, division);
+}
+
+double TempoMap::seconds_before(std::size_t next, uint32_t tick, uint32_t division) const {
     // A negative 16-bit division counts time code frames, not quarter notes: its high byte
     // is minus the frames a second (29 stands for 29.97), its low byte the ticks a frame.
     if (static_cast<int16_t>(division) < 0) {
@@ -147,7 +161,6 @@ double TempoMap::seconds_at(uint32_t tick, uint32_t division) const {
             usec = changes[i].usec_per_quarter;
         }
     }
-    const std::size_t next = after(tick);
     uint64_t tick_usec = next == 0 ? uint64_t{tick} * kDefaultUsecPerQuarter
                                    : elapsed_[next - 1] + uint64_t{tick - changes[next - 1].tick} *
                                                               changes[next - 1].usec_per_quarter;

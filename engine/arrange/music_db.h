@@ -76,12 +76,17 @@ struct TempoMap {
     std::vector<TempoChange> changes;
     // Seconds from the start at an absolute tick, for `division` ticks per quarter note.
     double seconds_at(uint32_t tick, uint32_t division) const;
+    // The same for a walk along ticks: `hint` holds what the previous call found (start it
+    // at 0), so that ticks in order find their tempo in a step, not a search.
+    double seconds_at(uint32_t tick, uint32_t division, std::size_t& hint) const;
     // Microseconds per quarter note in force at a tick.
     uint32_t usec_per_quarter_at(uint32_t tick) const;
 
 private:
     // The first change after `tick` (binary search: a file may hold many changes).
     std::size_t after(uint32_t tick) const;
+    // The seconds at `tick`, given after(tick).
+    double seconds_before(std::size_t next, uint32_t tick, uint32_t division) const;
     // Ticks times microseconds from the start to each change, built at the first question
     // (the reader appends to `changes` until then).
     mutable std::vector<uint64_t> elapsed_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "engine/arrange/beat_grid.h"
 #include "engine/arrange/bends.h"
@@ -24,37 +25,20 @@ const T& or_empty(const T* p, const T& empty) {
 // How near a bar's end a track's end counts as reaching it.
 constexpr double kEndSlack = kUnitsPerQuarter / 8.0;
 
-// Each note's exact ticks, in the track's order.
-struct PlayedNote {
-    uint32_t tick;
-    uint32_t duration;
-    uint8_t channel;
-};
-
-std::vector<PlayedNote> played_notes(const track_node& track) {
-    std::vector<PlayedNote> notes;
-    notes.reserve(track.atoms.size());
-    const bool durations = track.durations.size() == track.atoms.size();
-    uint32_t tick = track.first_tick;
-    for (std::size_t i = 0; i < track.atoms.size(); ++i) {
-        if (i > 0) tick += track.atoms[i].dt;
-        notes.push_back({tick, durations ? track.durations[i] : 0, track.atoms[i].channel});
-    }
-    return notes;
-}
-
 // The shortest value that holds `sounded` units (a little over counts as held): a plain
 // or dotted value, or a triplet's in a beat divided in three; past a dotted whole note,
 // whole quarters.
 Units holding_value(double sounded, bool triplets) {
     constexpr double kOver = 1.03;
-    Units best = 0;
-    for (Units base : {192, 96, 48, 24, 12, 6, 3}) {
-        const Units values[] = {base * 3 / 2, base, triplets ? base * 2 / 3 : 0};
-        for (Units v : values)
-            if (v >= 2 && v * kOver >= sounded && (best == 0 || v < best)) best = v;
-    }
-    if (best) return best;
+    // The plain values from a 64th to a whole note, their dotted ones (a 64th's counted as
+    // 4 units) and, where asked, the triplets' (from 2 units): in order, so that the first
+    // that holds it is the shortest.
+    static constexpr Units kStraight[] = {3, 4, 6, 9, 12, 18, 24, 36, 48, 72, 96, 144, 192, 288};
+    static constexpr Units kWithTriplets[] = {2,  3,  4,  6,  8,  9,  12,  16,  18,  24,
+                                              32, 36, 48, 64, 72, 96, 128, 144, 192, 288};
+    for (Units v :
+         triplets ? std::span<const Units>(kWithTriplets) : std::span<const Units>(kStraight))
+        if (double(v) * kOver >= sounded) return v;
     const double quarters = std::ceil(sounded / kOver / double(kUnitsPerQuarter));
     return static_cast<Units>(quarters) * kUnitsPerQuarter;
 }
@@ -83,6 +67,70 @@ Units written_end(const BeatGrid& grid, Units start, double end, Units next) {
     return std::min(std::max(written, least), next);
 }
 
+// The written time of a track's notes, into `time` (its storage reused).
+void time_track(const Meter& meter, const BendFinder& bends, const track_node& track,
+                uint32_t strum_window, TrackTime& time) {
+    const std::size_t count = track.atoms.size();
+    const bool durations = track.durations.size() == count;
+    time.notes.resize(count);
+    time.moments.clear();
+    time.moment_of.resize(count);
+    std::vector<double> onsets(count);
+    uint32_t tick = track.first_tick;
+    uint32_t strum = 0;  // the tick of the strum's first note
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) tick += track.atoms[i].dt;
+        WrittenNote& n = time.notes[i];
+        n.tick = tick;
+        n.duration = durations ? track.durations[i] : 0;
+        if (i == 0 || tick - strum > strum_window || tick < strum) strum = tick;
+        onsets[i] = meter.units_at(strum);
+    }
+    std::vector<Units> starts;
+    const BeatGrid grid(meter, onsets, &starts);
+    BendFinder::Walk walk;
+    for (std::size_t i = 0; i < count; ++i) {
+        WrittenNote& n = time.notes[i];
+        n.start = starts[i];
+        const Bend bend = bends.of(track.atoms[i].channel, n.tick, n.tick + n.duration, walk);
+        n.bend = bend.semitones;
+        n.bend_released = bend.released;
+    }
+    // Notes written at one onset are neighbours: the track is in time order, and rounding
+    // to the grid keeps that order.
+    for (std::size_t i = 0; i < count; ++i) {
+        if (time.moments.empty() || time.moments.back().start != time.notes[i].start)
+            time.moments.push_back(Moment{time.notes[i].start, 0, static_cast<uint32_t>(i), 0});
+        ++time.moments.back().count;
+        time.moment_of[i] = static_cast<uint32_t>(time.moments.size() - 1);
+    }
+    Meter::BarSpan bar{0, 0, 0};  // the bar of the last onset looked up
+    auto bar_of = [&](Units unit) {
+        if (unit < bar.unit || unit - bar.unit >= bar.units) bar = meter.bar_span_at(unit);
+        return bar;
+    };
+    time.furthest = 0;
+    for (std::size_t m = 0; m < time.moments.size(); ++m) {
+        Moment& moment = time.moments[m];
+        // The next onset; after the last (or where a track's clock wrapped around 32 bits
+        // and the next comes earlier), the end of the bar stands for it.
+        const bool last = m + 1 == time.moments.size() || time.moments[m + 1].start <= moment.start;
+        const Meter::BarSpan onset_bar = bar_of(moment.start);
+        const Units next = last ? onset_bar.unit + onset_bar.units : time.moments[m + 1].start;
+        Units longest = 0;
+        for (uint32_t i = moment.first; i < moment.first + moment.count; ++i) {
+            WrittenNote& n = time.notes[i];
+            const double end = meter.units_at(n.tick + n.duration);
+            n.length = written_end(grid, n.start, end, next) - n.start;
+            n.bar = onset_bar.index;
+            longest = std::max(longest, n.length);
+            time.furthest = std::max(time.furthest, n.start + n.length);
+        }
+        moment.length =
+            last ? longest : std::min(longest, time.moments[m + 1].start - moment.start);
+    }
+}
+
 }  // namespace
 
 TimingEvents timing_events(const MusicDb& db, uint32_t division) {
@@ -94,7 +142,8 @@ TimeModel::TimeModel(const TimingEvents& events, const std::vector<const track_n
                      const std::vector<uint32_t>& strum_windows)
     : tempo_(events.tempo ? events.tempo : &kNoTempo),
       file_division_(events.division),
-      meter_(or_empty(events.time_signatures, kNoMeter), ticks_per_quarter(events.division)) {
+      meter_(or_empty(events.time_signatures, kNoMeter), ticks_per_quarter(events.division)),
+      bends_(or_empty(events.wheel, kNoWheel), or_empty(events.bend_ranges, kNoRanges)) {
     for (const KeySignatureEvent& k : or_empty(events.key_signatures, kNoKeys)) {
         if (!keys_.empty() && keys_.back().tick == k.tick) {
             keys_.back() = k;
@@ -104,89 +153,53 @@ TimeModel::TimeModel(const TimingEvents& events, const std::vector<const track_n
             continue;
         keys_.push_back(k);
     }
-    const BendFinder bends(or_empty(events.wheel, kNoWheel),
-                           or_empty(events.bend_ranges, kNoRanges));
     for (std::size_t t = 0; t < tracks.size(); ++t) {
         const track_node* track = tracks[t];
         if (!track || index_.count(track)) continue;
         index_.emplace(track, tracks_.size());
-        tracks_.push_back(time_track(*track, t < strum_windows.size() ? strum_windows[t] : 0));
-        TrackTime& time = tracks_.back();
-        const std::vector<PlayedNote> played = played_notes(*track);
-        for (std::size_t i = 0; i < played.size(); ++i) {
-            const Bend bend =
-                bends.of(played[i].channel, played[i].tick, played[i].tick + played[i].duration);
-            time.notes[i].bend = bend.semitones;
-            time.notes[i].bend_released = bend.released;
-        }
+        tracks_.push_back({track, t < strum_windows.size() ? strum_windows[t] : 0, false});
         // A silence to the track's end keeps the whole bars it lasts (within a 32nd note).
         const auto end = static_cast<Units>(meter_.units_at(track->end_tick) + kEndSlack);
         meter_.cover(meter_.bar(meter_.bar_at_unit(end)).unit);
-        for (const WrittenNote& n : time.notes) meter_.cover(n.start + n.length);
     }
-    for (TrackTime& time : tracks_)
-        for (WrittenNote& n : time.notes) n.bar = meter_.bar_at_unit(n.start);
 }
 
-TrackTime TimeModel::time_track(const track_node& track, uint32_t strum_window) const {
-    const std::vector<PlayedNote> played = played_notes(track);
-    TrackTime time;
-    time.notes.resize(played.size());
-    std::vector<double> onsets(played.size());
-    uint32_t strum = 0;  // the tick of the strum's first note
-    for (std::size_t i = 0; i < played.size(); ++i) {
-        if (i == 0 || played[i].tick - strum > strum_window || played[i].tick < strum)
-            strum = played[i].tick;
-        onsets[i] = meter_.units_at(strum);
-    }
-    const BeatGrid grid(meter_, onsets);
-    for (std::size_t i = 0; i < played.size(); ++i) {
-        WrittenNote& n = time.notes[i];
-        n.tick = played[i].tick;
-        n.duration = played[i].duration;
-        n.time = seconds_at(n.tick);
-        n.end_time = seconds_at(n.tick + n.duration);
-        n.start = grid.snap(onsets[i]);
-    }
-    // Notes written at one onset are neighbours: the track is in time order, and rounding
-    // to the grid keeps that order.
-    time.moment_of.resize(played.size());
-    for (std::size_t i = 0; i < played.size(); ++i) {
-        if (time.moments.empty() || time.moments.back().start != time.notes[i].start)
-            time.moments.push_back(Moment{time.notes[i].start, 0, static_cast<uint32_t>(i), 0});
-        ++time.moments.back().count;
-        time.moment_of[i] = static_cast<uint32_t>(time.moments.size() - 1);
-    }
-    for (std::size_t m = 0; m < time.moments.size(); ++m) {
-        Moment& moment = time.moments[m];
-        // The next onset; after the last (or where a track's clock wrapped around 32 bits
-        // and the next comes earlier), the end of the bar stands for it.
-        const bool last = m + 1 == time.moments.size() || time.moments[m + 1].start <= moment.start;
-        Units longest = 0;
-        for (uint32_t i = moment.first; i < moment.first + moment.count; ++i) {
-            WrittenNote& n = time.notes[i];
-            const double end = meter_.units_at(n.tick + n.duration);
-            Units next = last ? 0 : time.moments[m + 1].start;
-            if (last) {
-                const Bar bar = meter_.bar(meter_.bar_at_unit(n.start));
-                next = bar.unit + bar.units;
-            }
-            n.length = written_end(grid, n.start, end, next) - n.start;
-            longest = std::max(longest, n.length);
+uint64_t TimeModel::bar_count() const {
+    // The bars must hold every written note: the tracks not timed yet are timed for it (and
+    // not kept). (The bars that hold a position only grow with it: covering a track's
+    // furthest end covers every note of it.)
+    TrackTime scratch;
+    for (Timed& t : tracks_)
+        if (!t.covered) {
+            time_track(meter_, bends_, *t.track, t.strum_window, scratch);
+            cover(t, scratch);
         }
-        moment.length =
-            last ? longest : std::min(longest, time.moments[m + 1].start - moment.start);
-    }
-    return time;
+    return meter_.bar_count();
+}
+
+void TimeModel::cover(Timed& timed, const TrackTime& time) const {
+    meter_.cover(time.furthest);
+    timed.covered = true;
 }
 
 const TrackTime* TimeModel::track(const track_node* track) const {
     auto it = index_.find(track);
-    return it == index_.end() ? nullptr : &tracks_[it->second];
+    if (it == index_.end()) return nullptr;
+    if (current_ != it->second) {
+        Timed& timed = tracks_[it->second];
+        time_track(meter_, bends_, *timed.track, timed.strum_window, time_);
+        cover(timed, time_);
+        current_ = it->second;
+    }
+    return &time_;
 }
 
 double TimeModel::seconds_at(uint32_t tick) const {
     return tempo_->seconds_at(tick, file_division_);
+}
+
+double TimeModel::seconds_at(uint32_t tick, std::size_t& hint) const {
+    return tempo_->seconds_at(tick, file_division_, hint);
 }
 
 std::vector<TempoChange> TimeModel::tempos() const {

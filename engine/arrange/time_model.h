@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/arrange/bends.h"
 #include "engine/arrange/meter.h"
 #include "engine/arrange/music_db.h"
 
@@ -35,11 +36,9 @@ TimingEvents timing_events(const MusicDb& db, uint32_t division);
 struct WrittenNote {
     uint32_t tick = 0;      // exact onset, from the track's start
     uint32_t duration = 0;  // exact ticks from its note-on to its note-off
-    double time = 0;        // seconds at the onset and at the note-off
-    double end_time = 0;
-    Units start = 0;   // written onset
-    Units length = 0;  // written length, never 0 (it may cross bar lines: written_pieces)
-    uint64_t bar = 0;  // the bar of the written onset
+    Units start = 0;        // written onset
+    Units length = 0;       // written length, never 0 (it may cross bar lines: written_pieces)
+    uint64_t bar = 0;       // the bar of the written onset
     // The pitch wheel while the note sounds: the furthest it went, in semitones (0: not
     // bent, which is also what a move of under a quarter of a semitone counts as), and
     // whether it came back before the note ended.
@@ -60,26 +59,35 @@ struct TrackTime {
     std::vector<WrittenNote> notes;   // one per note of the track, in its order
     std::vector<Moment> moments;      // in order
     std::vector<uint32_t> moment_of;  // per note, the index of its moment
+    Units furthest = 0;               // the latest written end of a note
 };
 
+// A track's notes are timed when a writer asks for them, one track at a time, so that a
+// long file never holds the written time of every track at once. Not for several threads.
 class TimeModel {
 public:
-    // Times the given tracks; the bars cover every note of them (written and as played) and
+    // The tracks to time; the bars cover every note of them (written and as played) and
     // each track's end. A track may be given more than once, or null (skipped).
     // `strum_windows`, where given, holds per track the ticks within which notes after a
     // first are one strum, written at the first's onset (as the run's columns group them).
     TimeModel(const TimingEvents& events, const std::vector<const track_node*>& tracks,
               const std::vector<uint32_t>& strum_windows = {});
 
+    // The shape of the bars. (Its own bar_count() counts only the bars of the tracks timed
+    // so far: the piece's is bar_count() here.)
     const Meter& meter() const { return meter_; }
-    uint64_t bar_count() const { return meter_.bar_count(); }
+    // Every bar of the piece: this times each track not timed yet (without keeping it).
+    uint64_t bar_count() const;
     Bar bar(uint64_t index) const { return meter_.bar(index); }
-    // The timing of a track given to the constructor; null for any other.
+    // The timing of a track given to the constructor; null for any other. It stays valid
+    // until track() is asked about another track.
     const TrackTime* track(const track_node* track) const;
 
     // Ticks per quarter note of written time (see ticks_per_quarter).
     uint32_t division() const { return meter_.division(); }
     double seconds_at(uint32_t tick) const;
+    // The same along ticks in order, `hint` (from 0) carried from one call to the next.
+    double seconds_at(uint32_t tick, std::size_t& hint) const;
     // The tempo changes as the music follows them: one at tick 0 (120 a minute when the file
     // sets none there), then each later change; of several at one tick, the last.
     std::vector<TempoChange> tempos() const;
@@ -89,13 +97,23 @@ public:
     KeySignatureEvent key_at(uint32_t tick) const;
 
 private:
-    TrackTime time_track(const track_node& track, uint32_t strum_window) const;
+    struct Timed {
+        const track_node* track;
+        uint32_t strum_window;
+        bool covered;  // the bars hold its notes
+    };
+    void cover(Timed& timed, const TrackTime& time) const;
+
     const TempoMap* tempo_;
     uint32_t file_division_;
-    Meter meter_;
+    mutable Meter meter_;
+    BendFinder bends_;
     std::vector<KeySignatureEvent> keys_;
-    std::vector<TrackTime> tracks_;
+    mutable std::vector<Timed> tracks_;
     std::unordered_map<const track_node*, std::size_t> index_;
+    // The track timed last (an index of tracks_; none at first) and its timing.
+    mutable std::size_t current_ = static_cast<std::size_t>(-1);
+    mutable TrackTime time_;
 };
 
 }  // namespace fretloom

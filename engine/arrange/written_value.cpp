@@ -1,6 +1,9 @@
 #include "engine/arrange/written_value.h"
 
+#include <cstring>
 #include <numeric>
+
+#include "engine/text_format.h"
 
 namespace fretloom {
 
@@ -12,9 +15,19 @@ constexpr Units kPlain[] = {192, 96, 48, 24, 12, 6, 3};
 }  // namespace
 
 std::string value_fraction(Units length) {
-    if (length == 0) return "0/1";
+    char text[48];
+    return std::string(text, write_value_fraction(text, length));
+}
+
+char* write_value_fraction(char* at, Units length) {
+    if (length == 0) {
+        std::memcpy(at, "0/1", 3);
+        return at + 3;
+    }
     const Units common = std::gcd(length, kUnitsPerWhole);
-    return std::to_string(length / common) + "/" + std::to_string(kUnitsPerWhole / common);
+    at = write_uint(at, length / common);
+    *at++ = '/';
+    return write_uint(at, kUnitsPerWhole / common);
 }
 
 std::optional<NoteSymbol> note_symbol(Units length) {

@@ -14,6 +14,8 @@ namespace fretloom {
 // The length as a fraction of a whole note in lowest terms: "1/4", "3/8", "1/12", "1/1",
 // "2/1"; "0/1" for nothing.
 std::string value_fraction(Units length);
+// The same at `at` (room for 40 characters); returns the end.
+char* write_value_fraction(char* at, Units length);
 
 struct NoteSymbol {
     Units base = 0;  // the plain value the symbol is drawn as: a whole note is 192

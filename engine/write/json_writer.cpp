@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "engine/arrange/written_value.h"
 #include "engine/text_format.h"
@@ -12,15 +14,23 @@ namespace fretloom {
 
 namespace {
 
-// Seconds to the microsecond: "12.345678".
-void append_seconds(std::string& out, double seconds) {
-    const auto usec = static_cast<long long>(std::llround(seconds * 1e6));
-    append_int(out, usec / 1000000);
-    out += '.';
-    std::string fraction;
-    append_int(fraction, usec % 1000000);
-    out.append(6 - fraction.size(), '0');
-    out += fraction;
+// Seconds to the microsecond, "12.345678", at `at`; returns the end. (Never negative.)
+char* write_seconds(char* at, double seconds) {
+    // std::llround for a number that is not negative: floor, and up from a half (the
+    // difference from the floor is exact).
+    const double scaled = seconds * 1e6;
+    const auto whole = static_cast<long long>(scaled);  // (the floor, as it is not negative)
+    const auto usec = static_cast<unsigned long long>(whole) +
+                      (scaled - static_cast<double>(whole) >= 0.5 ? 1u : 0u);
+    at = write_uint(at, usec / 1000000);
+    *at++ = '.';
+    return write_uint_padded(at, usec % 1000000, 6);
+}
+
+template <std::size_t N>
+char* copy(char* at, const char (&text)[N]) {
+    std::memcpy(at, text, N - 1);
+    return at + N - 1;
 }
 
 void join(std::string& list, const std::string& item) {
@@ -101,31 +111,33 @@ void JsonWriter::begin_track(const TrackBlock& block) {
     out_.put("     \"notes\": [");
     first_note_ = true;
     columns_ = 0;
+    onset_tempo_ = 0;
+    end_tempo_ = 0;
     chords_found_.clear();
     unplaced_.clear();
 }
 
-void JsonWriter::append_timed(std::string& out, int pitch, const atom_node& atom,
-                              const WrittenNote& time) const {
-    out += "\"tick\": ";
-    append_int(out, time.tick);
-    out += ", \"time\": ";
-    append_seconds(out, time.time);
-    out += ", \"duration\": ";
-    append_int(out, time.duration);
-    out += ", \"end_time\": ";
-    append_seconds(out, time.end_time);
-    out += ", \"value\": \"";
-    out += value_fraction(time.length);
-    out += "\", \"pitch\": ";
-    append_int(out, pitch);
-    out += ", \"channel\": ";
-    append_int(out, atom.channel + 1);
-    out += ", \"bar\": ";
-    append_int(out, static_cast<long long>(time.bar + 1));
-    out += ", \"column\": ";
-    append_int(out, columns_);
-    if (time.bend != 0) out += format_message(", \"bend\": %.2f", time.bend);
+char* JsonWriter::write_timed(char* at, int pitch, const atom_node& atom, const WrittenNote& time) {
+    at = copy(at, "{\"tick\": ");
+    at = write_uint(at, time.tick);
+    at = copy(at, ", \"time\": ");
+    at = write_seconds(at, time_->seconds_at(time.tick, onset_tempo_));
+    at = copy(at, ", \"duration\": ");
+    at = write_uint(at, time.duration);
+    at = copy(at, ", \"end_time\": ");
+    at = write_seconds(at, time_->seconds_at(time.tick + time.duration, end_tempo_));
+    at = copy(at, ", \"value\": \"");
+    at = write_value_fraction(at, time.length);
+    at = copy(at, "\", \"pitch\": ");
+    at = write_int(at, pitch);
+    at = copy(at, ", \"channel\": ");
+    at = write_uint(at, atom.channel + 1u);
+    at = copy(at, ", \"bar\": ");
+    at = write_uint(at, time.bar + 1);
+    at = copy(at, ", \"column\": ");
+    at = write_uint(at, columns_);
+    if (time.bend != 0) at += std::snprintf(at, 64, ", \"bend\": %.2f", time.bend);
+    return at;
 }
 
 void JsonWriter::column(const Column& column, const atom_node* atoms, const PlacedColumn& placed) {
@@ -136,22 +148,23 @@ void JsonWriter::column(const Column& column, const atom_node* atoms, const Plac
         const NotePlacement& note = placed.notes[k];
         const atom_node& atom = atoms[column.first + k];
         const WrittenNote& time = track_->notes[column.first + k];
-        std::string& item = item_;
-        item = "{";
+        char line[kLongestNote];
         if (note.why != Unplaced::none) {
-            append_timed(item, atom.note, atom, time);
-            join(unplaced_, item + ", \"reason\": " + json_string(unplaced_reason(note.why)) + "}");
+            const char* end = write_timed(line, atom.note, atom, time);
+            join(unplaced_, std::string(line, static_cast<std::size_t>(end - line)) +
+                                ", \"reason\": " + json_string(unplaced_reason(note.why)) + "}");
             continue;
         }
-        append_timed(item, sounding_pitch(tuning_, note), atom, time);
-        item += ", \"string\": ";
-        append_int(item, note.string + 1);
-        item += ", \"fret\": ";
-        append_int(item, note.fret);
-        item += '}';
-        out_.put(first_note_ ? "\n      " : ",\n      ");
+        char* at = line;
+        at = first_note_ ? copy(at, "\n      ") : copy(at, ",\n      ");
         first_note_ = false;
-        out_.put(item);
+        at = write_timed(at, sounding_pitch(tuning_, note), atom, time);
+        at = copy(at, ", \"string\": ");
+        at = write_int(at, note.string + 1);
+        at = copy(at, ", \"fret\": ");
+        at = write_int(at, note.fret);
+        *at++ = '}';
+        out_.put(line, static_cast<std::size_t>(at - line));
     }
     if (!show_chord_) return;
     const std::string name = chord_of(tuning_, placed, time_->key_at(column.tick));

@@ -28,9 +28,10 @@ public:
     void end_file() override;
 
 private:
-    // The fields every note and every unplaced note has.
-    void append_timed(std::string& out, int pitch, const atom_node& atom,
-                      const WrittenNote& time) const;
+    // The fields every note and every unplaced note has, from its opening brace, at `at`
+    // (room for kLongestNote less a note's own fields); returns the end.
+    char* write_timed(char* at, int pitch, const atom_node& atom, const WrittenNote& time);
+    static constexpr std::size_t kLongestNote = 512;
     // The file's time signatures, key signatures and tempo changes, as top-level lists.
     void put_time_lists();
 
@@ -44,10 +45,12 @@ private:
     bool first_track_ = true;
     bool first_note_ = true;
     uint32_t columns_ = 0;
+    // Where the track's onsets and note-offs are in the tempo map (see seconds_at).
+    std::size_t onset_tempo_ = 0;
+    std::size_t end_tempo_ = 0;
     // The track's chords and unplaced notes, written after its notes: JSON list items.
     std::string chords_found_;
     std::string unplaced_;
-    std::string item_;  // the note being written, kept to reuse its storage
 };
 
 }  // namespace fretloom

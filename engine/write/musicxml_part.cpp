@@ -8,8 +8,6 @@
 
 namespace fretloom::musicxml {
 
-namespace {
-
 // A chord of one voice: notes that start and end together.
 struct VoiceChord {
     Units onset = 0;
@@ -18,10 +16,14 @@ struct VoiceChord {
     uint32_t count = 0;
 };
 
-struct Voices {
+struct PartVoices::Voices {
     std::array<std::vector<VoiceChord>, kVoices> chords;
     std::vector<ChordNote> notes;
 };
+
+namespace {
+
+using Voices = PartVoices::Voices;
 
 // A voice still sounding at `t` gives way to the next chord, rather than a second voice
 // being opened, when less than half of its chord is left (a note held a little longer
@@ -45,34 +47,43 @@ bool fits_chord(const Group& g, const ChordNote& note) {
     });
 }
 
-std::vector<Group> groups_of(const std::vector<PartNote>& notes, std::size_t from, std::size_t to) {
-    std::vector<Group> groups;
+// The groups of notes[from, to) into `groups`, whose storage (and that of each group's
+// notes) is kept from moment to moment; `used` says how many there are.
+void groups_of(const std::vector<PartNote>& notes, std::size_t from, std::size_t to,
+               std::vector<Group>& groups, std::size_t& used) {
+    used = 0;
     for (std::size_t i = from; i < to; ++i) {
         // Two notes the grid writes at one moment may lie on one string (played a little
         // apart), or be a unison on two strings: they go into different chords.
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+        const auto end = groups.begin() + static_cast<std::ptrdiff_t>(used);
+        auto it = std::find_if(groups.begin(), end, [&](const Group& g) {
             return g.end == notes[i].end && fits_chord(g, notes[i].note);
         });
-        if (it == groups.end()) {
-            groups.push_back(Group{notes[i].end, notes[i].note.pitch, {}});
-            it = groups.end() - 1;
+        if (it == end) {
+            if (used == groups.size()) groups.emplace_back();
+            it = groups.begin() + static_cast<std::ptrdiff_t>(used++);
+            it->end = notes[i].end;
+            it->top = notes[i].note.pitch;
+            it->notes.clear();
         }
         it->top = std::max<int>(it->top, notes[i].note.pitch);
         it->notes.push_back(notes[i].note);
     }
     // The chord with the highest note first: it takes the first free voice.
-    std::sort(groups.begin(), groups.end(),
+    std::sort(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(used),
               [](const Group& a, const Group& b) { return a.top > b.top; });
-    return groups;
 }
 
-// Puts the notes starting at one moment (notes[from, to)) into voices.
+// Puts the notes starting at one moment (notes[from, to)) into voices; `groups` is room
+// kept from moment to moment.
 void assign_moment(const std::vector<PartNote>& notes, std::size_t from, std::size_t to,
-                   Voices& voices) {
-    std::vector<Group> groups = groups_of(notes, from, to);
+                   Voices& voices, std::vector<Group>& groups) {
+    std::size_t used = 0;
+    groups_of(notes, from, to, groups, used);
     const Units t = notes[from].onset;
     std::array<Group*, kVoices> chord_of{};  // each voice's chord of this moment
-    for (Group& group : groups) {
+    for (std::size_t g = 0; g < used; ++g) {
+        Group& group = groups[g];
         int voice = -1;
         for (int v = 0; v < kVoices && voice < 0; ++v) {
             const auto& list = voices.chords[v];
@@ -114,6 +125,8 @@ void assign_moment(const std::vector<PartNote>& notes, std::size_t from, std::si
 // Note types by their plain value in units, a whole note first.
 constexpr Units kTypeBase[kNoteTypes] = {192, 96, 48, 24, 12, 6, 3};
 
+}  // namespace
+
 // The tuplet brackets of one voice in a measure: three triplet values of one kind.
 struct TupletMarks {
     std::vector<Event>* events;
@@ -146,91 +159,23 @@ struct TupletMarks {
     }
 };
 
-class PartLayout {
-public:
-    PartLayout(const Voices& voices, uint32_t divisions_per_unit)
-        : voices_(voices), scale_(divisions_per_unit) {}
+namespace {
 
-    // The events of voice `v` in `bar`, into `m`.
-    void fill_voice(int v, const PartBar& bar, Measure& m) {
-        const auto& chords = voices_.chords[v];
-        std::size_t& next = next_[v];
-        const Units bar_end = bar.start + bar.length;
-        const bool plays = next < chords.size() && chords[next].onset < bar_end;
-        if (!plays) {
-            if (v == 0) m.voices[0].push_back(Event{0, bar.length * scale_});  // a measure's rest
-            return;
-        }
-        TupletMarks tuplets{&m.voices[v]};
-        Units at = bar.start;
-        for (; next < chords.size() && chords[next].onset < bar_end; ++next) {
-            const VoiceChord& chord = chords[next];
-            const Units from = std::max(chord.onset, bar.start);
-            if (from > at) add_values(m, v, bar, at, from - at, nullptr, 0, tuplets);
-            const Units to = std::min(chord.end, bar_end);
-            const uint8_t tie = (from > chord.onset ? kTieStop : kTieNone) |
-                                (to < chord.end ? kTieStart : kTieNone);
-            add_values(m, v, bar, from, to - from, &chord, tie, tuplets);
-            at = to;
-            if (chord.end > bar_end) break;  // goes on in the next measure
-        }
-        if (at < bar_end) add_values(m, v, bar, at, bar_end - at, nullptr, 0, tuplets);
-        tuplets.close();
-    }
-
-private:
-    // [at, at + length) of `chord` (null: a rest) as tied values.
-    void add_values(Measure& m, int v, const PartBar& bar, Units at, Units length,
-                    const VoiceChord* chord, uint8_t tie, TupletMarks& tuplets) {
-        std::vector<Units>& values = values_;
-        tied_values(length, values);
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            Event event{(at - bar.start) * scale_, values[i] * scale_};
-            set_symbol(event, values[i]);
-            if (chord) {
-                event.tie =
-                    static_cast<uint8_t>((i > 0 ? kTieStop : tie & kTieStop) |
-                                         (i + 1 < values.size() ? kTieStart : tie & kTieStart));
-                event.first_note = static_cast<uint32_t>(m.notes.size());
-                event.notes = static_cast<uint16_t>(chord->count);
-                // A tied continuation repeats the notes without their bend.
-                const bool attack = !(event.tie & kTieStop);
-                for (uint32_t k = 0; k < chord->count; ++k) {
-                    ChordNote note = voices_.notes[chord->first + k];
-                    if (!attack) note.bend = 0, note.release = false;
-                    m.notes.push_back(note);
-                }
-            }
-            m.voices[v].push_back(event);
-            tuplets.add(m.voices[v].back());
-            at += values[i];
-        }
-    }
-
-    // The note type, dots and triplet of a written length; a length no symbol draws (finer
-    // than a 64th's triplet) shows as a 64th, its duration still exact.
-    static void set_symbol(Event& event, Units length) {
-        event.type = kNoteTypes - 1;
-        const std::optional<NoteSymbol> symbol = note_symbol(length);
-        if (!symbol) return;
-        for (int t = 0; t < kNoteTypes; ++t)
-            if (kTypeBase[t] == symbol->base) event.type = static_cast<int8_t>(t);
-        event.dots = static_cast<uint8_t>(symbol->dots);
-        event.triplet = symbol->triplet;
-    }
-
-    const Voices& voices_;
-    const uint32_t scale_;
-    std::vector<Units> values_;  // add_values' pieces, kept for their room
-    std::array<std::size_t, kVoices> next_{};
-};
+// The note type, dots and triplet of a written length; a length no symbol draws (finer
+// than a 64th's triplet) shows as a 64th, its duration still exact.
+void set_symbol(Event& event, Units length) {
+    event.type = kNoteTypes - 1;
+    const std::optional<NoteSymbol> symbol = note_symbol(length);
+    if (!symbol) return;
+    for (int t = 0; t < kNoteTypes; ++t)
+        if (kTypeBase[t] == symbol->base) event.type = static_cast<int8_t>(t);
+    event.dots = static_cast<uint8_t>(symbol->dots);
+    event.triplet = symbol->triplet;
+}
 
 }  // namespace
 
-void lay_out_part(std::vector<PartNote>& notes, const std::vector<TimedMark>& marks,
-                  uint64_t bar_count, const std::function<PartBar(uint64_t)>& bar_at,
-                  uint32_t divisions_per_unit, const PartSetup& setup,
-                  const std::function<void(const Measure&)>& emit) {
+PartVoices::PartVoices(std::vector<PartNote>& notes) : voices_(std::make_unique<Voices>()) {
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::array<std::size_t, kMaxStrings> on_string;
     on_string.fill(kNone);
@@ -244,37 +189,121 @@ void lay_out_part(std::vector<PartNote>& notes, const std::vector<TimedMark>& ma
         }
         on_string[s] = i;
     }
-    Voices voices;
+    std::vector<Group> groups;
     for (std::size_t from = 0; from < notes.size();) {
         std::size_t to = from + 1;
         while (to < notes.size() && notes[to].onset == notes[from].onset) ++to;
-        assign_moment(notes, from, to, voices);
+        assign_moment(notes, from, to, *voices_, groups);
         from = to;
     }
-    PartLayout layout(voices, divisions_per_unit);
+}
+
+PartVoices::~PartVoices() = default;
+
+std::size_t PartVoices::skip(const PartBar& bar, bool last, const std::vector<TimedMark>& marks,
+                             LayoutPosition& at) const {
+    // As fill_voice() goes: past every chord that ends in the bar, up to one that goes on.
+    const Units bar_end = bar.start + bar.length;
+    std::size_t passed = 0;
+    for (int v = 0; v < kVoices; ++v) {
+        const auto& chords = voices_->chords[v];
+        std::size_t& next = at.chord[v];
+        const std::size_t from = next;
+        while (next < chords.size() && chords[next].onset < bar_end && chords[next].end <= bar_end)
+            ++next;
+        passed += next - from;
+    }
+    while (at.mark < marks.size() && (last || marks[at.mark].at < bar_end)) ++at.mark;
+    return passed;
+}
+
+// The events of voice `v` in `bar`, into `m`.
+void MeasureLayout::fill_voice(int v, const PartBar& bar, Measure& m) {
+    const auto& chords = voices_.voices_->chords[v];
+    std::size_t& next = at_.chord[v];
+    const Units bar_end = bar.start + bar.length;
+    const bool plays = next < chords.size() && chords[next].onset < bar_end;
+    if (!plays) {
+        if (v == 0) m.voices[0].push_back(Event{0, bar.length * scale_});  // a measure's rest
+        return;
+    }
+    TupletMarks tuplets{&m.voices[v]};
+    Units at = bar.start;
+    for (; next < chords.size() && chords[next].onset < bar_end; ++next) {
+        const VoiceChord& chord = chords[next];
+        const Units from = std::max(chord.onset, bar.start);
+        if (from > at) add_values(m, v, bar, at, from - at, nullptr, 0, tuplets);
+        const Units to = std::min(chord.end, bar_end);
+        const uint8_t tie =
+            (from > chord.onset ? kTieStop : kTieNone) | (to < chord.end ? kTieStart : kTieNone);
+        add_values(m, v, bar, from, to - from, &chord, tie, tuplets);
+        at = to;
+        if (chord.end > bar_end) break;  // goes on in the next measure
+    }
+    if (at < bar_end) add_values(m, v, bar, at, bar_end - at, nullptr, 0, tuplets);
+    tuplets.close();
+}
+
+// [at, at + length) of `chord` (null: a rest) as tied values.
+void MeasureLayout::add_values(Measure& m, int v, const PartBar& bar, Units at, Units length,
+                               const VoiceChord* chord, uint8_t tie, TupletMarks& tuplets) {
+    std::vector<Units>& values = values_;
+    tied_values(length, values);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        Event event{(at - bar.start) * scale_, values[i] * scale_};
+        set_symbol(event, values[i]);
+        if (chord) {
+            event.tie = static_cast<uint8_t>((i > 0 ? kTieStop : tie & kTieStop) |
+                                             (i + 1 < values.size() ? kTieStart : tie & kTieStart));
+            event.first_note = static_cast<uint32_t>(m.notes.size());
+            event.notes = static_cast<uint16_t>(chord->count);
+            // A tied continuation repeats the notes without their bend.
+            const bool attack = !(event.tie & kTieStop);
+            for (uint32_t k = 0; k < chord->count; ++k) {
+                ChordNote note = voices_.voices_->notes[chord->first + k];
+                if (!attack) note.bend = 0, note.release = false;
+                m.notes.push_back(note);
+            }
+        }
+        m.voices[v].push_back(event);
+        tuplets.add(m.voices[v].back());
+        at += values[i];
+    }
+}
+
+void MeasureLayout::lay_out(const PartBar& bar, const PartBar* previous, uint64_t index, bool last,
+                            const std::vector<TimedMark>& marks, const PartSetup& setup,
+                            Measure& m) {
+    m.clear_music();
+    m.number = bar.number ? bar.number : index + 1;
+    m.length = bar.length * scale_;
+    m.setup = index == 0 ? &setup : nullptr;
+    m.show_meter = !previous || !(bar.meter == previous->meter);
+    m.meter = bar.meter;
+    m.show_key = !previous || !(bar.key == previous->key);
+    m.key = bar.key;
+    for (int v = 0; v < kVoices; ++v) fill_voice(v, bar, m);
+    for (; at_.mark < marks.size() && (last || marks[at_.mark].at < bar.start + bar.length);
+         ++at_.mark) {
+        Mark mark = marks[at_.mark].mark;
+        const Units at =
+            std::min(std::max(marks[at_.mark].at, bar.start), bar.start + bar.length - 1);
+        mark.position = (at - bar.start) * scale_;
+        m.marks.push_back(std::move(mark));
+    }
+}
+
+void lay_out_part(std::vector<PartNote>& notes, const std::vector<TimedMark>& marks,
+                  uint64_t bar_count, const std::function<PartBar(uint64_t)>& bar_at,
+                  uint32_t divisions_per_unit, const PartSetup& setup,
+                  const std::function<void(const Measure&)>& emit) {
+    const PartVoices voices(notes);
+    MeasureLayout layout(voices, divisions_per_unit, {});
     Measure m;
-    std::size_t next_mark = 0;
     PartBar previous;
     for (uint64_t b = 0; b < bar_count; ++b) {
         const PartBar bar = bar_at(b);
-        m.clear_music();
-        m.number = bar.number ? bar.number : b + 1;
-        m.length = bar.length * divisions_per_unit;
-        m.setup = b == 0 ? &setup : nullptr;
-        m.show_meter = b == 0 || !(bar.meter == previous.meter);
-        m.meter = bar.meter;
-        m.show_key = b == 0 || !(bar.key == previous.key);
-        m.key = bar.key;
-        for (int v = 0; v < kVoices; ++v) layout.fill_voice(v, bar, m);
-        const bool last = b + 1 == bar_count;
-        for (; next_mark < marks.size() && (last || marks[next_mark].at < bar.start + bar.length);
-             ++next_mark) {
-            Mark mark = marks[next_mark].mark;
-            const Units at =
-                std::min(std::max(marks[next_mark].at, bar.start), bar.start + bar.length - 1);
-            mark.position = (at - bar.start) * divisions_per_unit;
-            m.marks.push_back(std::move(mark));
-        }
+        layout.lay_out(bar, b == 0 ? nullptr : &previous, b, b + 1 == bar_count, marks, setup, m);
         emit(m);
         previous = bar;
     }

@@ -4,8 +4,11 @@
 // length, and what stands over the staff at its moment.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,12 +39,71 @@ struct TimedMark {
     Mark mark;
 };
 
-// Lays out one part: `notes` in order of onset, `marks` in order of position, over the
-// bars 0 .. bar_count - 1 that `bar` gives; `divisions_per_unit` turns written units into
-// the part's divisions. Calls `emit` with each measure in turn (the first with `setup`).
-// A note still sounding on a string when the next note on that string starts is cut
-// there, in `notes` too: a string sounds one note at a time, and readers take two notes
-// on one string at once for a mistake of the fingering and move one.
+struct VoiceChord;
+struct TupletMarks;
+
+// Where a part's layout stands at the start of a measure: the next chord of each voice and
+// the next mark to place.
+struct LayoutPosition {
+    std::array<std::size_t, kVoices> chord{};
+    std::size_t mark = 0;
+};
+
+// A part's notes in voices, to be laid out measure by measure from any measure on: the
+// bars can be walked cheaply (skip) and stretches of them laid out apart, on other threads
+// (MeasureLayout), each from the position the walk found.
+class PartVoices {
+public:
+    // `notes` in order of onset. A note still sounding on a string when the next note on
+    // that string starts is cut there, in `notes` too: a string sounds one note at a time,
+    // and readers take two notes on one string at once for a mistake of the fingering and
+    // move one.
+    explicit PartVoices(std::vector<PartNote>& notes);
+    ~PartVoices();
+    PartVoices(const PartVoices&) = delete;
+    PartVoices& operator=(const PartVoices&) = delete;
+
+    // Moves `at` past `bar` (the part's last when `last`) exactly as laying it out would;
+    // returns the chords passed (a measure of the work).
+    std::size_t skip(const PartBar& bar, bool last, const std::vector<TimedMark>& marks,
+                     LayoutPosition& at) const;
+
+    struct Voices;
+
+private:
+    friend class MeasureLayout;
+    std::unique_ptr<Voices> voices_;
+};
+
+// Lays out consecutive measures of a part from a position.
+class MeasureLayout {
+public:
+    MeasureLayout(const PartVoices& voices, uint32_t divisions_per_unit, LayoutPosition at)
+        : voices_(voices), scale_(divisions_per_unit), at_(at) {}
+
+    // `bar` (the part's bar `index`, its last when `last`; `previous` the one before it,
+    // null for the first) into `m`, with `marks` in order of position; `setup` goes into
+    // the first measure.
+    void lay_out(const PartBar& bar, const PartBar* previous, uint64_t index, bool last,
+                 const std::vector<TimedMark>& marks, const PartSetup& setup, Measure& m);
+
+private:
+    // The events of voice `v` in `bar`, into `m`.
+    void fill_voice(int v, const PartBar& bar, Measure& m);
+    // [at, at + length) of `chord` (null: a rest) as tied values.
+    void add_values(Measure& m, int v, const PartBar& bar, Units at, Units length,
+                    const VoiceChord* chord, uint8_t tie, TupletMarks& tuplets);
+
+    const PartVoices& voices_;
+    const uint32_t scale_;
+    LayoutPosition at_;
+    std::vector<Units> values_;  // add_values' pieces, kept for their room
+};
+
+// Lays out one part: `notes` in order of onset (cut as PartVoices does), `marks` in order
+// of position, over the bars 0 .. bar_count - 1 that `bar` gives; `divisions_per_unit`
+// turns written units into the part's divisions. Calls `emit` with each measure in turn
+// (the first with `setup`).
 void lay_out_part(std::vector<PartNote>& notes, const std::vector<TimedMark>& marks,
                   uint64_t bar_count, const std::function<PartBar(uint64_t)>& bar,
                   uint32_t divisions_per_unit, const PartSetup& setup,

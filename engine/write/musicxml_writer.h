@@ -34,6 +34,8 @@ private:
     void write_part_list(const FileInfo& file);
     // The part of the notes and marks collected, in every measure of the piece.
     void write_part();
+    // The part's `count` measures, laid out from notes_ with `marks` in order.
+    void write_measures(uint64_t count, const std::vector<musicxml::TimedMark>& marks);
     // The bars where some note of a part sounds, as runs of bar indices (first, last).
     void find_sounding_bars(const FileInfo& file);
     // The measures written: every bar, but a silence of more than kLongestSilence bars in
@@ -43,6 +45,7 @@ private:
 
     ReportWriter& out_;
     const bool show_chord_;
+    const unsigned threads_;  // laying out and writing the measures
     Tuning tuning_;
     const TimeModel* time_ = nullptr;
     musicxml::PartSetup setup_;
@@ -56,6 +59,7 @@ private:
     std::vector<musicxml::TimedMark> marks_;
     std::vector<int> chord_pitches_;  // the column being named, kept to reuse its storage
     std::vector<std::pair<uint64_t, uint64_t>> sounding_;  // runs of bars, in order
+    uint64_t bars_ = 1;  // the piece's bars: those of every track given to the time model
 };
 
 }  // namespace fretloom

@@ -38,8 +38,11 @@ public:
     }
     void done(const char* end) { out_.commit(end); }
 
+    // '>' after the open element's attributes, if still due (before elements written by
+    // another stream).
+    void end_start_tag();
+
 private:
-    void end_start_tag();  // '>' after the open element's attributes, if still due
     void escaped(std::string_view text, bool attribute);
 
     ReportWriter& out_;

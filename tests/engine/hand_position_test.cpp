@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include "engine/place/playable/playable_fingering.h"
@@ -84,6 +86,45 @@ TEST(HandPositions, ThePassagesWindowByInstrumentAndKind) {
             EXPECT_LE(plan.window[i], c.highest) << c.what << ", column " << i;
         }
     }
+}
+
+// The quick step between windows gives ShiftStep's plans: over long random tracks of lines
+// and chords, with rests, with columns too big for it (after which ShiftStep goes on until
+// the costs suit the quick step again), on shorter necks and under other shift costs.
+TEST(HandPositions, TheQuickStepPlansAsTheFullStep) {
+    const Tuning standard = playable_tuning(0, {}, 0, 0);
+    cost::PositionCosts dear_shift, free_moves, steep;
+    dear_shift.shift = 16;
+    free_moves.shift_per_fret = 0;
+    free_moves.rest_shift_per_fret = 0;
+    steep.shift_per_fret = 48;
+    steep.rest_shift_per_fret = 48;
+    const cost::PositionCosts costs[] = {cost::PositionCosts{}, dear_shift, free_moves, steep};
+    const int top_frets[] = {21, 19, 12, 6};
+    std::mt19937 random(19);
+    for (const cost::PositionCosts& cost : costs)
+        for (const int top_fret : top_frets)
+            for (const GuitarKind kind :
+                 {GuitarKind::acoustic, GuitarKind::jazz, GuitarKind::electric}) {
+                HandPositionPlanner quick(standard, top_fret, cost), full(standard, top_fret, cost);
+                full.set_quick_steps(false);
+                Passage track;
+                for (int c = 0; c < 3000; ++c) {
+                    const unsigned kind_of_column = random() % 100;
+                    const std::size_t notes = kind_of_column < 55   ? 1
+                                              : kind_of_column < 97 ? 2 + random() % 5
+                                                                    : 14 + random() % 12;
+                    std::vector<int16_t> pitches(notes);
+                    const int low = 40 + static_cast<int>(random() % 30);
+                    for (int16_t& p : pitches)
+                        p = static_cast<int16_t>(low + static_cast<int>(random() % 24));
+                    track.column(pitches, random() % 10 == 0);
+                }
+                const HandPlan& a = quick.plan(track.columns, track.pitches, kind);
+                const HandPlan& b = full.plan(track.columns, track.pitches, kind);
+                ASSERT_EQ(a.window, b.window) << "top fret " << top_fret;
+                ASSERT_EQ(a.open_free, b.open_free) << "top fret " << top_fret;
+            }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/text_format.h"
 #include "support/conversion.h"
 #include "support/json_value.h"
 #include "support/placed_tracks.h"
@@ -173,6 +174,23 @@ TEST(JsonWriter, TimesAreRoundedToTheMicrosecond) {
                   (std::vector<std::string>{"0.166667", "0.333333", "0.666667", "1.166667"}));
         EXPECT_EQ(doc["tracks"].array.at(0)["notes"].array.size(), 4u);
     }
+}
+
+TEST(TextFormat, WholeNumbersAndPaddedDigits) {
+    auto text = [](long long value) {
+        char buffer[24];
+        return std::string(buffer, write_int(buffer, value));
+    };
+    for (long long value :
+         {0LL, 7LL, 9LL, 10LL, 99LL, 100LL, 101LL, 12345LL, 999999LL, 1000000LL, -1LL, -10LL,
+          -987654321LL, 9223372036854775807LL, -9223372036854775807LL - 1})
+        EXPECT_EQ(text(value), std::to_string(value));
+    char buffer[24];
+    EXPECT_EQ(std::string(buffer, write_uint(buffer, 18446744073709551615ULL)),
+              "18446744073709551615");
+    EXPECT_EQ(std::string(buffer, write_uint_padded(buffer, 42, 6)), "000042");
+    EXPECT_EQ(std::string(buffer, write_uint_padded(buffer, 0, 1)), "0");
+    EXPECT_EQ(std::string(buffer, write_uint_padded(buffer, 123456, 6)), "123456");
 }
 
 // Validates documents against docs/tab.schema.json with Debian's python3-jsonschema.

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "engine/write/musicxml_measure.h"
 #include "engine/write/musicxml_note.h"
 #include "engine/write/musicxml_part.h"
 #include "engine/write/xml_stream.h"
@@ -245,6 +246,66 @@ TEST(MusicXmlLayout, OneNoteAStringAndNoUnisonInAChord) {
     EXPECT_EQ(m.voices[0][0].length, 48u);
     EXPECT_EQ(m.voices[0][2].notes, 1);
     EXPECT_FALSE(m.voices[1].empty());
+}
+
+// A stretch of measures laid out on its own, from the position the walk over the bars
+// found (as the writer's workers do), is the same as laid out in one run from the start:
+// notes tied over several bars, a second voice, triplets, marks inside and past the end.
+TEST(MusicXmlLayout, AStretchFromItsPositionIsAsInOneRun) {
+    using musicxml::PartNote;
+    auto note = [](Units onset, Units end, int pitch, int string) {
+        PartNote n;
+        n.onset = onset;
+        n.end = end;
+        n.note.pitch = static_cast<int16_t>(pitch);
+        n.note.string = static_cast<int8_t>(string);
+        n.note.fret = 3;
+        return n;
+    };
+    std::vector<PartNote> notes;
+    for (Units t = 0; t < 40 * 192; t += 16) {
+        notes.push_back(note(t, t + 16, 64 + static_cast<int>(t / 16 % 5), 0));
+        if (t % 576 == 0) notes.push_back(note(t, t + 600, 40, 5));  // held over bars
+        if (t % 192 == 64) notes.push_back(note(t, t + 48, 57, 2));  // a second voice
+    }
+    std::vector<musicxml::TimedMark> marks;
+    for (Units at : {Units{0}, Units{100}, Units{192 * 7}, Units{192 * 7 + 5}, Units{192 * 90}}) {
+        musicxml::TimedMark mark;
+        mark.at = at;
+        mark.mark.text = "m";
+        marks.push_back(mark);
+    }
+    const uint64_t count = 40;
+    auto bar = [](uint64_t b) {
+        const bool waltz = b >= 20;
+        const Units length = waltz ? 144 : 192;
+        const Units start = waltz ? 20 * 192 + (b - 20) * 144 : b * 192;
+        return musicxml::PartBar{start, length, {waltz ? 3 : 4, 4}, {}};
+    };
+    const musicxml::PartSetup setup{2, {64, 59, 55, 50, 45, 40}, 0};
+    auto text_of = [](const musicxml::Measure& m) {
+        MemorySink sink;
+        ReportWriter out(sink);
+        XmlStream xml(out);
+        musicxml::append_measure(xml, m);
+        out.close();
+        return sink.text;
+    };
+    std::vector<PartNote> whole_notes = notes;
+    std::vector<std::string> whole;
+    musicxml::lay_out_part(whole_notes, marks, count, bar, 2, setup,
+                           [&](const musicxml::Measure& m) { whole.push_back(text_of(m)); });
+    ASSERT_EQ(whole.size(), count);
+    const musicxml::PartVoices voices(notes);
+    musicxml::LayoutPosition at;
+    for (uint64_t b = 0; b < count; ++b) {
+        musicxml::MeasureLayout layout(voices, 2, at);
+        musicxml::Measure m;
+        const musicxml::PartBar previous = b > 0 ? bar(b - 1) : musicxml::PartBar{};
+        layout.lay_out(bar(b), b > 0 ? &previous : nullptr, b, b + 1 == count, marks, setup, m);
+        EXPECT_EQ(text_of(m), whole[b]) << "bar " << b;
+        voices.skip(bar(b), b + 1 == count, marks, at);
+    }
 }
 
 // A note's elements are put together in place from pieces made per key and value: every

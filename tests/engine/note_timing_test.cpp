@@ -90,10 +90,17 @@ TEST(NoteTiming, SecondsAndTempoAtATick) {
         {96, 2000000, 1.0},  // of two changes at one tick the later one is in force
         {192, 2000000, 3.0}, {288, 500000, 5.0}, {384, 500000, 5.5},
     };
+    std::size_t hint = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tick);
         EXPECT_EQ(map.usec_per_quarter_at(c.tick), c.usec);
         EXPECT_DOUBLE_EQ(map.seconds_at(c.tick, 96), c.seconds);
+        EXPECT_EQ(map.seconds_at(c.tick, 96, hint), map.seconds_at(c.tick, 96));
+    }
+    // A walk that jumps back, ahead past several changes, and stays put finds the same.
+    for (uint32_t tick : {384u, 0u, 288u, 96u, 95u, 95u, 1000u, 97u}) {
+        SCOPED_TRACE(tick);
+        EXPECT_EQ(map.seconds_at(tick, 96, hint), map.seconds_at(tick, 96));
     }
     EXPECT_DOUBLE_EQ(map.seconds_at(384, 0), 0.0);
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/arrange/beat_grid.h"
+#include "engine/arrange/bends.h"
 #include "engine/arrange/written_value.h"
 #include "reading.h"
 #include "support/timed_events.h"
@@ -81,6 +83,63 @@ TEST(TimeModel, ChangingMetersAndAnEmptyBar) {
     EXPECT_EQ(t.model().bar(4).tick, 15 * kQ);
 }
 
+TEST(Meter, BarSpanIsTheBarHoldingTheUnit) {
+    // 4/4, then 3/8 from a tick that cuts a 4/4 bar short, then 5/4.
+    const Meter meter({{0, 4, 4}, {kQ * 6, 3, 8}, {kQ * 9, 5, 4}}, kQ);
+    for (Units unit = 0; unit < 40 * kUnitsPerQuarter; ++unit) {
+        SCOPED_TRACE(unit);
+        const Bar bar = meter.bar(meter.bar_at_unit(unit));
+        const Meter::BarSpan span = meter.bar_span_at(unit);
+        EXPECT_EQ(span.index, bar.index);
+        EXPECT_EQ(span.unit, bar.unit);
+        EXPECT_EQ(span.units, bar.units);
+    }
+}
+
+TEST(BeatGrid, TheSnappedOnsetsAreEachOnsetsSnap) {
+    // 3/4 then 5/8: triplets, sixteenths a little off, points halfway between two grid
+    // points, an onset at a bar line; then a clock that wrapped (onsets out of order).
+    const Meter meter({{0, 3, 4}, {kQ * 6, 5, 8}}, kQ);
+    const std::vector<std::vector<double>> cases = {
+        {0, 16.2, 31.9, 48, 60.5, 72, 84, 96.00000000001, 143.999, 144, 150, 162, 171, 180},
+        {0, 6, 12, 18, 24, 30, 36, 42, 47.5, 47.9999999999, 48},
+        {288, 300.5, 312, 330, 336, 359},
+        {100, 20, 30, 500, 4, 4, 96},
+        {},
+    };
+    for (const std::vector<double>& onsets : cases) {
+        std::vector<Units> snapped;
+        const BeatGrid grid(meter, onsets, &snapped);
+        const BeatGrid plain(meter, onsets);
+        ASSERT_EQ(snapped.size(), onsets.size());
+        for (std::size_t k = 0; k < onsets.size(); ++k) {
+            SCOPED_TRACE(onsets[k]);
+            EXPECT_EQ(snapped[k], plain.snap(onsets[k]));
+        }
+    }
+}
+
+TEST(Bends, AWalkAlongTheNotesFindsWhatEachNoteAlone) {
+    std::vector<WheelEvent> wheel;
+    for (uint32_t t = 0; t < 400; t += 7)
+        wheel.push_back(
+            {t, static_cast<uint8_t>(t % 3), static_cast<int16_t>((t * 37) % 8000 - 4000)});
+    const std::vector<BendRangeEvent> ranges = {{0, 0, 1200}, {200, 0, 200}};
+    const BendFinder bends(wheel, ranges);
+    BendFinder::Walk walk;
+    // Notes in time order, with overlaps, repeats, one without length and one jump back.
+    const std::vector<std::array<uint32_t, 3>> notes = {
+        {0, 0, 50},  {0, 10, 20}, {1, 14, 90},   {0, 14, 14},   {2, 30, 31},  {0, 60, 300},
+        {0, 61, 62}, {1, 5, 400}, {2, 250, 260}, {0, 399, 500}, {0, 500, 600}};
+    for (const auto& [channel, tick, end] : notes) {
+        SCOPED_TRACE(tick);
+        const Bend alone = bends.of(static_cast<int>(channel), tick, end);
+        const Bend walked = bends.of(static_cast<int>(channel), tick, end, walk);
+        EXPECT_EQ(walked.semitones, alone.semitones);
+        EXPECT_EQ(walked.released, alone.released);
+    }
+}
+
 TEST(TimeModel, NoTimeSignatureIsFourFourAndATracksSilentEndKeepsItsBar) {
     TimedEvents e;
     e.note(0, kQ, 60);
@@ -113,8 +172,8 @@ TEST(TimeModel, RecordedPerformanceGetsTheWrittenValues) {
     const WrittenNote& n = t.track().notes[2];
     EXPECT_EQ(n.tick, 97u);
     EXPECT_EQ(n.duration, 130u);
-    EXPECT_NEAR(n.time, 97 / 192.0, 1e-9);
-    EXPECT_NEAR(n.end_time, 227 / 192.0, 1e-9);
+    EXPECT_NEAR(t.model().seconds_at(n.tick), 97 / 192.0, 1e-9);
+    EXPECT_NEAR(t.model().seconds_at(n.tick + n.duration), 227 / 192.0, 1e-9);
 }
 
 TEST(TimeModel, TripletsBesideStraightValues) {
@@ -165,6 +224,37 @@ TEST(TimeModel, AStrumIsWrittenAtItsFirstNote) {
     // Without the window each string has an onset of its own.
     const TimeModel apart(timing_events(r.db, kQ), {&track});
     EXPECT_GT(apart.track(&track)->moments.size(), 4u);
+}
+
+TEST(TimeModel, TracksAreTimedOneAtATimeAndTheBarsHoldThemAll) {
+    // Track 1 ends in bar 2; track 2 holds a note to the end of bar 6; the same as track 1
+    // again, given twice.
+    TimedEvents short_one;
+    short_one.note(0, kQ, 60).note(5 * kQ, kQ, 62);
+    TimedEvents long_one;
+    long_one.note(kQ, 3 * kQ, 64).note(20 * kQ, 4 * kQ - 30, 65);
+    Reader r(
+        MidiBuilder().header(1, 2, kQ).track(short_one.track()).track(long_one.track()).bytes());
+    r.db.keep_durations(true);
+    r.read_all();
+    const track_node& a = r.tracks().at(0);
+    const track_node& b = r.tracks().at(1);
+    auto lengths = [](const TrackTime& t) {
+        std::vector<Units> out;
+        for (const WrittenNote& n : t.notes) out.push_back(n.length);
+        return out;
+    };
+    const TimeModel alone_a(timing_events(r.db, kQ), {&a});
+    const TimeModel alone_b(timing_events(r.db, kQ), {&b});
+    const TimeModel both(timing_events(r.db, kQ), {&a, &b, &a});
+    EXPECT_EQ(alone_a.bar_count(), 2u);
+    EXPECT_EQ(both.bar_count(), 6u);  // before any track was asked for
+    EXPECT_EQ(lengths(*both.track(&b)), lengths(*alone_b.track(&b)));
+    EXPECT_EQ(lengths(*both.track(&a)), lengths(*alone_a.track(&a)));
+    EXPECT_EQ(lengths(*both.track(&b)), lengths(*alone_b.track(&b)));  // timed again
+    EXPECT_EQ(both.track(&a)->notes.size(), 2u);
+    EXPECT_EQ(both.bar_count(), 6u);
+    EXPECT_EQ(both.track(nullptr), nullptr);
 }
 
 TEST(TimeModel, AShortNoteBeforeARestKeepsItsLength) {

@@ -192,6 +192,21 @@ int32_t CandidateFinder::cost_of_current(bool& barre) const {
     return std::max<int32_t>(cost, 0);
 }
 
+namespace {
+
+// What a grip costs on its own in a riff of closed power chords. The hand holds one grip
+// and moves it as a whole: its position counts once, at its lowest fret, and lightly (a
+// closed grip is as easy at the 7th fret as at the 2nd); an open string, or a chord other
+// than a power chord, costs more.
+int32_t riff_grip_cost(const Candidate& cand, int notes) {
+    if (cand.open || (notes > 1 && !cand.power_grip)) return cand.cost + cost::kOffTheRiffGrip;
+    int32_t frets = 0;
+    for (int k = 0; k < notes; ++k) frets += cand.fret[cand.note_string[k]];
+    return cand.cost - cost::kPerFret * frets + cost::kRiffPerFret * cand.lo;
+}
+
+}  // namespace
+
 bool CandidateFinder::worth_keeping(int32_t cost) const {
     return found_ < kMaxCandidates || cost < out_[found_ - 1].cost;
 }
@@ -221,6 +236,24 @@ void CandidateFinder::keep(int32_t cost, bool barre) {
     c.lowest_hand =
         static_cast<int8_t>(c.hi - c.lo <= 3 && !c.barre ? std::max(1, c.hi - 3) : int{c.lo});
     c.lowest_string = static_cast<int8_t>(31 - __builtin_clz(c.strings | 1u));
+    c.packed.fill(0);
+    for (int k = 0; k < count_; ++k) {
+        const int s = c.note_string[k];
+        c.packed[k] = pack_note(s, c.fret[s]);
+    }
+    c.played_bytes = (c.played_lanes >> 7) * 0xFF;
+    const uint64_t fretted_bytes = (c.fretted_lanes >> 7) * 0xFF;
+    c.held_after = (c.fret_lanes & fretted_bytes) | (c.played_bytes & ~fretted_bytes);
+    uint32_t open_bass = 0;
+    for (int s = std::max(0, tuning_.strings - limit::kBassStrings); s < tuning_.strings; ++s)
+        open_bass |= (c.fret[s] == 0 ? 1u : 0u) << s;
+    c.open_bass_lanes = lanes::of_strings(open_bass);
+    const int first_string = c.note_string[0];
+    c.fretted_from =
+        count_ == 1 && c.open && first_string < limit::kTrebleStrings
+            ? positions(tuning_.sounding_open(first_string)) & ~0u << (cost::kOpenPosition + 1)
+            : 0;
+    c.riff_cost = riff_grip_cost(c, count_);
     if (found_ < kMaxCandidates) ++found_;
 }
 

@@ -20,6 +20,14 @@ inline constexpr int kMaxCandidates = 6;
 // The highest fret a note may use, counted from the nut (the capo takes frets away).
 inline constexpr int kTopFretFromNut = 21;
 
+// A note's string and fret in one byte, as the search records its choices.
+constexpr uint8_t pack_note(int string, int fret) {
+    return static_cast<uint8_t>(string << 5 | fret);
+}
+constexpr int packed_string(uint8_t b) { return b >> 5; }
+constexpr int packed_fret(uint8_t b) { return b & 31; }
+static_assert(kTopFretFromNut < 32 && kMaxStrings <= 8);
+
 struct Candidate {
     std::array<int8_t, kMaxStrings> fret;         // per string, 0 the highest; -1 not played
     std::array<int8_t, kMaxStrings> note_string;  // the string of each note searched for
@@ -42,6 +50,19 @@ struct Candidate {
     // and its lowest-sounding string (a power chord's root).
     int8_t lowest_hand;
     int8_t lowest_string;
+    // For the search's ways into it, which read them for every column it is met in: each
+    // note's string and fret packed in a byte (pack_note, in note order), the
+    // top bit of the lanes of its open strings among the bass strings, the positions past
+    // the open one from which a single note on an open treble string could be fretted
+    // instead (0 for any other column), and what it costs in a riff of closed power chords.
+    std::array<uint8_t, kMaxStrings> packed;
+    // Every byte of the lanes of the strings played; what the strings played hold after
+    // it (the frets of the fretted ones, -1 for the open ones, 0 elsewhere).
+    uint64_t played_bytes;
+    uint64_t held_after;
+    uint64_t open_bass_lanes;
+    uint32_t fretted_from;
+    int32_t riff_cost;
 };
 
 class CandidateFinder {

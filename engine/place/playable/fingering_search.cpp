@@ -4,22 +4,14 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 
 #include "engine/place/playable/fingering_costs.h"
 #include "engine/place/playable/passage_analysis.h"
 #include "engine/place/playable/string_lanes.h"
 
 namespace fretloom {
-
-namespace {
-
-// A fretted note and its string in one byte, as the search records its candidates.
-constexpr uint8_t pack(int string, int fret) { return static_cast<uint8_t>(string << 5 | fret); }
-constexpr int packed_string(uint8_t b) { return b >> 5; }
-constexpr int packed_fret(uint8_t b) { return b & 31; }
-static_assert(kTopFretFromNut < 32 && kMaxStrings <= 8);
-
-}  // namespace
 
 // The last chord of four notes or more: whether its grip had open strings.
 enum class FingeringSearch::Grip : int8_t { none, open, closed };
@@ -77,7 +69,8 @@ std::vector<NotePlacement> FingeringSearch::finger(const TrackNotes& track) {
     // each with all its candidates) spares the copies of regrowing, and pages never
     // written cost no memory.
     columns_.reserve(atoms.size());
-    const std::size_t choices_needed = std::size_t{kMaxCandidates} * 2 * atoms.size();
+    const std::size_t choices_needed =
+        std::size_t{kMaxCandidates} * 2 * atoms.size() + sizeof(Candidate::packed);
     if (choices_room_ < choices_needed) {
         choices_.reset();
         choices_room_ = 0;
@@ -170,53 +163,63 @@ int FingeringSearch::prepare_column(uint32_t first, uint32_t count, int16_t* pit
     return n;
 }
 
-// What a grip costs on its own in a riff of closed power chords. The hand holds one grip
-// and moves it as a whole: its position counts once, at its lowest fret, and lightly (a
-// closed grip is as easy at the 7th fret as at the 2nd); an open string, or a chord other
-// than a power chord, costs more.
-int32_t FingeringSearch::riff_grip_cost(const Candidate& cand, int notes) {
-    if (cand.open || (notes > 1 && !cand.power_grip)) return cand.cost + cost::kOffTheRiffGrip;
-    int32_t frets = 0;
-    for (int k = 0; k < notes; ++k) frets += cand.fret[cand.note_string[k]];
-    return cand.cost - cost::kPerFret * frets + cost::kRiffPerFret * cand.lo;
-}
+// What a column's passage adds to the cost of each of its candidates, read once a column:
+// its box (the notes outside it cost), slide, drone and riff.
+struct FingeringSearch::PassageTerms {
+    explicit PassageTerms(const ColumnRecord& record)
+        : in_box(record.box >= 0),
+          riff(record.closed_riff),
+          slide(record.slide),
+          drone(record.drone),
+          // Frets stay below 32, so may the thresholds: the box's lowest fret and the
+          // first past its reach, in every lane.
+          below(static_cast<uint64_t>(std::clamp(int{record.box}, 0, 32)) * lanes::kOnes),
+          past(static_cast<uint64_t>(std::clamp(record.box + limit::kMaxSpan, 0, 32)) *
+               lanes::kOnes),
+          // An open bass string rings under a position (the thumb's) where the passage
+          // plays open strings at all: it may sit below the box.
+          bass_below(record.open_in_box ? ~uint64_t{0} : 0) {}
+
+    // What `cand` costs in this column on its own.
+    int32_t own_cost(const Candidate& cand) const {
+        if (riff) return cand.riff_cost;
+        int32_t own = cand.cost;
+        if (in_box) {
+            // The notes below the box or past its reach, every string at once.
+            const uint64_t frets = cand.fret_lanes | lanes::kHigh;
+            const uint64_t from_box = (frets - below) & lanes::kHigh;
+            const uint64_t beyond = (frets - past) & lanes::kHigh;
+            const uint64_t out = (~from_box & ~(cand.open_bass_lanes & bass_below)) | beyond;
+            own += cost::kOutOfBox * lanes::count(out & cand.played_lanes);
+        }
+        if (slide >= 0 && cand.note_string[0] != slide) own += cost::kOutOfBox;
+        if (drone >= 0 && cand.fret[drone] != 0) own += cost::kOutOfBox;
+        return own;
+    }
+
+    bool in_box, riff;
+    int8_t slide, drone;
+    uint64_t below, past, bass_below;
+};
 
 // The cheapest way into one candidate of a column from the states after the column
 // before (`arrivals`: what each brings; `states`: the rest of each, for chords): where it
-// comes from, what it costs in all, where the hand ends up. `kSingle`: the column is one
-// note, which leaves out the chord terms and reads the one string's lane directly.
-template <bool kSingle>
-FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record, const Candidate& cand,
+// comes from, what it costs in all, where the hand ends up. `kWay`: what the candidate
+// is, which leaves out the terms that cannot apply to it (a single note is no chord; an
+// open string moves no hand and holds no fret).
+template <FingeringSearch::Way kWay>
+FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record,
+                                                 const PassageTerms& terms, const Candidate& cand,
                                                  int notes, const Arrival* arrivals,
                                                  const HandState* states, int state_count) const {
-    if constexpr (kSingle) notes = 1;
-    int32_t own = cand.cost;
-    if (record.box >= 0)
-        for (int k = 0; k < notes; ++k) {
-            // An open bass string rings under a position (the thumb's) where the passage
-            // plays open strings at all; a treble one is fretted in the box. (Added up
-            // without branches: whether a note is in the box is anyone's guess.)
-            const int string = cand.note_string[k];
-            const int fret = cand.fret[string];
-            const bool open_bass = (fret == 0) & record.open_in_box &
-                                   (string >= tuning_.strings - limit::kBassStrings);
-            own += cost::kOutOfBox *
-                   (((fret < record.box) & !open_bass) | (fret > record.box + limit::kMaxSpan - 1));
-        }
-    if (record.slide >= 0 && cand.note_string[0] != record.slide) own += cost::kOutOfBox;
-    if (record.drone >= 0 && cand.fret[record.drone] != 0) own += cost::kOutOfBox;
-    if (record.closed_riff) own = riff_grip_cost(cand, notes);
+    const int32_t own = terms.own_cost(cand);
     // What the candidate brings, read once: the loop below runs for every state.
     const int root = cand.lowest_string;
     const uint64_t frets = cand.fret_lanes;
     const uint64_t fretted_lanes = cand.fretted_lanes, played_lanes = cand.played_lanes;
     // A melody note on an open treble string: the hand's positions past the open one from
     // which it could fret the note instead.
-    const bool open_melody = notes == 1 && cand.open && cand.note_string[0] < limit::kTrebleStrings;
-    const uint32_t fretted_from =
-        open_melody ? finder_.positions(tuning_.sounding_open(cand.note_string[0])) &
-                          ~0u << (cost::kOpenPosition + 1)
-                    : 0;
+    const uint32_t fretted_from = cand.fretted_from;
     const Grip grip = cand.open ? Grip::open : Grip::closed;
     const bool riff_grip = cand.power_grip && record.closed_riff;
     const int32_t open_away = cost::kOpenAwayFromNut * cand.open_notes;
@@ -227,7 +230,7 @@ FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record, con
     // on the lowest fret, so between hand_lo and hand_hi; a barre, or a grip wider than
     // four frets, puts it right there. In a phrase's box it goes from the box: the same
     // from every state, a range of one position.
-    const bool fretted = cand.lo > 0;
+    const bool fretted = kWay == Way::fretted_note || (kWay == Way::chord && cand.lo > 0);
     const int fretted_notes = cand.fretted;
     int hand_lo = cand.lowest_hand, hand_hi = cand.lo;
     if (record.box > 0) hand_lo = hand_hi = std::min(std::max(int{record.box}, hand_lo), hand_hi);
@@ -240,8 +243,8 @@ FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record, con
         const Arrival& from = arrivals[j];
         int32_t cost = from.cost + own;
         int held, cut;
-        if constexpr (kSingle) {
-            held = fretted && (from.held >> lane & 0xFF) == note_fret;
+        if constexpr (kWay != Way::chord) {
+            held = kWay == Way::fretted_note && (from.held >> lane & 0xFF) == note_fret;
             cut = (from.ringing >> (lane + 7) & 1) && (from.ring_fret >> lane & 0xFF) != note_fret;
         } else {
             held = lanes::count(fretted_lanes & ~lanes::differ(from.held, frets));
@@ -259,13 +262,17 @@ FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record, con
                                                : std::min(std::max(was, hand_lo), hand_hi);
         // The first positions are one: an open-position hand reaches frets 1 to 5
         // without a shift. A free hand travels nowhere.
-        const bool at_nut = (hand <= cost::kOpenPosition) & (was <= cost::kOpenPosition);
-        const int travel = (at_nut | (was == 0)) ? 0 : std::abs(hand - was);
-        cost += (travel != 0 ? cost::kHandShift : 0) + cost::kHandShiftPerFret * travel;
-        cost -= hand == was ? cost::kHeldNote * held : 0;
-        if (hand >= cost::kUpTheNeck) cost += open_away;
-        if (fretted_from >> was & 1) cost += cost::kOpenInReach;
-        if constexpr (!kSingle) {  // a single note is no chord, nor a power grip
+        if constexpr (kWay != Way::open_note) {
+            const bool at_nut = (hand <= cost::kOpenPosition) & (was <= cost::kOpenPosition);
+            const int travel = (at_nut | (was == 0)) ? 0 : std::abs(hand - was);
+            cost += (travel != 0 ? cost::kHandShift : 0) + cost::kHandShiftPerFret * travel;
+            cost -= hand == was ? cost::kHeldNote * held : 0;
+        }
+        if constexpr (kWay != Way::fretted_note)  // no open string in it otherwise
+            if (hand >= cost::kUpTheNeck) cost += open_away;
+        if constexpr (kWay == Way::open_note)  // only a single open note has any
+            if (fretted_from >> was & 1) cost += cost::kOpenInReach;
+        if constexpr (kWay == Way::chord) {  // a single note is no chord, nor a power grip
             const HandState& state = states[j];
             // (The strings' test first: without it the compiler works the moves out for
             // every chord, though the strings seldom match.) A riff's power chords move as
@@ -367,41 +374,74 @@ std::size_t FingeringSearch::step_column(ColumnRecord& record, const Candidate* 
         arrivals[j] = Arrival{state.cost, record.after_rest ? 0 : state.hand, state.held,
                               state.ring_fret, lanes_ringing};
     }
+    const PassageTerms terms(record);
     Step steps[kMaxCandidates];
     int32_t lowest_cost = INT32_MAX;
-    if (n == 1)
-        for (int c = 0; c < found; ++c) {
-            steps[c] = step_into<true>(record, cands[c], n, arrivals, states, state_count);
-            lowest_cost = std::min(lowest_cost, steps[c].cost);
-        }
+    // One state before the column (after a rest or a column of one candidate kept, the
+    // commonest case) needs no loop over the states: the ways in are worked out with
+    // the state count fixed at 1.
+    const auto weigh = [&]<bool kOneState>(std::bool_constant<kOneState>) {
+        const int count = kOneState ? 1 : state_count;
+        if (n == 1)
+            for (int c = 0; c < found; ++c) {
+                steps[c] = cands[c].lo > 0
+                               ? step_into<Way::fretted_note>(record, terms, cands[c], n, arrivals,
+                                                              states, count)
+                               : step_into<Way::open_note>(record, terms, cands[c], n, arrivals,
+                                                           states, count);
+                lowest_cost = std::min(lowest_cost, steps[c].cost);
+            }
+        else
+            for (int c = 0; c < found; ++c) {
+                steps[c] =
+                    step_into<Way::chord>(record, terms, cands[c], n, arrivals, states, count);
+                lowest_cost = std::min(lowest_cost, steps[c].cost);
+            }
+    };
+    if (state_count == 1)
+        weigh(std::true_type{});
     else
-        for (int c = 0; c < found; ++c) {
-            steps[c] = step_into<false>(record, cands[c], n, arrivals, states, state_count);
-            lowest_cost = std::min(lowest_cost, steps[c].cost);
-        }
+        weigh(std::false_type{});
+    // When each note stops sounding, the same whichever string it is on.
+    uint32_t ends[kMaxStrings];
+    uint32_t latest_end = 0;
+    for (int k = 0; k < n; ++k) {
+        ends[k] = durations ? record.tick + durations[record.first + kept[k]] : 0;
+        latest_end = std::max(latest_end, ends[k]);
+    }
     // Each candidate has a record (trace_back finds it by the candidate's number): the
     // candidate before it on its cheapest way, then where its notes go. Only the ways
-    // kept below write theirs: no path runs through the others.
+    // kept below write theirs: no path runs through the others. (The notes go in as
+    // one word: what spills past a record is written over by the records after it,
+    // and choices_ has room for the spill past the last.)
     const std::size_t stride = 1 + static_cast<std::size_t>(n);
     uint8_t* const records = choices_.get() + record.choice;
     // Ways far costlier than the cheapest hardly ever win later: drop them, so that a
     // column is weighed against few. Only differences count: keep the totals small
     // however long the track.
+    // (Which ways are kept is listed first without a branch: whether one is kept is
+    // anyone's guess, how many are far less so.)
+    int kept_ways[kMaxCandidates];
     int next_count = 0;
     for (int c = 0; c < found; ++c) {
+        kept_ways[next_count] = c;
+        next_count += steps[c].cost - lowest_cost <= cost::kBeam;
+    }
+    for (int w = 0; w < next_count; ++w) {
+        const int c = kept_ways[w];
         const Step& step = steps[c];
-        if (step.cost - lowest_cost > cost::kBeam) continue;
         const Candidate& cand = cands[c];
         const HandState& from = states[step.from];
         uint8_t* const out = records + stride * static_cast<std::size_t>(c);
         out[0] = static_cast<uint8_t>(from.candidate);
-        for (int k = 0; k < n; ++k)
-            out[1 + k] = pack(cand.note_string[k], cand.fret[cand.note_string[k]]);
-        HandState& to = after.states[next_count++];
+        std::memcpy(out + 1, cand.packed.data(), sizeof cand.packed);
+        HandState& to = after.states[w];
         to = from;
         to.cost = step.cost - lowest_cost;
         to.candidate = static_cast<int8_t>(c);
-        if (step.hand != from.hand) to.held = ~0ull;
+        // A hand that moved holds nothing of what it held (a mask, not a branch: whether
+        // it moved is anyone's guess).
+        const uint64_t still_held = from.held | (uint64_t{0} - (step.hand != from.hand));
         to.hand = step.hand;
         if (n >= limit::kFullChord) to.grip = cand.open ? Grip::open : Grip::closed;
         if (record.closed_riff && cand.power_grip) to.riff_root = cand.lowest_string;
@@ -411,15 +451,10 @@ std::size_t FingeringSearch::step_column(ColumnRecord& record, const Candidate* 
             to.shape_played = cand.played_lanes;
         }
         // The strings played now hold their frets (an open string holds none).
-        const uint64_t played = (cand.played_lanes >> 7) * 0xFF;
-        const uint64_t fretted = (cand.fretted_lanes >> 7) * 0xFF;
-        to.held = (to.held & ~played) | (frets & fretted) | (played & ~fretted);
-        to.ring_fret = (to.ring_fret & ~played) | (frets & played);
-        for (int k = 0; k < n; ++k) {
-            const uint32_t end = durations ? record.tick + durations[record.first + kept[k]] : 0;
-            to.ring_end[cand.note_string[k]] = end;
-            to.rings_until = std::max(to.rings_until, end);
-        }
+        to.held = (still_held & ~cand.played_bytes) | cand.held_after;
+        to.ring_fret = (to.ring_fret & ~cand.played_bytes) | (frets & cand.played_bytes);
+        for (int k = 0; k < n; ++k) to.ring_end[cand.note_string[k]] = ends[k];
+        to.rings_until = std::max(to.rings_until, latest_end);
     }
     after.count = next_count;
     return choices + stride * static_cast<std::size_t>(found);

@@ -48,10 +48,12 @@ private:
     // Takes one of `count` kept notes out of the search (no string for it); returns the
     // notes left.
     int give_up_note(uint32_t first, int16_t* pitches, uint32_t* kept, int count);
-    static int32_t riff_grip_cost(const Candidate& cand, int notes);
-    template <bool kSingle>
-    Step step_into(const ColumnRecord& record, const Candidate& cand, int notes,
-                   const Arrival* arrivals, const HandState* states, int state_count) const;
+    struct PassageTerms;
+    enum class Way : int8_t { open_note, fretted_note, chord };
+    template <Way kWay>
+    Step step_into(const ColumnRecord& record, const PassageTerms& terms, const Candidate& cand,
+                   int notes, const Arrival* arrivals, const HandState* states,
+                   int state_count) const;
     // The search over every column from the states in `beam`, which it leaves holding the
     // states after the last column.
     void search_columns(const TrackNotes& track, uint32_t window, Beam& beam);

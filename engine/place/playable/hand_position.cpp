@@ -5,13 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "engine/place/playable/fingering_candidates.h"
+#include "engine/place/playable/passage_analysis.h"
+#include "engine/place/playable/window_lanes.h"
 
 namespace fretloom {
 
@@ -73,157 +70,21 @@ int32_t HandPositionPlanner::note_cost(int16_t pitch, int window, Role role,
 
 void HandPositionPlanner::fill_table(GuitarKind kind) {
     if (table_ready_ && table_kind_ == kind) return;
+    // The windows past the neck's never the cheapest.
+    table_.assign(static_cast<std::size_t>(kRoles * kRowsPerRole * kLanes), kNoWindow);
     for (int role = 0; role < kRoles; ++role) {
-        std::vector<int16_t>& table = table_[role];
-        // Rows of kLanes, the windows past the neck's never the cheapest.
-        table.assign(static_cast<std::size_t>(kPitches * kLanes), kNoWindow);
+        int16_t* rows = table_.data() + static_cast<std::size_t>(role * kRowsPerRole * kLanes);
         for (int pitch = 0; pitch < kPitches; ++pitch)
             for (int w = 1; w <= windows_; ++w)
-                table[static_cast<std::size_t>(pitch * kLanes + w - 1)] =
-                    static_cast<int16_t>(std::min<int32_t>(
-                        note_cost(static_cast<int16_t>(pitch), w, static_cast<Role>(role), kind),
-                        kCap));
+                rows[pitch * kLanes + w - 1] = static_cast<int16_t>(std::min<int32_t>(
+                    note_cost(static_cast<int16_t>(pitch), w, static_cast<Role>(role), kind),
+                    kCap));
     }
     table_kind_ = kind;
     table_ready_ = true;
 }
 
-namespace {
-
-constexpr int kIndexBits = HandPositionPlanner::kIndexBits;
-constexpr int kIndexMask = HandPositionPlanner::kIndexMask;
-
-// The lanes in four registers of eight (GCC's and Clang's vector types), so that the
-// steps below move them within registers: written to memory and read back a few lanes
-// along, every step would wait for its stores.
-using Vector = int16_t __attribute__((vector_size(16)));
-constexpr int kPerVector = 8;
-constexpr int kVectors = HandPositionPlanner::kMostWindows / kPerVector;
-struct Registers {
-    Vector v[kVectors];
-};
-
-Registers load(const int16_t* lanes) {
-    Registers r;
-    std::memcpy(r.v, lanes, sizeof r.v);
-    return r;
-}
-
-void store(const Registers& r, int16_t* lanes) { std::memcpy(lanes, r.v, sizeof r.v); }
-
-// Lane j of the result: lane j + kFrom of `a` and `b` side by side (as byte shifts
-// where the processor has them: the compiler takes a shuffle of lanes apart).
-template <int kFrom>
-Vector window_of(Vector a, Vector b) {
-#if defined(__SSE2__)
-    constexpr int bytes = 2 * kFrom;
-    return reinterpret_cast<Vector>(
-        _mm_or_si128(_mm_srli_si128(reinterpret_cast<__m128i>(a), bytes),
-                     _mm_slli_si128(reinterpret_cast<__m128i>(b), 16 - bytes)));
-#else
-    return [&]<int... kLane>(std::integer_sequence<int, kLane...>) {
-        return __builtin_shufflevector(a, b, (kFrom + kLane)...);
-    }
-    (std::make_integer_sequence<int, kPerVector>{});
-#endif
-}
-
-// Each lane w takes lane w - k (kUp) or w + k, `guard` past the ends.
-template <int k, bool kUp>
-Registers moved_by(const Registers& r, Vector guard) {
-    Registers out;
-    constexpr int whole = k / kPerVector, part = k % kPerVector;
-    for (int i = 0; i < kVectors; ++i) {
-        const int at = kUp ? i - whole : i + whole;
-        const Vector here = at >= 0 && at < kVectors ? r.v[at] : guard;
-        if constexpr (part == 0) {
-            out.v[i] = here;
-        } else if constexpr (kUp) {
-            const Vector before = at - 1 >= 0 && at - 1 < kVectors ? r.v[at - 1] : guard;
-            out.v[i] = window_of<kPerVector - part>(before, here);
-        } else {
-            const Vector after = at + 1 >= 0 && at + 1 < kVectors ? r.v[at + 1] : guard;
-            out.v[i] = window_of<part>(here, after);
-        }
-    }
-    return out;
-}
-
-// One step of k windows: each lane the least of its own and its neighbour's k away plus
-// `travel`, from below and from above.
-template <int k>
-void step(Registers& low, Registers& high, int16_t per_fret, Vector guard) {
-    const auto travel =
-        static_cast<int16_t>(std::min(per_fret * k, int{HandPositionPlanner::kCap}) << kIndexBits);
-    const Registers from_below = moved_by<k, true>(low, guard);
-    const Registers from_above = moved_by<k, false>(high, guard);
-    for (int i = 0; i < kVectors; ++i) {
-        const Vector b = from_below.v[i] + travel, a = from_above.v[i] + travel;
-        low.v[i] = b < low.v[i] ? b : low.v[i];
-        high.v[i] = a < high.v[i] ? a : high.v[i];
-    }
-}
-
-// Each lane's cost as a key of the way from below (`low`) and from above (`high`).
-inline void key_lanes(const Registers& cost, const Registers& lane, Registers& low,
-                      Registers& high) {
-    const Vector last = Vector{} + static_cast<int16_t>(HandPositionPlanner::kMostWindows - 1);
-    for (int i = 0; i < kVectors; ++i) {
-        const Vector key = cost.v[i] << kIndexBits;
-        low.v[i] = key | (last - lane.v[i]);
-        high.v[i] = key | lane.v[i];
-    }
-}
-
-// Stay, or shift from the cheaper side (below on a tie), whichever is cheaper (staying on
-// a tie): the cost into `next`, the window it comes from into `origin`.
-inline void choose_lanes(const Registers& cost, const Registers& low, const Registers& high,
-                         const Registers& lane, int16_t shift, Registers& next, Registers& origin) {
-    const Vector last = Vector{} + static_cast<int16_t>(HandPositionPlanner::kMostWindows - 1);
-    const Vector index_mask = Vector{} + static_cast<int16_t>(kIndexMask);
-    for (int i = 0; i < kVectors; ++i) {
-        const Vector below_cost = low.v[i] >> kIndexBits, above_cost = high.v[i] >> kIndexBits;
-        const Vector from_below = last - (low.v[i] & index_mask);
-        const Vector from_above = high.v[i] & index_mask;
-        const auto up = above_cost < below_cost;
-        const Vector moved = (up ? above_cost : below_cost) + shift;
-        const Vector came = up ? from_above : from_below;
-        const auto move = (came != lane.v[i]) & (moved < cost.v[i]);
-        next.v[i] = move ? moved : cost.v[i];
-        origin.v[i] = move ? came : lane.v[i];
-    }
-}
-
-inline void add_lanes(int16_t* __restrict sum, const int16_t* __restrict row) {
-    for (int w = 0; w < HandPositionPlanner::kMostWindows; ++w)
-        sum[w] = static_cast<int16_t>(sum[w] + row[w]);
-}
-
-// `cost` = `next` less its least lane, at most `cap`.
-inline void rebase_lanes(const int16_t* __restrict next, int16_t* __restrict cost, int16_t cap) {
-    constexpr int kLanes = HandPositionPlanner::kMostWindows;
-    int16_t lowest = INT16_MAX;
-    for (int w = 0; w < kLanes; ++w) lowest = std::min(lowest, next[w]);
-    for (int w = 0; w < kLanes; ++w)
-        cost[w] = std::min(static_cast<int16_t>(next[w] - lowest), cap);
-}
-
-// The lanes' windows (each below kLanes) as bytes into `out`, all kLanes of them.
-inline void narrow_lanes(const int16_t* lanes, uint8_t* out) {
-#if defined(__SSE2__)
-    const Registers r = load(lanes);
-    static_assert(kVectors == 3);
-    const auto v = [&](int i) { return reinterpret_cast<__m128i>(r.v[i]); };
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v(0), v(1)));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * kPerVector),
-                     _mm_packus_epi16(v(2), v(2)));
-#else
-    for (int w = 0; w < HandPositionPlanner::kMostWindows; ++w)
-        out[w] = static_cast<uint8_t>(lanes[w]);
-#endif
-}
-
-}  // namespace
+using namespace window_lanes;
 
 HandPositionPlanner::ShiftStep::ShiftStep() {
     for (int w = 0; w < kLanes; ++w) lane[w] = static_cast<int16_t>(w);
@@ -251,8 +112,45 @@ void HandPositionPlanner::ShiftStep::run(const Lanes& cost, Lanes& next, int16_t
     store(came, origin.data());
 }
 
+namespace {
+
+// The planner's view of a track's columns: lists of columns and of their pitches, or the
+// search's records and the track's notes.
+struct ListedColumns {
+    const std::vector<PositionColumn>& columns;
+    const std::vector<int16_t>& pitches;
+    std::size_t size() const { return columns.size(); }
+    uint32_t first(std::size_t c) const { return columns[c].first; }
+    uint32_t count(std::size_t c) const { return columns[c].count; }
+    bool after_rest(std::size_t c) const { return columns[c].after_rest; }
+    int16_t pitch(std::size_t note) const { return pitches[note]; }
+};
+
+struct RecordedColumns {
+    const std::vector<ColumnRecord>& columns;
+    const std::vector<NotePlacement>& folded;
+    std::size_t size() const { return columns.size(); }
+    uint32_t first(std::size_t c) const { return columns[c].first; }
+    uint32_t count(std::size_t c) const { return columns[c].count; }
+    bool after_rest(std::size_t c) const { return columns[c].after_rest; }
+    int16_t pitch(std::size_t note) const { return folded[note].pitch; }
+};
+
+}  // namespace
+
 const HandPlan& HandPositionPlanner::plan(const std::vector<PositionColumn>& columns,
                                           const std::vector<int16_t>& pitches, GuitarKind kind) {
+    return plan_of(ListedColumns{columns, pitches}, kind);
+}
+
+const HandPlan& HandPositionPlanner::plan(const std::vector<ColumnRecord>& columns,
+                                          const std::vector<NotePlacement>& folded,
+                                          GuitarKind kind) {
+    return plan_of(RecordedColumns{columns, folded}, kind);
+}
+
+template <class Columns>
+const HandPlan& HandPositionPlanner::plan_of(const Columns& columns, GuitarKind kind) {
     fill_table(kind);
     const std::size_t n = columns.size();
     const int windows = windows_;
@@ -263,8 +161,8 @@ const HandPlan& HandPositionPlanner::plan(const std::vector<PositionColumn>& col
     // single notes; else it is comping, whose low notes are basses.
     std::vector<uint8_t> line(n, 0);
     for (std::size_t start = 0; start < n;) {
-        std::size_t end = start + 1, chords = columns[start].count > 1;
-        for (; end < n && !columns[end].after_rest; ++end) chords += columns[end].count > 1;
+        std::size_t end = start + 1, chords = columns.count(start) > 1;
+        for (; end < n && !columns.after_rest(end); ++end) chords += columns.count(end) > 1;
         std::fill(line.begin() + static_cast<long>(start), line.begin() + static_cast<long>(end),
                   static_cast<uint8_t>(limit::kColumnsPerChordInALine * chords <= end - start));
         start = end;
@@ -282,39 +180,72 @@ const HandPlan& HandPositionPlanner::plan(const std::vector<PositionColumn>& col
     std::fill(cost.begin() + windows, cost.end(), kCap);
     ShiftStep shifts;
     const auto at = [&](int role, int16_t pitch) {
-        return table_[role].data() +
-               static_cast<std::size_t>(std::clamp<int16_t>(pitch, 0, 127)) * std::size_t{kLanes};
+        return table_.data() +
+               static_cast<std::size_t>((role * kRowsPerRole + std::clamp<int16_t>(pitch, 0, 127)) *
+                                        kLanes);
     };
+    // After a rest the hand is free: it moves for less. A shift is never dearer than kCap
+    // can tell (with the fitted costs, far from it).
+    int16_t shift[2], per_fret[2];
+    bool quick_costs[2];  // whether the quick step's keys hold the shift costs
+    for (int rest = 0; rest < 2; ++rest) {
+        const int32_t s = std::min<int32_t>(rest ? 0 : costs_.shift, kCap / 2);
+        const int32_t p =
+            std::min<int32_t>(rest ? costs_.rest_shift_per_fret : costs_.shift_per_fret,
+                              (kCap - 1 - s) / std::max(windows - 1, 1));
+        shift[rest] = static_cast<int16_t>(s);
+        per_fret[rest] = static_cast<int16_t>(p);
+        quick_costs[rest] = s >= 0 && p >= 0 && p * (windows - 1) + s < kCap;
+    }
+    const QuickLanes quick(windows);
+    const QuickRamp ramps[2] = {quick.ramp(shift[0], per_fret[0]),
+                                quick.ramp(shift[1], per_fret[1])};
+    Registers state = load(cost.data());
+    bool ready = quick_steps_;  // whether the costs so far suit the quick step
     for (std::size_t c = 0; c < n; ++c) {
-        const PositionColumn& col = columns[c];
-        // After a rest the hand is free: it moves for less. A shift is never dearer than
-        // kCap can tell (with the fitted costs, far from it).
-        const int32_t shift = std::min<int32_t>(col.after_rest ? 0 : costs_.shift, kCap / 2);
-        const int32_t per_fret =
-            std::min<int32_t>(col.after_rest ? costs_.rest_shift_per_fret : costs_.shift_per_fret,
-                              (kCap - 1 - shift) / std::max(windows - 1, 1));
-        shifts.run(cost, next, static_cast<int16_t>(shift), static_cast<int16_t>(per_fret));
+        const uint32_t first = columns.first(c), count = columns.count(c);
+        const int rest = columns.after_rest(c) ? 1 : 0;
         uint8_t* from = from_.get() + c * static_cast<std::size_t>(windows);
-        narrow_lanes(shifts.origin.data(), from);
-        const int16_t* notes = pitches.data() + col.first;
         // A column's lowest note below the third string's open pitch is a root: of a grip
         // (two notes or more), or in comping any such note, a bass alone too (higher, the
         // lowest note is a grip's upper part as often as a root).
-        const int16_t root = *std::min_element(notes, notes + col.count);
-        bool root_taken = false;
-        for (uint32_t i = 0; i < col.count; ++i) {
-            const bool is_root = notes[i] == root && !root_taken && root < bass_below_ &&
-                                 (col.count > 1 || !line[c]);
-            root_taken |= notes[i] == root;
-            const int role = line[c] && col.count == 1 ? kLine
-                             : is_root                 ? (line[c] ? kRoot : kBass)
+        const auto each_row = [&](auto&& add) {
+            int16_t root = INT16_MAX;
+            for (uint32_t i = 0; i < count; ++i) root = std::min(root, columns.pitch(first + i));
+            bool root_taken = false;
+            for (uint32_t i = 0; i < count; ++i) {
+                const int16_t pitch = columns.pitch(first + i);
+                const bool is_root =
+                    pitch == root && !root_taken && root < bass_below_ && (count > 1 || !line[c]);
+                root_taken |= pitch == root;
+                const int role = line[c] && count == 1 ? kLine
+                                 : is_root             ? (line[c] ? kRoot : kBass)
                                                        : kChord;
-            add_lanes(next.data(), at(role, notes[i]));
-        }
+                add(at(role, pitch));
+            }
+        };
         // Only differences count: keep the totals small however long the track (a window
         // kCap dearer than the cheapest is shifted away from at the next column anyway).
+        if (ready && quick_costs[rest] && count >= 1 && count <= kQuickNotes) {
+            Registers sum, origin;
+            quick_step(state, ramps[rest], quick, sum, origin);
+            narrow(origin, from);
+            each_row([&](const int16_t* row) {
+                const Registers r = load(row);
+                for (int i = 0; i < kVectors; ++i) sum.v[i] += r.v[i];
+            });
+            state = rebased(sum);
+            continue;
+        }
+        store(state, cost.data());
+        shifts.run(cost, next, shift[rest], per_fret[rest]);
+        narrow(load(shifts.origin.data()), from);
+        each_row([&](const int16_t* row) { add_lanes(next.data(), row); });
         rebase_lanes(next.data(), cost.data(), kCap);
+        state = load(cost.data());
+        ready = quick_steps_ && quick_ready(cost.data(), windows);
     }
+    store(state, cost.data());
     int w = static_cast<int>(std::min_element(cost.begin(), cost.begin() + windows) - cost.begin());
     const cost::PositionCosts& k = costs_;
     const bool acoustic = kind == GuitarKind::acoustic;

@@ -17,6 +17,9 @@
 
 namespace fretloom {
 
+struct ColumnRecord;   // passage_analysis.h
+struct NotePlacement;  // placement.h
+
 // What the track is played on, as its GM program says: 24 and 25 (nylon and steel) and a
 // track without a program are acoustic, 26 a jazz guitar, 27 to 31 electric.
 enum class GuitarKind : uint8_t { acoustic, jazz, electric };
@@ -45,6 +48,10 @@ public:
     // each within the neck's range.
     const HandPlan& plan(const std::vector<PositionColumn>& columns,
                          const std::vector<int16_t>& pitches, GuitarKind kind);
+    // The same for the search's columns, their notes' pitches in `folded` (per note of the
+    // track, as PassageAnalysis has them).
+    const HandPlan& plan(const std::vector<ColumnRecord>& columns,
+                         const std::vector<NotePlacement>& folded, GuitarKind kind);
 
     // Room for every window of a neck to kTopFretFromNut (18): three registers of eight
     // lanes (hand_position.cpp).
@@ -54,6 +61,10 @@ public:
     static constexpr int kIndexMask = (1 << kIndexBits) - 1;
 
     static constexpr int16_t kCap = 511;  // costs are kept below it (see kIndexBits)
+
+    // Whether plan() takes the quick step between windows wherever it holds (the default)
+    // or ShiftStep's everywhere; both give the same plans (hand_position_test).
+    void set_quick_steps(bool quick) { quick_steps_ = quick; }
 
 private:
     static constexpr int kLanes = kMostWindows;
@@ -79,6 +90,8 @@ private:
     enum Role { kLine, kChord, kRoot, kBass, kRoles };
     int32_t note_cost(int16_t pitch, int window, Role role, GuitarKind kind) const;
     void fill_table(GuitarKind kind);
+    template <class Columns>
+    const HandPlan& plan_of(const Columns& columns, GuitarKind kind);
 
     const Tuning tuning_;
     const int top_fret_;
@@ -87,8 +100,11 @@ private:
     const int16_t bass_below_;  // the third string's open pitch: comping's basses lie below
     GuitarKind table_kind_ = GuitarKind::acoustic;
     bool table_ready_ = false;
-    // [role][pitch * windows_ + window - 1]: note_cost, with the window's distance from home.
-    std::vector<int16_t> table_[kRoles];
+    bool quick_steps_ = true;
+    // Rows of kLanes, [role][pitch][window - 1]: note_cost, with the window's distance from
+    // home.
+    static constexpr int kRowsPerRole = 128;
+    std::vector<int16_t> table_;
     std::unique_ptr<uint8_t[]> from_;  // per column and window: the window before
     std::size_t from_room_ = 0;
     HandPlan plan_;

@@ -1,6 +1,7 @@
 #include "engine/place/playable/playable_fingering.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <thread>
 
@@ -98,9 +99,19 @@ void PlayableStrategy::place_columns(const Column* columns, std::size_t count, c
 
 // The notes come from the track begin_track() fingered, which is the one being placed.
 inline void PlayableStrategy::place_column(const Column& column, PlacedColumn& out) const {
+    out.mark = Unplaced::none;
+    // Most columns are small and fingered whole: a copy of fixed length, whatever their
+    // number of notes, the entries past the column's left in the list's room.
+    constexpr std::size_t kCopied = 8;
+    if (column.count <= kCopied && column.first + kCopied <= placed_.size()) {
+        out.notes.resize_for_overwrite(kCopied);
+        std::memcpy(out.notes.data(), placed_.data() + column.first,
+                    kCopied * sizeof(NotePlacement));
+        out.notes.resize_for_overwrite(column.count);
+        return;
+    }
     const atom_node* atoms = track_->atoms.data() + column.first;
     out.notes.resize_for_overwrite(column.count);  // every entry is written below
-    out.mark = Unplaced::none;
     for (uint32_t i = 0; i < column.count; ++i) {
         const uint32_t index = column.first + i;
         out.notes[i] = index < placed_.size()
