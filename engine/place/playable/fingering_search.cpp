@@ -439,7 +439,9 @@ std::size_t FingeringSearch::step_column(ColumnRecord& record, const Candidate* 
         to = from;
         to.cost = step.cost - lowest_cost;
         to.candidate = static_cast<int8_t>(c);
-        if (step.hand != from.hand) to.held = ~0ull;
+        // A hand that moved holds nothing of what it held (a mask, not a branch: whether
+        // it moved is anyone's guess).
+        const uint64_t still_held = from.held | (uint64_t{0} - (step.hand != from.hand));
         to.hand = step.hand;
         if (n >= limit::kFullChord) to.grip = cand.open ? Grip::open : Grip::closed;
         if (record.closed_riff && cand.power_grip) to.riff_root = cand.lowest_string;
@@ -449,7 +451,7 @@ std::size_t FingeringSearch::step_column(ColumnRecord& record, const Candidate* 
             to.shape_played = cand.played_lanes;
         }
         // The strings played now hold their frets (an open string holds none).
-        to.held = (to.held & ~cand.played_bytes) | cand.held_after;
+        to.held = (still_held & ~cand.played_bytes) | cand.held_after;
         to.ring_fret = (to.ring_fret & ~cand.played_bytes) | (frets & cand.played_bytes);
         for (int k = 0; k < n; ++k) to.ring_end[cand.note_string[k]] = ends[k];
         to.rings_until = std::max(to.rings_until, latest_end);
