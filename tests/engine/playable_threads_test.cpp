@@ -1,8 +1,9 @@
 // The playable fingering on several threads: the tab is a function of the file and the
 // options alone. Generated files of long tracks (phrases in a position, power-chord riffs,
 // closed seventh chords, strums, drones over a melody, rests) give the same bytes on 1, 2,
-// 3 and 8 threads, as MusicXML; a worker that runs out of memory hands its track back and the run
-// goes on, failing only when the run's own thread cannot finger a track.
+// 3 and 8 threads, and so does their MusicXML; a worker that runs out of memory hands its
+// track back and the run goes on, failing only when the run's own thread cannot finger a
+// track.
 #include <gtest/gtest.h>
 
 #include <atomic>
