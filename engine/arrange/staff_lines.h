@@ -38,11 +38,14 @@ struct TrackEnd {
 // the measure sets a bar line (at most one, however many measures it spans), and whole
 // measures drop out of the clock. Returns whether a bar line is set.
 inline bool advance_measure_clock(uint32_t& clock, uint32_t dt, uint32_t measure) {
-    if (measure == 0 || clock + dt < measure) {
-        clock += dt;
+    const uint32_t ahead = clock + dt;
+    if (measure == 0 || ahead < measure) {
+        clock = ahead;
         return false;
     }
-    clock = (clock + dt) % measure;
+    // Mostly into the next measure, which needs no division.
+    const uint32_t next = ahead - measure;
+    clock = next < measure ? next : ahead % measure;
     return true;
 }
 
@@ -77,10 +80,10 @@ public:
     TrackEnd end_track() {
         TrackEnd end;
         end.line_break = advance();
-        end.edge_cell = cursor_;
+        end.edge_cell = static_cast<int16_t>(cursor_);
         return end;
     }
-    int16_t width() const { return width_; }
+    int16_t width() const { return static_cast<int16_t>(width_); }
 
 private:
     // Lays out the column (`after_delta`: its first note came later than the previous
@@ -88,13 +91,13 @@ private:
     void place(LineStep& step, bool bar_line, bool after_delta) {
         if (bar_line && !open_empty_) {
             const bool full = advance();  // false unless the bar fell on the line's last cell
-            step.bar_cell = full ? width_ : cursor_;
+            step.bar_cell = static_cast<int16_t>(full ? width_ : cursor_);
             // (A completed line leaves the bar in the cell past it, where it is not shown.)
             if (full) step.line_break = LineBreak::after_bar;
             open_empty_ = full;
         }
         if (after_delta && !open_empty_ && advance()) step.line_break = LineBreak::before_column;
-        step.cell = cursor_;
+        step.cell = static_cast<int16_t>(cursor_);
         open_empty_ = false;
     }
     // Moves to the next cell; true when that completed the line.
@@ -106,9 +109,10 @@ private:
         return true;
     }
 
-    int16_t width_;
+    // (Full-width integers: the loops over columns keep them in registers.)
+    int width_;
     uint32_t measure_;  // 4 quarter notes; 0 when the file gives 0 ticks per quarter
-    int16_t cursor_ = 1;
+    int cursor_ = 1;
     bool open_empty_ = true;  // the cell under the cursor holds nothing yet
     uint32_t clock_ = 0;      // ticks into the current measure
 };

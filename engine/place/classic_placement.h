@@ -2,6 +2,8 @@
 // fret used, at the report's pitch (an octave above a guitar's sounding pitch).
 #pragma once
 
+#include <cstdint>
+
 #include "engine/arrange/staff_lines.h"
 #include "engine/place/fretboard.h"
 #include "engine/place/placement.h"
@@ -27,15 +29,31 @@ public:
                        PlacedColumn* out) override;
 
 private:
+    // A key placed from one fret of the hand, as the note's placement takes it: where it
+    // goes (or why not, with its key), the fret the hand is at after it, and what it does
+    // to its column's mark (see MarkStep in the .cpp).
+    struct ReadyNote {
+        NotePlacement placement;
+        int8_t hand_after;
+        uint8_t mark_step;
+    };
+    static constexpr int kHands = Fretboard::kTopFret + 1;
     // `lines` and `hand` stand for lines_ and the board's last fret, copied into locals by
-    // the caller: the placements written are char-sized, and the compiler would otherwise
-    // reload the members after every one of them.
+    // the caller (the placements written are char-sized, after which the compiler would
+    // reload the members).
     [[gnu::always_inline]] void place_column(const Column& column, const atom_node* atoms,
-                                             PlacedColumn& out, StaffLines& lines, int16_t& hand);
+                                             PlacedColumn& out, StaffLines& lines, uint32_t& hand);
+    const ReadyNote* ready_notes(int key) {
+        if (!ready_[key]) fill_ready_notes(key);
+        return ready_notes_[key];
+    }
+    void fill_ready_notes(int key);
 
     Fretboard board_;
     StaffLines lines_;
     Tuning tuning_;
+    ReadyNote ready_notes_[256][kHands];
+    bool ready_[256] = {};
 };
 
 }  // namespace fretloom

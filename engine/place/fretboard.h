@@ -46,10 +46,11 @@ public:
 
     const NoteVect note_vect;
     int16_t last_fret = 0;
+    // The highest fret a placement gives, so the hand is always at 0 to kTopFret.
+    static constexpr int kTopFret = 21;
 
 private:
     static constexpr int kTableNotes = 256;  // every key number a file can hold
-    static constexpr int kTopFret = 21;
 
     Placement place(int note, int from_fret) const;
     // The placements of one key from every fret, worked out when the key first occurs.

@@ -55,13 +55,13 @@ public:
     }
     // New entries are NotePlacement{}.
     void resize(std::size_t n) {
-        if (n > items_.size()) items_.resize(n);
+        make_room(n);
         for (std::size_t i = size_; i < n; ++i) items_[i] = NotePlacement{};
         size_ = n;
     }
     // New entries are left as they were, for the caller to write every one of them.
     void resize_for_overwrite(std::size_t n) {
-        if (n > items_.size()) items_.resize(n);
+        make_room(n);
         size_ = n;
     }
     void push_back(const NotePlacement& n) {
@@ -71,7 +71,15 @@ public:
     void clear() { size_ = 0; }
 
 private:
+    // (The room's size is kept beside the vector: the vector's own is a division by the
+    // entry's six bytes, in every column's placement.)
+    void make_room(std::size_t n) {
+        if (n <= room_) return;
+        items_.resize(n);
+        room_ = n;
+    }
     std::vector<NotePlacement> items_;  // the room; the first size_ are the list
+    std::size_t room_ = 0;              // items_.size()
     std::size_t size_ = 0;
 };
 

@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 #include <pugixml.hpp>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/arrange/chord_names.h"
 #include "engine/arrange/time_model.h"
@@ -69,6 +75,9 @@ const char* instrument_name(const Tuning& tuning) {
 
 musicxml::KeySignature key_of(const KeySignatureEvent& key) { return {key.fifths, key.minor}; }
 
+// The size from which glibc maps a block of its own (its default, fixed).
+constexpr int kMappedBlock = 128 * 1024;
+
 // A silence longer than this many bars in every part is written as one measure, and a
 // note is held for at most this many whole notes: no music waits or rings that long, and
 // a file's gap or an unreleased note could otherwise make millions of measures.
@@ -87,12 +96,35 @@ uint64_t silence_from(const std::vector<std::pair<uint64_t, uint64_t>>& sounding
     return until - bar > kLongestSilence ? until - bar : 1;
 }
 
+// The bars where `time`'s notes sound, as runs (first, last) in order of their first.
+std::vector<std::pair<uint64_t, uint64_t>> sounding_runs(const Meter& meter,
+                                                         const TrackTime& time) {
+    std::vector<std::pair<uint64_t, uint64_t>> runs;
+    for (const WrittenNote& w : time.notes) {
+        const uint64_t first = meter.bar_at_unit(w.start);
+        const uint64_t last = meter.bar_at_unit(w.start + std::min(w.length, kLongestHeld) - 1);
+        // Notes come mostly in order: a run grows at its end.
+        if (!runs.empty() && first <= runs.back().second + 1 && first >= runs.back().first)
+            runs.back().second = std::max(runs.back().second, last);
+        else
+            runs.push_back({first, last});
+    }
+    return runs;
+}
+
 }  // namespace
 
 MusicXmlWriter::MusicXmlWriter(ReportWriter& out, const RunSettings& settings)
     : out_(out),
       show_chord_(settings.show_chord != 0),
       threads_(settings.threads > 0 ? static_cast<unsigned>(settings.threads) : default_threads()) {
+#ifdef __GLIBC__
+    // Blocks of an eighth of a megabyte and more (a track's timing, the notes of a part, the
+    // stretches' texts) are mapped and given back whole. Left to itself, glibc raises that
+    // bound to the size of the first such block freed and keeps the later ones in the
+    // threads' heaps: some 20 MB more at the peak at a million notes.
+    mallopt(M_MMAP_THRESHOLD, kMappedBlock);
+#endif
 }
 
 void MusicXmlWriter::begin_file(const FileInfo& file) {
@@ -294,22 +326,50 @@ void MusicXmlWriter::write_measures(uint64_t count, const std::vector<musicxml::
 
 void MusicXmlWriter::find_sounding_bars(const FileInfo& file) {
     sounding_.clear();
+    bars_ = time_ ? time_->meter().bar_count() : 1;
     if (!time_ || !file.blocks) return;
-    const Meter& meter = time_->meter();
-    for (const TrackBlock& block : *file.blocks) {
-        const TrackTime* t = is_part(block, any_notes_) ? time_->track(block.track) : nullptr;
-        if (!t) continue;
-        for (const WrittenNote& w : t->notes) {
-            const uint64_t first = meter.bar_at_unit(w.start);
-            const uint64_t last = meter.bar_at_unit(w.start + std::min(w.length, kLongestHeld) - 1);
-            // Notes come mostly in order: a run grows at its end.
-            if (!sounding_.empty() && first <= sounding_.back().second + 1 &&
-                first >= sounding_.back().first)
-                sounding_.back().second = std::max(sounding_.back().second, last);
-            else
-                sounding_.push_back({first, last});
+    // Every track is timed here, before the first part, for where the parts sound and how
+    // many bars the piece has; tracks time apart from each other, so each thread times its
+    // share with a copy of the model of its own (the model is for one thread), and the
+    // model the parts are written from times each track again as its turn comes.
+    // Two threads at most: each holds a track's timing while it works.
+    constexpr std::size_t kTimingThreads = 2;
+    std::vector<const TrackBlock*> timed;
+    for (const TrackBlock& block : *file.blocks)
+        if (block.track) timed.push_back(&block);
+    std::vector<std::vector<std::pair<uint64_t, uint64_t>>> runs(timed.size());
+    const std::size_t workers =
+        std::max<std::size_t>(1, std::min<std::size_t>({threads_, kTimingThreads, timed.size()}));
+    std::vector<uint64_t> bars(workers, bars_);
+    std::vector<std::exception_ptr> failed(workers);
+    auto work = [&](std::size_t worker) {
+        try {
+            TimeModel time = *time_;
+            for (std::size_t i = worker; i < timed.size(); i += workers) {
+                const TrackTime* t = time.track(timed[i]->track);
+                if (t && is_part(*timed[i], any_notes_)) runs[i] = sounding_runs(time.meter(), *t);
+            }
+            bars[worker] = time.meter().bar_count();
+        } catch (...) {
+            failed[worker] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t w = 1; w < workers; ++w) {
+        try {
+            threads.emplace_back(work, w);
+        } catch (const std::system_error&) {
+            break;  // the threads not started: their tracks are timed here
         }
     }
+    for (std::size_t w = threads.size() + 1; w < workers; ++w) work(w);
+    work(0);
+    for (std::thread& thread : threads) thread.join();
+    for (const std::exception_ptr& e : failed)
+        if (e) std::rethrow_exception(e);
+    bars_ = *std::max_element(bars.begin(), bars.end());
+    for (const auto& track_runs : runs)
+        sounding_.insert(sounding_.end(), track_runs.begin(), track_runs.end());
     std::sort(sounding_.begin(), sounding_.end());
     std::vector<std::pair<uint64_t, uint64_t>> merged;
     for (const auto& run : sounding_) {
@@ -323,7 +383,7 @@ void MusicXmlWriter::find_sounding_bars(const FileInfo& file) {
 
 uint64_t MusicXmlWriter::measure_count() const {
     if (!time_) return 1;
-    const uint64_t bars = time_->bar_count();
+    const uint64_t bars = bars_;
     uint64_t count = 0;
     for (uint64_t bar = 0; bar < bars; ++count) bar += silence_from(sounding_, bar, bars);
     return count;
@@ -331,7 +391,7 @@ uint64_t MusicXmlWriter::measure_count() const {
 
 musicxml::PartBar MusicXmlWriter::measure(uint64_t, uint64_t& next_bar) const {
     if (!time_) return musicxml::PartBar{0, kUnitsPerWhole, {}, {}, 1};
-    const uint64_t bars = time_->bar_count();
+    const uint64_t bars = bars_;
     const uint64_t span = silence_from(sounding_, next_bar, bars);
     const Bar first = time_->bar(next_bar);
     const Bar last = time_->bar(next_bar + span - 1);

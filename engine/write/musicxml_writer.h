@@ -59,6 +59,7 @@ private:
     std::vector<musicxml::TimedMark> marks_;
     std::vector<int> chord_pitches_;  // the column being named, kept to reuse its storage
     std::vector<std::pair<uint64_t, uint64_t>> sounding_;  // runs of bars, in order
+    uint64_t bars_ = 1;  // the piece's bars: those of every track given to the time model
 };
 
 }  // namespace fretloom

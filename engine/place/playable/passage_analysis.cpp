@@ -27,18 +27,21 @@ void group_columns(const TrackNotes& track, uint32_t window, std::vector<ColumnR
     columns.clear();
     ColumnBuilder builder(track.track, track.division, window);
     uint32_t silent_from = 0;  // when every note so far has ended
-    for (Column column; builder.next(column);) {
-        const uint32_t first = column.first, count = column.count, start = column.tick;
-        const bool after_rest = !columns.empty() && start >= silent_from + track.division;
-        columns.push_back(
-            {first, count, start, 0, 0, 0, -1, -1, -1, false, after_rest, false, false});
-        for (uint32_t i = 0; i < count; ++i) {
-            // Without durations a note is taken to last a quarter note.
-            const uint32_t length =
-                has_durations ? track.track.durations[first + i] : track.division;
-            silent_from = std::max(silent_from, start + length);
+    constexpr std::size_t kBatch = 256;
+    Column batch[kBatch];
+    for (std::size_t got; (got = builder.next(batch, kBatch)) != 0;)
+        for (std::size_t k = 0; k < got; ++k) {
+            const uint32_t first = batch[k].first, count = batch[k].count, start = batch[k].tick;
+            const bool after_rest = !columns.empty() && start >= silent_from + track.division;
+            columns.push_back(
+                {first, count, start, 0, 0, 0, -1, -1, -1, false, after_rest, false, false});
+            for (uint32_t i = 0; i < count; ++i) {
+                // Without durations a note is taken to last a quarter note.
+                const uint32_t length =
+                    has_durations ? track.track.durations[first + i] : track.division;
+                silent_from = std::max(silent_from, start + length);
+            }
         }
-    }
 }
 
 void PassageAnalysis::mark(std::vector<ColumnRecord>& columns, uint32_t division) {
@@ -135,26 +138,31 @@ void PassageAnalysis::choose_riff_grips(std::vector<ColumnRecord>& columns, uint
         finder_.find(pitches, count, false, found, true);
         return found > 0 ? Chord::power_closed : Chord::other;
     };
+    // A riff: power chords, single notes between them, no other chord and no pause.
     const uint32_t pause = limit::kPhrasePauseQuarters * division;
-    std::size_t start = 0;
-    while (start < columns.size()) {
-        // A riff: power chords, single notes between them, no other chord.
-        std::size_t chords = 0, end = start;
-        bool closed = false;
-        for (; end < columns.size(); ++end) {
-            if (end > start && columns[end].tick - columns[end - 1].tick > pause) break;
-            if (columns[end].count == 1) continue;
-            const Chord chord = chord_of(columns[end]);
-            if (chord == Chord::other) break;
-            ++chords;
-            closed |= chord == Chord::power_closed;
-        }
+    std::size_t start = 0, chords = 0;
+    bool closed = false;
+    const auto end_riff = [&](std::size_t end, std::size_t next) {
         if (closed && chords >= limit::kShortestRiff) {
             for (std::size_t c = start; c < end; ++c) columns[c].closed_riff = true;
             columns[start].riff_start = true;
         }
-        start = std::max(end, start + 1);
+        start = next;
+        chords = 0;
+        closed = false;
+    };
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (c > start && columns[c].tick - columns[c - 1].tick > pause) end_riff(c, c);
+        if (columns[c].count == 1) continue;
+        const Chord chord = chord_of(columns[c]);
+        if (chord == Chord::other) {
+            end_riff(c, c + 1);
+            continue;
+        }
+        ++chords;
+        closed |= chord == Chord::power_closed;
     }
+    end_riff(columns.size(), columns.size());
 }
 
 // Where an open treble string drones: its pitch sounds in each of a run of small columns

@@ -15,6 +15,33 @@ bool in_box(int fret, int box) { return fret >= box && fret < box + limit::kMaxS
 
 }  // namespace
 
+PhrasePlanner::PhrasePlanner(const CandidateFinder& finder, const Tuning& tuning)
+    : finder_(finder), tuning_(tuning) {
+    for (int pitch = 0; pitch < kPitches; ++pitch)
+        reach_table_[pitch] = reach_from_nut(static_cast<int16_t>(pitch));
+}
+
+// The lowest fret of `pitch` in each box from the nut up, and the boxes that hold it.
+PhrasePlanner::Reach PhrasePlanner::reach_from_nut(int16_t pitch) const {
+    Reach r;
+    r.frets.fill(-1);
+    for (int s = 0; s < tuning_.strings; ++s) {
+        const int fret = fret_on(pitch, s);
+        if (fret < 0) continue;
+        for (int p = std::max(0, fret - limit::kMaxSpan + 1); p <= fret; ++p)
+            if (r.frets[p] < 0 || fret < r.frets[p]) r.frets[p] = static_cast<int8_t>(fret);
+    }
+    r.boxes = 0;
+    for (int p = 0; p < kBoxPositions; ++p) r.boxes |= uint32_t{r.frets[p] >= 0} << p;
+    return r;
+}
+
+const PhrasePlanner::Reach& PhrasePlanner::reach_of(int16_t pitch) {
+    if (pitch >= 0 && pitch < kPitches) return reach_table_[pitch];
+    other_reach_ = reach_from_nut(pitch);
+    return other_reach_;
+}
+
 // The fret of `pitch` on string `s`, -1 where the string cannot fret it.
 int PhrasePlanner::fret_on(int16_t pitch, int s) const {
     const int fret = pitch - tuning_.sounding_open(s);
@@ -90,19 +117,17 @@ const PhrasePlan& PhrasePlanner::plan(const std::vector<int16_t>& pitches, uint3
         plan.box.assign(n, static_cast<int8_t>(lowest_common));
         return plan;
     }
-    // Each note's lowest fret in each box from the floor up.
+    // Each note's lowest fret in each box from the floor up, and the boxes that hold it.
     std::vector<BoxFrets>& frets = frets_;
     frets.resize(n);
+    reach_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        frets[i].fill(-1);
-        for (int s = 0; s < tuning_.strings; ++s) {
-            const int fret = fret_on(pitches[i], s);
-            if (fret < 0) continue;
-            for (int p = std::max(floor, fret - limit::kMaxSpan + 1); p <= fret; ++p)
-                if (frets[i][p] < 0 || fret < frets[i][p]) frets[i][p] = static_cast<int8_t>(fret);
-        }
+        const Reach& r = reach_of(pitches[i]);
+        frets[i] = r.frets;
+        std::fill_n(frets[i].begin(), floor, int8_t{-1});
+        reach_[i] = r.boxes & ~((1u << floor) - 1);
     }
-    boxes(frets, floor, finder_.top_fret());
+    boxes(frets, reach_, floor, finder_.top_fret());
 
     // The boxes' stretches of notes, [first, end) each.
     auto& stretches = stretches_;
@@ -114,11 +139,6 @@ const PhrasePlan& PhrasePlanner::plan(const std::vector<int16_t>& pitches, uint3
             stretches.back().second = i + 1;
     // Coming down, the hand lands in the lowest box that holds the rest of the line; the
     // notes before that, which kept the box higher, are the slide's.
-    const auto reach_of = [&](std::size_t i) {
-        uint32_t reach = 0;
-        for (int p = 0; p < kBoxPositions; ++p) reach |= uint32_t{frets[i][p] >= 0} << p;
-        return reach;
-    };
     for (std::size_t k = 1; k < stretches.size(); ++k) {
         const auto [first, end] = stretches[k];
         if (end - first < 2 || plan.box[first] < 0 || plan.box[first] > plan.box[first - 1])
@@ -127,7 +147,7 @@ const PhrasePlan& PhrasePlanner::plan(const std::vector<int16_t>& pitches, uint3
         uint32_t rest = ~0u;
         int lowest = plan.box[first];
         for (std::size_t j = end; j-- > first + 1;) {
-            rest &= reach_of(j);
+            rest &= reach_[j];
             if (rest == 0) break;
             lowest = std::min(lowest, __builtin_ctz(rest));
         }
@@ -152,7 +172,8 @@ const PhrasePlan& PhrasePlanner::plan(const std::vector<int16_t>& pitches, uint3
     return plan;
 }
 
-const std::vector<int8_t>& PhrasePlanner::boxes(const std::vector<BoxFrets>& frets, int lowest,
+const std::vector<int8_t>& PhrasePlanner::boxes(const std::vector<BoxFrets>& frets,
+                                                const std::vector<uint32_t>& reach, int lowest,
                                                 int highest) {
     constexpr int32_t kNever = INT32_MAX / 4;
     const std::size_t n = frets.size();
@@ -163,14 +184,16 @@ const std::vector<int8_t>& PhrasePlanner::boxes(const std::vector<BoxFrets>& fre
     std::fill(cost.begin() + lowest, cost.begin() + highest + 1, 0);
     std::vector<BoxFrets>& from = from_;
     from.resize(n);
+    // Past the boxes, kNever throughout, so that a note's costs replace the whole row.
+    std::array<int32_t, kBoxPositions> moved;
+    std::array<int8_t, kBoxPositions> moved_from;
+    moved.fill(kNever);
+    const uint32_t in_range =
+        (highest + 1 >= 32 ? ~0u : (1u << (highest + 1)) - 1) & ~((1u << lowest) - 1);
     for (std::size_t i = 0; i < n; ++i) {
         from[i].fill(-1);
-        if (std::all_of(frets[i].begin() + lowest, frets[i].begin() + highest + 1,
-                        [](int8_t f) { return f < 0; }))
-            continue;  // a free note: the boxes carry over it
+        if ((reach[i] & in_range) == 0) continue;  // a free note: the boxes carry over it
         // The cheapest box before, moved to p: the nearest best, by a pass each way.
-        std::array<int32_t, kBoxPositions> moved;
-        std::array<int8_t, kBoxPositions> moved_from;
         for (int p = lowest; p <= highest; ++p) {
             moved[p] = cost[p];
             moved_from[p] = static_cast<int8_t>(p);
@@ -199,7 +222,7 @@ const std::vector<int8_t>& PhrasePlanner::boxes(const std::vector<BoxFrets>& fre
             moved[p] = best + cost::kBoxPerFret * fret;
             from[i][p] = came;
         }
-        std::copy(moved.begin() + lowest, moved.begin() + highest + 1, cost.begin() + lowest);
+        cost = moved;
     }
     // The cheapest last box, the lowest of equal ones; then back through the notes.
     std::vector<int8_t>& boxes = plan_.box;

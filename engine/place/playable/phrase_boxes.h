@@ -25,8 +25,7 @@ using BoxFrets = std::array<int8_t, kBoxPositions>;
 
 class PhrasePlanner {
 public:
-    PhrasePlanner(const CandidateFinder& finder, const Tuning& tuning)
-        : finder_(finder), tuning_(tuning) {}
+    PhrasePlanner(const CandidateFinder& finder, const Tuning& tuning);
 
     // The plan of a phrase of `pitches` (each within the neck's range), valid until the
     // next call. `common`: the positions from which every note of it can be reached (0
@@ -36,13 +35,22 @@ public:
 
     // The boxes alone, at positions `lowest` to `highest` (below kBoxPositions), into
     // plan().box. `frets[i][p]`: the lowest fret note i takes in the box at position p
-    // (the hand at p reaching p .. p + 4). The cheapest way through them all: a note costs
-    // the fret it takes, a move of the box a fixed amount and its distance. A note no box
-    // can play gets -1 (free) and does not break the line. Equal costs keep the box where
-    // it is, else take the lower one.
-    const std::vector<int8_t>& boxes(const std::vector<BoxFrets>& frets, int lowest, int highest);
+    // (the hand at p reaching p .. p + 4), -1 none; `reach[i]` bit p: frets[i][p] >= 0. The
+    // cheapest way through them all: a note costs the fret it takes, a move of the box a fixed
+    // amount and its distance. A note no box can play gets -1 (free) and does not break the line.
+    // Equal costs keep the box where it is, else take the lower one.
+    const std::vector<int8_t>& boxes(const std::vector<BoxFrets>& frets,
+                                     const std::vector<uint32_t>& reach, int lowest, int highest);
 
 private:
+    static constexpr int kPitches = 128;
+    struct Reach {
+        BoxFrets frets;  // the lowest fret in each box from the nut up, -1 none
+        uint32_t boxes;  // bit p: frets[p] >= 0
+    };
+    Reach reach_from_nut(int16_t pitch) const;
+    const Reach& reach_of(int16_t pitch);
+
     void plan_slide(const std::vector<int16_t>& pitches, std::size_t last);
     int fret_on(int16_t pitch, int string) const;
 
@@ -51,6 +59,9 @@ private:
     PhrasePlan plan_;
     // Kept from phrase to phrase, so that planning one allocates nothing.
     std::vector<BoxFrets> frets_;
+    std::vector<uint32_t> reach_;              // per note: the boxes that hold it
+    std::array<Reach, kPitches> reach_table_;  // reach_from_nut of every MIDI pitch
+    Reach other_reach_;
     std::vector<BoxFrets> from_;
     std::vector<std::pair<std::size_t, std::size_t>> stretches_;
 };
