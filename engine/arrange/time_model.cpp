@@ -67,22 +67,70 @@ Units written_end(const BeatGrid& grid, Units start, double end, Units next) {
     return std::min(std::max(written, least), next);
 }
 
-// The written time of a track's notes, into `time` (its storage reused).
-void time_track(const Meter& meter, const BendFinder& bends, const track_node& track,
-                uint32_t strum_window, TrackTime& time) {
+// Each note's exact onset and duration, into `time` (its storage reused).
+void time_played(const track_node& track, TrackTime& time) {
     const std::size_t count = track.atoms.size();
     const bool durations = track.durations.size() == count;
     time.notes.resize(count);
-    time.moments.clear();
-    time.moment_of.resize(count);
-    std::vector<double> onsets(count);
     uint32_t tick = track.first_tick;
-    uint32_t strum = 0;  // the tick of the strum's first note
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) tick += track.atoms[i].dt;
         WrittenNote& n = time.notes[i];
         n.tick = tick;
         n.duration = durations ? track.durations[i] : 0;
+    }
+}
+
+// Notes written at one onset are neighbours: the track is in time order, and rounding to
+// the grid keeps that order.
+void group_moments(TrackTime& time) {
+    time.moments.clear();
+    time.moment_of.resize(time.notes.size());
+    for (std::size_t i = 0; i < time.notes.size(); ++i) {
+        if (time.moments.empty() || time.moments.back().start != time.notes[i].start)
+            time.moments.push_back(Moment{time.notes[i].start, 0, static_cast<uint32_t>(i), 0});
+        ++time.moments.back().count;
+        time.moment_of[i] = static_cast<uint32_t>(time.moments.size() - 1);
+    }
+}
+
+// Whether a moment is the last before the end (or before a track's clock wrapped around 32
+// bits and the next comes earlier).
+bool last_moment(const TrackTime& time, std::size_t m) {
+    return m + 1 == time.moments.size() || time.moments[m + 1].start <= time.moments[m].start;
+}
+
+// What follows from the written lengths: each note's bar, each moment's length and the
+// furthest end.
+void finish_moments(const Meter& meter, TrackTime& time) {
+    Meter::BarSpan bar{0, 0, 0};  // the bar of the last onset looked up
+    time.furthest = 0;
+    for (std::size_t m = 0; m < time.moments.size(); ++m) {
+        Moment& moment = time.moments[m];
+        if (moment.start < bar.unit || moment.start - bar.unit >= bar.units)
+            bar = meter.bar_span_at(moment.start);
+        Units longest = 0;
+        for (uint32_t i = moment.first; i < moment.first + moment.count; ++i) {
+            WrittenNote& n = time.notes[i];
+            n.bar = bar.index;
+            longest = std::max(longest, n.length);
+            time.furthest = std::max(time.furthest, n.start + n.length);
+        }
+        moment.length = last_moment(time, m)
+                            ? longest
+                            : std::min(longest, time.moments[m + 1].start - moment.start);
+    }
+}
+
+// The written time of a track's notes, into `time` (its storage reused).
+void time_track(const Meter& meter, const BendFinder& bends, const track_node& track,
+                uint32_t strum_window, TrackTime& time) {
+    time_played(track, time);
+    const std::size_t count = time.notes.size();
+    std::vector<double> onsets(count);
+    uint32_t strum = 0;  // the tick of the strum's first note
+    for (std::size_t i = 0; i < count; ++i) {
+        const uint32_t tick = time.notes[i].tick;
         if (i == 0 || tick - strum > strum_window || tick < strum) strum = tick;
         onsets[i] = meter.units_at(strum);
     }
@@ -96,39 +144,35 @@ void time_track(const Meter& meter, const BendFinder& bends, const track_node& t
         n.bend = bend.semitones;
         n.bend_released = bend.released;
     }
-    // Notes written at one onset are neighbours: the track is in time order, and rounding
-    // to the grid keeps that order.
-    for (std::size_t i = 0; i < count; ++i) {
-        if (time.moments.empty() || time.moments.back().start != time.notes[i].start)
-            time.moments.push_back(Moment{time.notes[i].start, 0, static_cast<uint32_t>(i), 0});
-        ++time.moments.back().count;
-        time.moment_of[i] = static_cast<uint32_t>(time.moments.size() - 1);
-    }
-    Meter::BarSpan bar{0, 0, 0};  // the bar of the last onset looked up
-    auto bar_of = [&](Units unit) {
-        if (unit < bar.unit || unit - bar.unit >= bar.units) bar = meter.bar_span_at(unit);
-        return bar;
-    };
-    time.furthest = 0;
+    group_moments(time);
+    Meter::BarSpan bar{0, 0, 0};  // the bar of the last moment's onset
     for (std::size_t m = 0; m < time.moments.size(); ++m) {
-        Moment& moment = time.moments[m];
-        // The next onset; after the last (or where a track's clock wrapped around 32 bits
-        // and the next comes earlier), the end of the bar stands for it.
-        const bool last = m + 1 == time.moments.size() || time.moments[m + 1].start <= moment.start;
-        const Meter::BarSpan onset_bar = bar_of(moment.start);
-        const Units next = last ? onset_bar.unit + onset_bar.units : time.moments[m + 1].start;
-        Units longest = 0;
+        const Moment& moment = time.moments[m];
+        // The next onset; after the last moment, the end of its bar stands for it.
+        Units next = 0;
+        if (last_moment(time, m)) {
+            if (moment.start < bar.unit || moment.start - bar.unit >= bar.units)
+                bar = meter.bar_span_at(moment.start);
+            next = bar.unit + bar.units;
+        } else {
+            next = time.moments[m + 1].start;
+        }
         for (uint32_t i = moment.first; i < moment.first + moment.count; ++i) {
             WrittenNote& n = time.notes[i];
             const double end = meter.units_at(n.tick + n.duration);
             n.length = written_end(grid, n.start, end, next) - n.start;
-            n.bar = onset_bar.index;
-            longest = std::max(longest, n.length);
-            time.furthest = std::max(time.furthest, n.start + n.length);
         }
-        moment.length =
-            last ? longest : std::min(longest, time.moments[m + 1].start - moment.start);
     }
+    finish_moments(meter, time);
+}
+
+// The same from what pack() kept of it.
+void retime_track(const Meter& meter, const track_node& track, const PackedTime& packed,
+                  TrackTime& time) {
+    time_played(track, time);
+    packed.unpack(time.notes);
+    group_moments(time);
+    finish_moments(meter, time);
 }
 
 }  // namespace
@@ -157,7 +201,7 @@ TimeModel::TimeModel(const TimingEvents& events, const std::vector<const track_n
         const track_node* track = tracks[t];
         if (!track || index_.count(track)) continue;
         index_.emplace(track, tracks_.size());
-        tracks_.push_back({track, t < strum_windows.size() ? strum_windows[t] : 0, false});
+        tracks_.push_back({track, t < strum_windows.size() ? strum_windows[t] : 0, {}});
         // A silence to the track's end keeps the whole bars it lasts (within a 32nd note).
         const auto end = static_cast<Units>(meter_.units_at(track->end_tick) + kEndSlack);
         meter_.cover(meter_.bar(meter_.bar_at_unit(end)).unit);
@@ -166,29 +210,29 @@ TimeModel::TimeModel(const TimingEvents& events, const std::vector<const track_n
 
 uint64_t TimeModel::bar_count() const {
     // The bars must hold every written note: the tracks not timed yet are timed for it (and
-    // not kept). (The bars that hold a position only grow with it: covering a track's
+    // kept packed). (The bars that hold a position only grow with it: covering a track's
     // furthest end covers every note of it.)
     TrackTime scratch;
     for (Timed& t : tracks_)
-        if (!t.covered) {
-            time_track(meter_, bends_, *t.track, t.strum_window, scratch);
-            cover(t, scratch);
-        }
+        if (t.packed.empty()) work_out(t, scratch);
     return meter_.bar_count();
 }
 
-void TimeModel::cover(Timed& timed, const TrackTime& time) const {
+void TimeModel::work_out(Timed& timed, TrackTime& time) const {
+    if (!timed.packed.empty()) {
+        retime_track(meter_, *timed.track, timed.packed, time);
+        return;
+    }
+    time_track(meter_, bends_, *timed.track, timed.strum_window, time);
+    timed.packed.pack(time.notes);
     meter_.cover(time.furthest);
-    timed.covered = true;
 }
 
 const TrackTime* TimeModel::track(const track_node* track) const {
     auto it = index_.find(track);
     if (it == index_.end()) return nullptr;
     if (current_ != it->second) {
-        Timed& timed = tracks_[it->second];
-        time_track(meter_, bends_, *timed.track, timed.strum_window, time_);
-        cover(timed, time_);
+        work_out(tracks_[it->second], time_);
         current_ = it->second;
     }
     return &time_;

@@ -19,6 +19,7 @@
 #include "engine/arrange/bends.h"
 #include "engine/arrange/meter.h"
 #include "engine/arrange/music_db.h"
+#include "engine/arrange/packed_time.h"
 
 namespace fretloom {
 
@@ -63,7 +64,8 @@ struct TrackTime {
 };
 
 // A track's notes are timed when a writer asks for them, one track at a time, so that a
-// long file never holds the written time of every track at once. Not for several threads.
+// long file never holds the written time of every track at once; what was worked out is
+// kept packed (a few bytes a note) for the next time. Not for several threads.
 class TimeModel {
 public:
     // The tracks to time; the bars cover every note of them (written and as played) and
@@ -76,7 +78,7 @@ public:
     // The shape of the bars. (Its own bar_count() counts only the bars of the tracks timed
     // so far: the piece's is bar_count() here.)
     const Meter& meter() const { return meter_; }
-    // Every bar of the piece: this times each track not timed yet (without keeping it).
+    // Every bar of the piece: this times each track not timed yet.
     uint64_t bar_count() const;
     Bar bar(uint64_t index) const { return meter_.bar(index); }
     // The timing of a track given to the constructor; null for any other. It stays valid
@@ -100,9 +102,10 @@ private:
     struct Timed {
         const track_node* track;
         uint32_t strum_window;
-        bool covered;  // the bars hold its notes
+        PackedTime packed;  // once timed (and the bars hold its notes)
     };
-    void cover(Timed& timed, const TrackTime& time) const;
+    // Times a track into `time`: worked out the first time, from what was packed after.
+    void work_out(Timed& timed, TrackTime& time) const;
 
     const TempoMap* tempo_;
     uint32_t file_division_;

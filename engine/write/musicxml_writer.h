@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/write/musicxml_part.h"
 #include "engine/write/output.h"
+#include "engine/write/packed_times.h"
 #include "engine/write/tab_writer.h"
 
 namespace fretloom {
@@ -53,7 +55,12 @@ private:
     bool any_notes_ = false;  // some block to write has notes
 
     const track_node* track_ = nullptr;  // the block being written, null when none
-    const TrackTime* track_time_ = nullptr;
+    // Per track timed (packed_index_ finds it), its notes' times; those of the block being
+    // written, and where their reading stands.
+    std::vector<PackedTimes> packed_;
+    std::unordered_map<const track_node*, std::size_t> packed_index_;
+    const PackedTimes* track_times_ = nullptr;
+    PackedTimes::Reader times_reader_;
     int part_ = 0;  // parts written so far
     std::vector<musicxml::PartNote> notes_;
     std::vector<musicxml::TimedMark> marks_;

@@ -232,16 +232,25 @@ TEST(TimeModel, TracksAreTimedOneAtATimeAndTheBarsHoldThemAll) {
     TimedEvents short_one;
     short_one.note(0, kQ, 60).note(5 * kQ, kQ, 62);
     TimedEvents long_one;
-    long_one.note(kQ, 3 * kQ, 64).note(20 * kQ, 4 * kQ - 30, 65);
+    long_one.note(kQ, 3 * kQ, 64).chord(2 * kQ + 3, kQ, {40, 47}).note(20 * kQ, 4 * kQ - 30, 65);
+    long_one.wheel(21 * kQ, 8191);
     Reader r(
         MidiBuilder().header(1, 2, kQ).track(short_one.track()).track(long_one.track()).bytes());
     r.db.keep_durations(true);
+    r.db.keep_expression(true);
     r.read_all();
     const track_node& a = r.tracks().at(0);
     const track_node& b = r.tracks().at(1);
+    // Everything of a track's timing, to compare a track timed again with one timed once.
     auto lengths = [](const TrackTime& t) {
         std::vector<Units> out;
-        for (const WrittenNote& n : t.notes) out.push_back(n.length);
+        for (const WrittenNote& n : t.notes)
+            out.insert(out.end(), {n.tick, n.duration, n.start, n.length, n.bar,
+                                   static_cast<Units>(n.bend * 100), n.bend_released});
+        for (const Moment& m : t.moments)
+            out.insert(out.end(), {m.start, m.length, m.first, m.count});
+        out.insert(out.end(), t.moment_of.begin(), t.moment_of.end());
+        out.push_back(t.furthest);
         return out;
     };
     const TimeModel alone_a(timing_events(r.db, kQ), {&a});
@@ -253,6 +262,7 @@ TEST(TimeModel, TracksAreTimedOneAtATimeAndTheBarsHoldThemAll) {
     EXPECT_EQ(lengths(*both.track(&a)), lengths(*alone_a.track(&a)));
     EXPECT_EQ(lengths(*both.track(&b)), lengths(*alone_b.track(&b)));  // timed again
     EXPECT_EQ(both.track(&a)->notes.size(), 2u);
+    EXPECT_NE(both.track(&b)->notes.back().bend, 0);
     EXPECT_EQ(both.bar_count(), 6u);
     EXPECT_EQ(both.track(nullptr), nullptr);
 }
