@@ -190,26 +190,27 @@ void MusicXmlWriter::write_part_list(const FileInfo& file) {
 
 void MusicXmlWriter::begin_track(const TrackBlock& block) {
     track_ = is_part(block, any_notes_) ? block.track : nullptr;
-    track_times_ = nullptr;
+    timed_ = false;
     if (track_)
-        if (auto it = packed_index_.find(track_); it != packed_index_.end())
-            track_times_ = &packed_[it->second];
-    if (track_times_) times_reader_ = PackedTimes::Reader(*track_times_);
+        if (auto it = packed_index_.find(track_); it != packed_index_.end()) {
+            written_.resize(packed_count_[it->second]);
+            packed_[it->second].unpack(written_);
+            timed_ = true;
+        }
     notes_.clear();
     marks_.clear();
 }
 
 void MusicXmlWriter::column(const Column& column, const atom_node* atoms,
                             const PlacedColumn& placed) {
-    if (!track_times_) return;
-    const std::size_t written = track_times_->size();
-    PackedTimes::Reader& times = times_reader_;
+    if (!timed_) return;
+    const std::vector<WrittenNote>& written = written_;
     chord_pitches_.clear();
     for (uint32_t k = 0; k < column.count && k < placed.notes.size(); ++k) {
         const NotePlacement& placement = placed.notes[k];
         const uint32_t index = column.first + k;
-        if (index >= written) break;
-        const NoteTime& w = times.at(index);
+        if (index >= written.size()) break;
+        const WrittenNote& w = written[index];
         musicxml::PartNote note;
         note.onset = w.start;
         note.end = w.start + std::min(w.length, kLongestHeld);
@@ -230,21 +231,21 @@ void MusicXmlWriter::column(const Column& column, const atom_node* atoms,
         }
         notes_.push_back(note);
     }
-    if (!show_chord_ || chord_pitches_.empty() || column.first >= written) return;
+    if (!show_chord_ || chord_pitches_.empty() || column.first >= written.size()) return;
     const KeySignatureEvent key = time_->key_at(column.tick);
     std::string name = chord_name_of_pitches(chord_pitches_, key.fifths, key.minor);
     if (name.empty()) return;
     Mark mark;
     mark.kind = MarkKind::harmony;
     mark.text = std::move(name);
-    marks_.push_back({times.at(column.first).start, std::move(mark)});
+    marks_.push_back({written[column.first].start, std::move(mark)});
 }
 
 void MusicXmlWriter::end_track() {
     if (!track_) return;
     write_part();
     track_ = nullptr;
-    track_times_ = nullptr;
+    timed_ = false;
 }
 
 void MusicXmlWriter::write_part() {
@@ -332,6 +333,7 @@ void MusicXmlWriter::write_measures(uint64_t count, const std::vector<musicxml::
 void MusicXmlWriter::find_sounding_bars(const FileInfo& file) {
     sounding_.clear();
     packed_.clear();
+    packed_count_.clear();
     packed_index_.clear();
     bars_ = time_ ? time_->meter().bar_count() : 1;
     if (!time_ || !file.blocks) return;
@@ -353,7 +355,8 @@ void MusicXmlWriter::find_sounding_bars(const FileInfo& file) {
         }
         if (is_part(block, any_notes_)) parts[it->second] = true;
     }
-    packed_.assign(timed.size(), PackedTimes());
+    packed_.assign(timed.size(), PackedTime());
+    packed_count_.assign(timed.size(), 0);
     std::vector<std::vector<std::pair<uint64_t, uint64_t>>> runs(timed.size());
     const std::size_t workers =
         std::max<std::size_t>(1, std::min<std::size_t>({threads_, kTimingThreads, timed.size()}));
@@ -366,8 +369,8 @@ void MusicXmlWriter::find_sounding_bars(const FileInfo& file) {
                 const TrackTime* t = time.track(timed[i]);
                 if (!t || !parts[i]) continue;
                 runs[i] = sounding_runs(time.meter(), *t);
-                for (const WrittenNote& w : t->notes)
-                    packed_[i].add(NoteTime{w.start, w.length, w.bend, w.bend_released});
+                packed_[i].pack(t->notes);
+                packed_count_[i] = t->notes.size();
             }
             bars[worker] = time.meter().bar_count();
         } catch (...) {
