@@ -230,10 +230,7 @@ const HandPlan& HandPositionPlanner::plan_of(const Columns& columns, GuitarKind 
             Registers sum, origin;
             quick_step(state, ramps[rest], quick, sum, origin);
             narrow(origin, from);
-            each_row([&](const int16_t* row) {
-                const Registers r = load(row);
-                for (int i = 0; i < kVectors; ++i) sum.v[i] += r.v[i];
-            });
+            each_row([&](const int16_t* row) { add_row(sum, row); });
             state = rebased(sum);
             continue;
         }

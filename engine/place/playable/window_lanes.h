@@ -37,6 +37,16 @@ inline Registers load(const int16_t* lanes) {
 
 inline void store(const Registers& r, int16_t* lanes) { std::memcpy(lanes, r.v, sizeof r.v); }
 
+// `row` added to `sum` lane by lane, each register loaded on its own (a copy of all three
+// at once went through the stack).
+inline void add_row(Registers& sum, const int16_t* row) {
+    for (int i = 0; i < kVectors; ++i) {
+        Vector v;
+        std::memcpy(&v, row + i * kPerVector, sizeof v);
+        sum.v[i] += v;
+    }
+}
+
 // Lane j of the result: lane j + kFrom of `a` and `b` side by side (as byte shifts
 // where the processor has them: the compiler takes a shuffle of lanes apart).
 template <int kFrom>
@@ -154,21 +164,25 @@ inline void narrow(const Registers& r, uint8_t* out) {
 // most of (pf * v - cost[v]) over v up to w, and from above the least of
 // (cost[v] + pf * v) over v from w on less w's; kept as keys beside v, the scans find the
 // nearest of equal ways as ShiftStep does. Past the windows no lane is ever the cheapest
-// way, and each comes out at kCap, as ShiftStep's come out of rebase_lanes.
+// way, and each comes out at kCap, as ShiftStep's come out of rebase_lanes: their ways
+// in cost more than kCap (their travel from below kPastTravel, their keys from above
+// INT16_MAX), so they stay.
+
 // The most notes a column may have for it: a lane past the windows, kNoWindow a note,
 // stays within 16 bits and dearer than any within.
 constexpr uint32_t kQuickNotes = 16;
+constexpr int16_t kPastTravel = 2000;
 
 struct QuickRamp {
-    Vector key[kVectors];       // lane v: pf * v << kIndexBits | v, 0 past the windows
-    Vector per_fret[kVectors];  // lane v: pf * v, 0 past the windows
+    Vector key[kVectors];    // lane v: pf * v << kIndexBits | v, 0 past the windows
+    Vector below[kVectors];  // lane v: pf * v, kPastTravel past the windows
+    Vector above[kVectors];  // lane v: pf * v, 0 past the windows
     Vector shift;
 };
 
 struct QuickLanes {
     Vector lane[kVectors];     // v
     Vector inside[kVectors];   // all ones within the windows
-    Vector past[kVectors];     // kCap past the windows
     Vector barrier[kVectors];  // INT16_MAX past the windows, INT16_MIN within
 
     explicit QuickLanes(int windows) {
@@ -176,15 +190,15 @@ struct QuickLanes {
             const bool in = w < windows;
             lane[w / kPerVector][w % kPerVector] = static_cast<int16_t>(w);
             inside[w / kPerVector][w % kPerVector] = static_cast<int16_t>(in ? -1 : 0);
-            past[w / kPerVector][w % kPerVector] = in ? int16_t{0} : HandPositionPlanner::kCap;
             barrier[w / kPerVector][w % kPerVector] = in ? INT16_MIN : INT16_MAX;
         }
     }
     QuickRamp ramp(int16_t shift, int16_t per_fret) const {
         QuickRamp r;
         for (int i = 0; i < kVectors; ++i) {
-            r.per_fret[i] = (lane[i] * per_fret) & inside[i];
-            r.key[i] = ((r.per_fret[i] << kIndexBits) | lane[i]) & inside[i];
+            r.above[i] = (lane[i] * per_fret) & inside[i];
+            r.below[i] = r.above[i] | ((Vector{} + kPastTravel) & ~inside[i]);
+            r.key[i] = ((r.above[i] << kIndexBits) | lane[i]) & inside[i];
         }
         r.shift = Vector{} + shift;
         return r;
@@ -255,14 +269,13 @@ inline void quick_step(const Registers& cost, const QuickRamp& ramp, const Quick
     above.v[0] = least(above.v[0], spread<0>(above.v[1]));
     const Vector index_mask = Vector{} + static_cast<int16_t>(kIndexMask);
     for (int i = 0; i < kVectors; ++i) {
-        const Vector below_cost = ramp.per_fret[i] - (below.v[i] >> kIndexBits);
-        const Vector above_cost = (above.v[i] >> kIndexBits) - ramp.per_fret[i];
-        const Vector from_below = below.v[i] & index_mask, from_above = above.v[i] & index_mask;
+        const Vector below_cost = ramp.below[i] - (below.v[i] >> kIndexBits);
+        const Vector above_cost = (above.v[i] >> kIndexBits) - ramp.above[i];
         const Vector up = above_cost < below_cost;
-        const Vector came = from_below ^ ((from_above ^ from_below) & up);
+        const Vector came = (below.v[i] ^ ((above.v[i] ^ below.v[i]) & up)) & index_mask;
         const Vector moved = least(above_cost, below_cost) + ramp.shift;
         const Vector move = moved < cost.v[i];
-        next.v[i] = (least(cost.v[i], moved) & lanes.inside[i]) | lanes.past[i];
+        next.v[i] = least(cost.v[i], moved);
         origin.v[i] = lanes.lane[i] ^ ((came ^ lanes.lane[i]) & move);
     }
 }
