@@ -190,15 +190,21 @@ void MusicXmlWriter::write_part_list(const FileInfo& file) {
 
 void MusicXmlWriter::begin_track(const TrackBlock& block) {
     track_ = is_part(block, any_notes_) ? block.track : nullptr;
-    track_time_ = track_ && time_ ? time_->track(track_) : nullptr;
+    timed_ = false;
+    if (track_)
+        if (auto it = packed_index_.find(track_); it != packed_index_.end()) {
+            written_.resize(packed_count_[it->second]);
+            packed_[it->second].unpack(written_);
+            timed_ = true;
+        }
     notes_.clear();
     marks_.clear();
 }
 
 void MusicXmlWriter::column(const Column& column, const atom_node* atoms,
                             const PlacedColumn& placed) {
-    if (!track_time_) return;
-    const std::vector<WrittenNote>& written = track_time_->notes;
+    if (!timed_) return;
+    const std::vector<WrittenNote>& written = written_;
     chord_pitches_.clear();
     for (uint32_t k = 0; k < column.count && k < placed.notes.size(); ++k) {
         const NotePlacement& placement = placed.notes[k];
@@ -239,7 +245,7 @@ void MusicXmlWriter::end_track() {
     if (!track_) return;
     write_part();
     track_ = nullptr;
-    track_time_ = nullptr;
+    timed_ = false;
 }
 
 void MusicXmlWriter::write_part() {
@@ -326,17 +332,31 @@ void MusicXmlWriter::write_measures(uint64_t count, const std::vector<musicxml::
 
 void MusicXmlWriter::find_sounding_bars(const FileInfo& file) {
     sounding_.clear();
+    packed_.clear();
+    packed_count_.clear();
+    packed_index_.clear();
     bars_ = time_ ? time_->meter().bar_count() : 1;
     if (!time_ || !file.blocks) return;
     // Every track is timed here, before the first part, for where the parts sound and how
-    // many bars the piece has; tracks time apart from each other, so each thread times its
-    // share with a copy of the model of its own (the model is for one thread), and the
-    // model the parts are written from times each track again as its turn comes.
-    // Two threads at most: each holds a track's timing while it works.
+    // many bars the piece has, and what the parts take of their notes' times is kept,
+    // packed. Tracks time apart from each other: each thread times its share with a copy
+    // of the model of its own (the model is for one thread). Two threads at most: each
+    // holds a track's timing while it works.
     constexpr std::size_t kTimingThreads = 2;
-    std::vector<const TrackBlock*> timed;
-    for (const TrackBlock& block : *file.blocks)
-        if (block.track) timed.push_back(&block);
+    std::vector<const track_node*> timed;  // each track once
+    std::vector<bool> parts;               // whether some block makes it a part
+    packed_index_.clear();
+    for (const TrackBlock& block : *file.blocks) {
+        if (!block.track) continue;
+        const auto [it, added] = packed_index_.try_emplace(block.track, timed.size());
+        if (added) {
+            timed.push_back(block.track);
+            parts.push_back(false);
+        }
+        if (is_part(block, any_notes_)) parts[it->second] = true;
+    }
+    packed_.assign(timed.size(), PackedTime());
+    packed_count_.assign(timed.size(), 0);
     std::vector<std::vector<std::pair<uint64_t, uint64_t>>> runs(timed.size());
     const std::size_t workers =
         std::max<std::size_t>(1, std::min<std::size_t>({threads_, kTimingThreads, timed.size()}));
@@ -346,8 +366,11 @@ void MusicXmlWriter::find_sounding_bars(const FileInfo& file) {
         try {
             TimeModel time = *time_;
             for (std::size_t i = worker; i < timed.size(); i += workers) {
-                const TrackTime* t = time.track(timed[i]->track);
-                if (t && is_part(*timed[i], any_notes_)) runs[i] = sounding_runs(time.meter(), *t);
+                const TrackTime* t = time.track(timed[i]);
+                if (!t || !parts[i]) continue;
+                runs[i] = sounding_runs(time.meter(), *t);
+                packed_[i].pack(t->notes);
+                packed_count_[i] = t->notes.size();
             }
             bars[worker] = time.meter().bar_count();
         } catch (...) {

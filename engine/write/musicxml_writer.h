@@ -3,22 +3,24 @@
 // with its time and key signatures, tempos and (with -h) chord symbols. Notes the fingering
 // could not place stay on the standard staff and are named in words under the TAB staff.
 //
-// The document is written measure by measure: each is built as a tree of elements and
-// printed as soon as it is complete, so memory holds one track's notes, never the document.
+// Before the first part every track is timed once (for the piece's bars and where the parts
+// sound) and its notes' written times kept packed. The measures are written in stretches,
+// laid out and written on worker threads and put out in order: memory holds one track's
+// notes and a few stretches, never the document.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "engine/arrange/packed_time.h"
+#include "engine/arrange/time_model.h"
 #include "engine/write/musicxml_part.h"
 #include "engine/write/output.h"
 #include "engine/write/tab_writer.h"
 
 namespace fretloom {
-
-class TimeModel;
-struct TrackTime;
 
 class MusicXmlWriter final : public TabWriter {
 public:
@@ -53,8 +55,14 @@ private:
     bool any_notes_ = false;  // some block to write has notes
 
     const track_node* track_ = nullptr;  // the block being written, null when none
-    const TrackTime* track_time_ = nullptr;
-    int part_ = 0;  // parts written so far
+    // Per track timed (packed_index_ finds it), its notes' written times and how many; those
+    // of the block being written, unpacked.
+    std::vector<PackedTime> packed_;
+    std::vector<std::size_t> packed_count_;
+    std::unordered_map<const track_node*, std::size_t> packed_index_;
+    std::vector<WrittenNote> written_;
+    bool timed_ = false;  // written_ holds the block's notes
+    int part_ = 0;        // parts written so far
     std::vector<musicxml::PartNote> notes_;
     std::vector<musicxml::TimedMark> marks_;
     std::vector<int> chord_pitches_;  // the column being named, kept to reuse its storage

@@ -96,7 +96,9 @@ public:
 private:
     void drain();
     void put_large(const char* text, std::size_t size);
-    static constexpr std::size_t kCapacity = 1 << 16;
+    // (Half a megabyte: fewer, larger writes cost the kernel less per byte; a larger
+    // buffer no longer stays in the processor's cache.)
+    static constexpr std::size_t kCapacity = 1 << 19;
     OutputSink& sink_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;

@@ -1,8 +1,9 @@
 // The playable fingering on several threads: the tab is a function of the file and the
 // options alone. Generated files of long tracks (phrases in a position, power-chord riffs,
 // closed seventh chords, strums, drones over a melody, rests) give the same bytes on 1, 2,
-// 3 and 8 threads; a worker that runs out of memory hands its track back and the run goes
-// on, failing only when the run's own thread cannot finger a track.
+// 3 and 8 threads, and so does their MusicXML; a worker that runs out of memory hands its
+// track back and the run goes on, failing only when the run's own thread cannot finger a
+// track.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -131,6 +132,28 @@ TEST(PlayableThreads, GeneratedTracksFingerTheSameOnAnyNumberOfThreads) {
         RunSettings settings;
         settings.fingering = Fingering::playable;
         settings.format = seed % 2 ? OutputFormat::json : OutputFormat::report;
+        settings.threads = 1;
+        const Conversion alone = convert(file, settings);
+        ASSERT_TRUE(alone.errors.empty()) << alone.errors.front();
+        for (int16_t threads : {2, 3, 8}) {
+            settings.threads = threads;
+            const Conversion shared = convert(file, settings);
+            EXPECT_TRUE(shared.errors.empty());
+            EXPECT_TRUE(shared.text == alone.text)
+                << "seed " << seed << ", " << threads << " threads";
+        }
+    }
+}
+
+// MusicXML on several threads (tracks timed two at a time, the measures laid out and
+// written in stretches by workers, written in order): the same bytes on any number.
+TEST(PlayableThreads, MusicXmlIsTheSameOnAnyNumberOfThreads) {
+    for (uint64_t seed = 5; seed <= 6; ++seed) {
+        const Bytes file = generated_file(seed, 2 + static_cast<int>(seed % 3));
+        RunSettings settings;
+        settings.fingering = Fingering::playable;
+        settings.format = OutputFormat::musicxml;
+        settings.show_chord = seed % 2;
         settings.threads = 1;
         const Conversion alone = convert(file, settings);
         ASSERT_TRUE(alone.errors.empty()) << alone.errors.front();

@@ -353,11 +353,12 @@ void FingeringSearch::search_columns(const TrackNotes& track, uint32_t window, B
 
 // One column of the search: the cheapest way into each of its `found` candidates from the
 // states before it, the records trace_back reads (at `choices`; returns where the next
-// column's go), and the states kept after it.
-std::size_t FingeringSearch::step_column(ColumnRecord& record, const Candidate* cands, int found,
-                                         int n, const uint32_t* kept, const uint32_t* durations,
-                                         uint32_t window, std::size_t choices, const Beam& before,
-                                         Beam& after) const {
+// column's go), and the states kept after it. (Inlined into the loop over the columns:
+// the call's setup cost as much as weighing a column's states.)
+[[gnu::always_inline]] inline std::size_t FingeringSearch::step_column(
+    ColumnRecord& record, const Candidate* cands, int found, int n, const uint32_t* kept,
+    const uint32_t* durations, uint32_t window, std::size_t choices, const Beam& before,
+    Beam& after) const {
     const HandState* states = before.states;
     const int state_count = before.count;
     // What each state brings into this column, and the strings each way into it
