@@ -52,7 +52,10 @@ private:
     Fretboard board_;
     StaffLines lines_;
     Tuning tuning_;
-    ReadyNote ready_notes_[256][kHands];
+    // (A key's entries 32 apart, which a shift finds; the last ten of them unused.)
+    static constexpr int kHandStride = 32;
+    static_assert(kHands <= kHandStride);
+    ReadyNote ready_notes_[256][kHandStride];
     bool ready_[256] = {};
 };
 

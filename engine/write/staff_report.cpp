@@ -91,13 +91,25 @@ void StaffReport::columns(const Column* columns, std::size_t count, const atom_n
                           const PlacedColumn* placed) {
     if (!printing_) return;
     StaffLines lines = lines_;
-    for (std::size_t i = 0; i < count; ++i) print_column(columns[i], atoms, placed[i], lines);
+    // The documented report as most runs ask for it (no trace, the classic placement, no
+    // row under the staff) in a loop of its own, where those settings are not asked again
+    // for every column.
+    if (!ctx_.settings.debug && draw_placements_ && !keep_cells_ && !list_unplaced_)
+        for (std::size_t i = 0; i < count; ++i)
+            print_column<true>(columns[i], atoms, placed[i], lines);
+    else
+        for (std::size_t i = 0; i < count; ++i)
+            print_column<false>(columns[i], atoms, placed[i], lines);
     lines_ = lines;
 }
 
+template <bool kPlain>
 inline void StaffReport::print_column(const Column& column, const atom_node* atoms,
                                       const PlacedColumn& placed, StaffLines& lines) {
-    const bool debug = ctx_.settings.debug != 0;
+    const bool debug = !kPlain && ctx_.settings.debug != 0;
+    const bool draw_placements = kPlain || draw_placements_;
+    const bool keep_cells = !kPlain && keep_cells_;
+    const bool list_unplaced = !kPlain && list_unplaced_;
     const int16_t width = ctx_.settings.tab_line_count;
     const atom_node* const notes = atoms + column.first;
     const LineStep step = lines.next(column, atoms);
@@ -106,9 +118,9 @@ inline void StaffReport::print_column(const Column& column, const atom_node* ato
     // after it, the line the column itself completes, then its other notes.
     if (debug) trace_note(notes[0], step.clock_before);
     if (step.bar_cell >= 0 && step.bar_cell < width) {
-        if (draw_placements_) {
+        if (draw_placements) {
             staff_->put_bar(step.bar_cell);
-            if (keep_cells_)
+            if (keep_cells)
                 line_[static_cast<std::size_t>(step.bar_cell)] =
                     label_column(kBar, notes[0].special);
         } else {
@@ -124,14 +136,14 @@ inline void StaffReport::print_column(const Column& column, const atom_node* ato
             trace_clock(step.clock_after);
         }
     }
-    if (draw_placements_ && placed.mark == Unplaced::none) {
+    if (draw_placements && placed.mark == Unplaced::none) {
         staff_->put_frets(step.cell, placed.notes.data(), placed.notes.size());
-        if (keep_cells_)
+        if (keep_cells)
             line_[static_cast<std::size_t>(step.cell)] = column_cells(placed, notes, column.count);
     } else {
         put(step.cell, column_cells(placed, notes, column.count));
     }
-    if (list_unplaced_)
+    if (list_unplaced)
         for (const NotePlacement& n : placed.notes)
             if (n.why != Unplaced::none) unshown_.push_back({column.bar, n.pitch, n.why});
 }

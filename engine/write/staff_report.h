@@ -33,6 +33,7 @@ public:
 private:
     // `lines` stands for lines_, copied into a local by the caller (the staff's rows are
     // written a char at a time, after which the compiler would reload the members).
+    template <bool kPlain>
     [[gnu::always_inline]] void print_column(const Column& column, const atom_node* atoms,
                                              const PlacedColumn& placed, StaffLines& lines);
     void eject(int columns) { staff_->eject(line_.data(), columns); }
