@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 namespace fretloom {
@@ -32,13 +33,21 @@ void put_digits(char* end, unsigned long long value, int width) {
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    for (; width >= 2; width -= 2) {
+    // Down to 32 bits, where dividing is cheaper.
+    for (; width >= 2 && value > 0xFFFFFFFFu; width -= 2) {
         const auto pair = static_cast<std::size_t>(value % 100) * 2;
         value /= 100;
         *--end = kPairs[pair + 1];
         *--end = kPairs[pair];
     }
-    if (width) *--end = static_cast<char>('0' + value % 10);
+    auto rest = static_cast<uint32_t>(value);
+    for (; width >= 2; width -= 2) {
+        const auto pair = static_cast<std::size_t>(rest % 100) * 2;
+        rest /= 100;
+        *--end = kPairs[pair + 1];
+        *--end = kPairs[pair];
+    }
+    if (width) *--end = static_cast<char>('0' + rest % 10);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ BeatGrid::Beat BeatGrid::beat_of(double position, Cursor& cursor) const {
 }
 
 Units BeatGrid::nearest(const Beat& beat, int divisions, double position) {
-    const double offset = std::max(0.0, position - double(beat.start));
+    const double offset = std::max(0.0, position - as_double(beat.start));
     if (divisions > 0 && static_cast<Units>(divisions) <= kUnitsPerQuarter &&
         kWholeSteps[static_cast<std::size_t>(divisions)].step) {
         // Every division this grid chooses: a whole step, so k * step is whole and exact.
@@ -54,7 +54,8 @@ Units BeatGrid::nearest(const Beat& beat, int divisions, double position) {
         // window below of a point halfway, where either way gives the earlier point.
         const WholeStep& whole = kWholeSteps[static_cast<std::size_t>(divisions)];
         Units k = static_cast<Units>(offset * whole.per_unit + 0.5);  // (floor: not negative)
-        if (k > 0 && std::fabs(offset - (double(k) - 0.5) * double(whole.step)) < 1e-9) k -= 1;
+        if (k > 0 && std::fabs(offset - (as_double(k) - 0.5) * as_double(whole.step)) < 1e-9)
+            k -= 1;
         return beat.start + std::min(k * whole.step, beat.length);
     }
     const double step = double(kUnitsPerQuarter) / divisions;
@@ -77,7 +78,7 @@ BeatGrid::BeatGrid(const Meter& meter, const std::vector<double>& onsets,
     while (i < onsets.size()) {
         const Beat beat = beat_of(onsets[i], onset_);
         std::size_t j = i;
-        while (j < onsets.size() && onsets[j] < double(beat.start + beat.length)) ++j;
+        while (j < onsets.size() && onsets[j] < as_double(beat.start + beat.length)) ++j;
         if (j == i) j = i + 1;  // (an onset past a beat's end by rounding)
         points.resize(j - i);
         int best = 1;
@@ -89,7 +90,7 @@ BeatGrid::BeatGrid(const Meter& meter, const std::vector<double>& onsets,
             double cost = d.cost;
             for (std::size_t k = i; k < j && (first || cost < best_cost); ++k) {
                 points[k - i] = nearest(beat, d.count, onsets[k]);
-                const double miss = onsets[k] - double(points[k - i]);
+                const double miss = onsets[k] - as_double(points[k - i]);
                 cost += miss * miss;
             }
             if (first || cost < best_cost) {
@@ -142,7 +143,7 @@ Units BeatGrid::snap(double position, int divisions_without_onsets) const {
 }
 
 Units BeatGrid::step(Units position, int divisions_without_onsets) const {
-    const Beat beat = beat_of(double(position), onset_);
+    const Beat beat = beat_of(as_double(position), onset_);
     const int d = divisions(beat.start, onset_);
     return kUnitsPerQuarter / static_cast<Units>(d ? d : divisions_without_onsets);
 }
@@ -162,7 +163,7 @@ Units BeatGrid::snap_end(double position) const {
 }
 
 Units BeatGrid::end_step(Units position) const {
-    const Beat beat = beat_of(double(position), onset_);
+    const Beat beat = beat_of(as_double(position), onset_);
     return kUnitsPerQuarter / static_cast<Units>(end_divisions(beat, onset_));
 }
 

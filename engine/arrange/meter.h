@@ -15,6 +15,9 @@ namespace fretloom {
 using Units = uint64_t;
 inline constexpr Units kUnitsPerWhole = 192;
 inline constexpr Units kUnitsPerQuarter = kUnitsPerWhole / 4;
+// A position or length as a double: exact, the same as double(units), and cheaper (written
+// positions stay far below 2^63, where a signed conversion does it in one step).
+inline double as_double(Units units) { return static_cast<double>(static_cast<int64_t>(units)); }
 
 struct Bar {
     uint64_t index = 0;     // counted from 0

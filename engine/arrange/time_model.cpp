@@ -38,7 +38,7 @@ Units holding_value(double sounded, bool triplets) {
                                               32, 36, 48, 64, 72, 96, 128, 144, 192, 288};
     for (Units v :
          triplets ? std::span<const Units>(kWithTriplets) : std::span<const Units>(kStraight))
-        if (double(v) * kOver >= sounded) return v;
+        if (as_double(v) * kOver >= sounded) return v;
     const double quarters = std::ceil(sounded / kOver / double(kUnitsPerQuarter));
     return static_cast<Units>(quarters) * kUnitsPerQuarter;
 }
@@ -51,18 +51,18 @@ Units holding_value(double sounded, bool triplets) {
 Units written_end(const BeatGrid& grid, Units start, double end, Units next) {
     constexpr double kOnGrid = 1.5;  // units: 15 ms at 120 quarter notes a minute
     const Units least = start + grid.end_step(start);
-    const double span = double(next - start);
-    if (end >= double(next)) {
-        if (end <= double(next) + span / 2) return next;
+    const double span = as_double(next - start);
+    if (end >= as_double(next)) {
+        if (end <= as_double(next) + span / 2) return next;
         return std::max(grid.snap_end(end), next);
     }
     const Units own = grid.snap_end(end);
     Units written;
-    if (std::fabs(end - double(own)) <= kOnGrid && own > start) {
+    if (std::fabs(end - as_double(own)) <= kOnGrid && own > start) {
         written = own;
     } else {
         const int d = grid.divisions(start - (start % kUnitsPerQuarter));
-        written = start + holding_value(end - double(start), d == 3 || d == 6 || d == 12);
+        written = start + holding_value(end - as_double(start), d == 3 || d == 6 || d == 12);
     }
     return std::min(std::max(written, least), next);
 }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "engine/place/playable/fingering_costs.h"
+#include "engine/place/playable/window_lanes.h"
 
 namespace fretloom {
 
@@ -175,22 +177,38 @@ const PhrasePlan& PhrasePlanner::plan(const std::vector<int16_t>& pitches, uint3
 const std::vector<int8_t>& PhrasePlanner::boxes(const std::vector<BoxFrets>& frets,
                                                 const std::vector<uint32_t>& reach, int lowest,
                                                 int highest) {
-    constexpr int32_t kNever = INT32_MAX / 4;
     const std::size_t n = frets.size();
-    // cost[p]: the cheapest way through the notes so far ending in box p; from[i][p] the
-    // box of the note before on it.
+    from_.resize(n);
+    const uint32_t in_range =
+        (highest + 1 >= 32 ? ~0u : (1u << (highest + 1)) - 1) & ~((1u << lowest) - 1);
+    int box = quick_boxes_ && highest < window_lanes::kLanes
+                  ? quick_ways(frets, reach, lowest, highest, in_range)
+                  : full_ways(frets, reach, lowest, highest, in_range);
+    // Back through the notes from the cheapest last box.
+    std::vector<int8_t>& boxes = plan_.box;
+    boxes.assign(n, -1);
+    for (std::size_t i = n; i-- > 0;) {
+        if (from_[i][box] < 0) continue;  // a free note
+        boxes[i] = static_cast<int8_t>(box);
+        box = from_[i][box];
+    }
+    return boxes;
+}
+
+// cost[p]: the cheapest way through the notes so far ending in box p; from_[i][p] the box
+// of the note before on it. The cheapest last box, the lowest of equal ones.
+int PhrasePlanner::full_ways(const std::vector<BoxFrets>& frets, const std::vector<uint32_t>& reach,
+                             int lowest, int highest, uint32_t in_range) {
+    constexpr int32_t kNever = INT32_MAX / 4;
+    std::vector<BoxFrets>& from = from_;
     std::array<int32_t, kBoxPositions> cost;
     cost.fill(kNever);
     std::fill(cost.begin() + lowest, cost.begin() + highest + 1, 0);
-    std::vector<BoxFrets>& from = from_;
-    from.resize(n);
     // Past the boxes, kNever throughout, so that a note's costs replace the whole row.
     std::array<int32_t, kBoxPositions> moved;
     std::array<int8_t, kBoxPositions> moved_from;
     moved.fill(kNever);
-    const uint32_t in_range =
-        (highest + 1 >= 32 ? ~0u : (1u << (highest + 1)) - 1) & ~((1u << lowest) - 1);
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < frets.size(); ++i) {
         from[i].fill(-1);
         if ((reach[i] & in_range) == 0) continue;  // a free note: the boxes carry over it
         // The cheapest box before, moved to p: the nearest best, by a pass each way.
@@ -224,16 +242,76 @@ const std::vector<int8_t>& PhrasePlanner::boxes(const std::vector<BoxFrets>& fre
         }
         cost = moved;
     }
-    // The cheapest last box, the lowest of equal ones; then back through the notes.
-    std::vector<int8_t>& boxes = plan_.box;
-    boxes.assign(n, -1);
-    int box = static_cast<int>(std::min_element(cost.begin(), cost.end()) - cost.begin());
-    for (std::size_t i = n; i-- > 0;) {
-        if (from[i][box] < 0) continue;  // a free note
-        boxes[i] = static_cast<int8_t>(box);
-        box = from[i][box];
+    return static_cast<int>(std::min_element(cost.begin(), cost.end()) - cost.begin());
+}
+
+// full_ways' costs, every box at once in the lanes of window_lanes.h, less their least
+// after each note. From the least, a way in costs at most the width of the lanes in
+// travel, a move and a fret more (kNear), so that a box the note cannot take is held at
+// kFar: dearer than every way that counts, and every comparison with it comes out as
+// with kNever. The way into p from below is the most of (pf * q - cost[q]) over q up to
+// p, taken from p's travel (the nearest of equal ones: the key's low bits hold q); from
+// above, the least of (moved[q] + pf * q) over q from p on, less p's, keeping the box the
+// way below came from (which rises with q, so that the least key is the nearest too).
+int PhrasePlanner::quick_ways(const std::vector<BoxFrets>& frets,
+                              const std::vector<uint32_t>& reach, int lowest, int highest,
+                              uint32_t in_range) {
+    using namespace window_lanes;
+    constexpr int16_t kNear = (kLanes - 1) * cost::kBoxMovePerFret + 2 * cost::kBoxMove +
+                              cost::kBoxPerFret * kTopFretFromNut,
+                      kFar = 4 * kNear;
+    static_assert(kNear < kFar - 2 * kNear &&
+                  (kFar + kLanes * cost::kBoxMovePerFret) * 32 + kIndexMask < INT16_MAX);
+    using Bytes = int8_t __attribute__((vector_size(kPerVector)));
+    Registers lane, inside, cost, travel;
+    for (int p = 0; p < kLanes; ++p) {
+        const bool in = p >= lowest && p <= highest;
+        lane.v[p / kPerVector][p % kPerVector] = static_cast<int16_t>(p);
+        inside.v[p / kPerVector][p % kPerVector] = static_cast<int16_t>(in ? -1 : 0);
+        cost.v[p / kPerVector][p % kPerVector] = in ? int16_t{0} : kFar;
+        travel.v[p / kPerVector][p % kPerVector] = static_cast<int16_t>(p * cost::kBoxMovePerFret);
     }
-    return boxes;
+    const Vector index_mask = Vector{} + static_cast<int16_t>(kIndexMask);
+    const Vector low_guard = Vector{} + int16_t{INT16_MIN}, high_guard = Vector{} + INT16_MAX;
+    for (std::size_t i = 0; i < frets.size(); ++i) {
+        from_[i].fill(-1);
+        if ((reach[i] & in_range) == 0) continue;  // a free note: the boxes carry over it
+        Registers below, above, next;
+        for (int k = 0; k < kVectors; ++k) {
+            const Vector key = ((travel.v[k] - cost.v[k]) << kIndexBits) | lane.v[k];
+            below.v[k] = (key & inside.v[k]) | (low_guard & ~inside.v[k]);
+        }
+        scan<true>(below);
+        for (int k = 0; k < kVectors; ++k) {
+            const Vector way = travel.v[k] - (below.v[k] >> kIndexBits);
+            const Vector key = ((way + travel.v[k]) << kIndexBits) | (below.v[k] & index_mask);
+            above.v[k] = (key & inside.v[k]) | (high_guard & ~inside.v[k]);
+        }
+        scan<false>(above);
+        for (int k = 0; k < kVectors; ++k) {
+            const Vector moved = (above.v[k] >> kIndexBits) - travel.v[k] + cost::kBoxMove;
+            const Vector moved_from = above.v[k] & index_mask;
+            const Vector move = (moved_from != lane.v[k]) & (moved < cost.v[k]);
+            const Vector best = cost.v[k] ^ ((moved ^ cost.v[k]) & move);
+            const Vector came = lane.v[k] ^ ((moved_from ^ lane.v[k]) & move);
+            Bytes fret_bytes;
+            std::memcpy(&fret_bytes, frets[i].data() + k * kPerVector, sizeof fret_bytes);
+            const Vector fret = __builtin_convertvector(fret_bytes, Vector);
+            const Vector takes = (fret >= 0) & inside.v[k];
+            next.v[k] = ((best + fret * cost::kBoxPerFret) & takes) | (kFar & ~takes);
+            const Bytes from = __builtin_convertvector((came & takes) | ~takes, Bytes);
+            std::memcpy(from_[i].data() + k * kPerVector, &from, sizeof from);
+        }
+        Vector least_cost = least(least(next.v[0], next.v[1]), next.v[2]);
+        least_cost = least(least_cost, spread_least(least_cost));
+        for (int k = 0; k < kVectors; ++k)
+            cost.v[k] = least(next.v[k] - least_cost, Vector{} + kFar);
+    }
+    int box = 0;
+    for (int p = 1; p < kLanes; ++p)
+        if (cost.v[p / kPerVector][p % kPerVector] < cost.v[box / kPerVector][box % kPerVector])
+            box = p;
+    return box;
 }
 
 }  // namespace fretloom

@@ -42,6 +42,11 @@ public:
     const std::vector<int8_t>& boxes(const std::vector<BoxFrets>& frets,
                                      const std::vector<uint32_t>& reach, int lowest, int highest);
 
+    // Whether boxes() works on every box at once where the neck's boxes fit its lanes (the
+    // default), or on one box at a time everywhere; both give the same boxes
+    // (phrase_boxes_test).
+    void set_quick_boxes(bool quick) { quick_boxes_ = quick; }
+
 private:
     static constexpr int kPitches = 128;
     struct Reach {
@@ -49,6 +54,11 @@ private:
         uint32_t boxes;  // bit p: frets[p] >= 0
     };
     Reach reach_from_nut(int16_t pitch) const;
+    // The ways through the notes into from_, for boxes(): the last box.
+    int full_ways(const std::vector<BoxFrets>& frets, const std::vector<uint32_t>& reach,
+                  int lowest, int highest, uint32_t in_range);
+    int quick_ways(const std::vector<BoxFrets>& frets, const std::vector<uint32_t>& reach,
+                   int lowest, int highest, uint32_t in_range);
     const Reach& reach_of(int16_t pitch);
 
     void plan_slide(const std::vector<int16_t>& pitches, std::size_t last);
@@ -62,6 +72,7 @@ private:
     std::vector<uint32_t> reach_;              // per note: the boxes that hold it
     std::array<Reach, kPitches> reach_table_;  // reach_from_nut of every MIDI pitch
     Reach other_reach_;
+    bool quick_boxes_ = true;
     std::vector<BoxFrets> from_;
     std::vector<std::pair<std::size_t, std::size_t>> stretches_;
 };

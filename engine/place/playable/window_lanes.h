@@ -25,6 +25,7 @@ constexpr int kIndexMask = HandPositionPlanner::kIndexMask;
 using Vector = int16_t __attribute__((vector_size(16)));
 constexpr int kPerVector = 8;
 constexpr int kVectors = HandPositionPlanner::kMostWindows / kPerVector;
+constexpr int kLanes = kVectors * kPerVector;
 struct Registers {
     Vector v[kVectors];
 };
@@ -137,7 +138,6 @@ inline void add_lanes(int16_t* __restrict sum, const int16_t* __restrict row) {
 
 // `cost` = `next` less its least lane, at most `cap`.
 inline void rebase_lanes(const int16_t* __restrict next, int16_t* __restrict cost, int16_t cap) {
-    constexpr int kLanes = HandPositionPlanner::kMostWindows;
     int16_t lowest = INT16_MAX;
     for (int w = 0; w < kLanes; ++w) lowest = std::min(lowest, next[w]);
     for (int w = 0; w < kLanes; ++w)
@@ -240,14 +240,33 @@ Vector edge(int16_t value) {
 inline Vector most(Vector a, Vector b) { return a > b ? a : b; }
 inline Vector least(Vector a, Vector b) { return a < b ? a : b; }
 
-// Within each register, each lane of `below` the most of it and the lanes under it, of
-// `above` the least of it and the lanes over it: k lanes at a time.
-template <int k>
-void scan_by(Registers& below, Registers& above) {
-    const Vector bottom = edge<k, true>(INT16_MIN), top = edge<k, false>(INT16_MAX);
-    for (int i = 0; i < kVectors; ++i) {
-        below.v[i] = most(below.v[i], slid<k, true>(below.v[i]) | bottom);
-        above.v[i] = least(above.v[i], slid<k, false>(above.v[i]) | top);
+// Every lane of `v` set to the least of its lanes.
+inline Vector spread_least(Vector v) {
+    v = least(v, __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3));
+    v = least(v, __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5));
+    return least(v, __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6));
+}
+
+// Each lane of `r` the most of it and the lanes under it (kMost) or the least of it and the
+// lanes over it: within each register k lanes at a time, then across them.
+template <bool kMost>
+void scan(Registers& r) {
+    const auto within = [&]<int k>() {
+        const Vector guard = kMost ? edge<k, true>(INT16_MIN) : edge<k, false>(INT16_MAX);
+        for (int i = 0; i < kVectors; ++i)
+            r.v[i] = kMost ? most(r.v[i], slid<k, true>(r.v[i]) | guard)
+                           : least(r.v[i], slid<k, false>(r.v[i]) | guard);
+    };
+    within.template operator()<1>();
+    within.template operator()<2>();
+    within.template operator()<4>();
+    static_assert(kVectors == 3);
+    if constexpr (kMost) {
+        r.v[1] = most(r.v[1], spread<kPerVector - 1>(r.v[0]));
+        r.v[2] = most(r.v[2], spread<kPerVector - 1>(r.v[1]));
+    } else {
+        r.v[1] = least(r.v[1], spread<0>(r.v[2]));
+        r.v[0] = least(r.v[0], spread<0>(r.v[1]));
     }
 }
 
@@ -260,13 +279,8 @@ inline void quick_step(const Registers& cost, const QuickRamp& ramp, const Quick
         below.v[i] = ramp.key[i] - key;
         above.v[i] = most(ramp.key[i] + key, lanes.barrier[i]);
     }
-    scan_by<1>(below, above);
-    scan_by<2>(below, above);
-    scan_by<4>(below, above);
-    below.v[1] = most(below.v[1], spread<kPerVector - 1>(below.v[0]));
-    below.v[2] = most(below.v[2], spread<kPerVector - 1>(below.v[1]));
-    above.v[1] = least(above.v[1], spread<0>(above.v[2]));
-    above.v[0] = least(above.v[0], spread<0>(above.v[1]));
+    scan<true>(below);
+    scan<false>(above);
     const Vector index_mask = Vector{} + static_cast<int16_t>(kIndexMask);
     for (int i = 0; i < kVectors; ++i) {
         const Vector below_cost = ramp.below[i] - (below.v[i] >> kIndexBits);
@@ -282,10 +296,7 @@ inline void quick_step(const Registers& cost, const QuickRamp& ramp, const Quick
 
 // `next` less its least lane, at most kCap (as rebase_lanes).
 inline Registers rebased(const Registers& next) {
-    Vector low = least(least(next.v[0], next.v[1]), next.v[2]);
-    low = least(low, __builtin_shufflevector(low, low, 4, 5, 6, 7, 0, 1, 2, 3));
-    low = least(low, __builtin_shufflevector(low, low, 2, 3, 0, 1, 6, 7, 4, 5));
-    low = least(low, __builtin_shufflevector(low, low, 1, 0, 3, 2, 5, 4, 7, 6));
+    const Vector low = spread_least(least(least(next.v[0], next.v[1]), next.v[2]));
     const Vector cap = Vector{} + HandPositionPlanner::kCap;
     Registers out;
     for (int i = 0; i < kVectors; ++i) out.v[i] = least(next.v[i] - low, cap);
