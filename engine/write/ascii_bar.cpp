@@ -17,6 +17,13 @@ void put(std::string& line, std::size_t at, const std::string& text) {
 
 DrawnBar draw_bar(Units units, const std::vector<DrawnColumn>& columns, std::size_t strings,
                   const std::string& lead, bool show_above, bool show_below) {
+    DrawnBar bar;
+    draw_bar(units, columns, strings, lead, show_above, show_below, bar);
+    return bar;
+}
+
+void draw_bar(Units units, const std::vector<DrawnColumn>& columns, std::size_t strings,
+              const std::string& lead, bool show_above, bool show_below, DrawnBar& bar) {
     // The bar's time is cut into steps of the largest length that every column's place
     // (and the bar's length) is a whole number of; each step gets the same characters, as
     // many as the column that needs the most per unit of its time asks for.
@@ -39,8 +46,8 @@ DrawnBar draw_bar(Units units, const std::vector<DrawnColumn>& columns, std::siz
     const std::size_t lead_width = std::max<std::size_t>(1, lead.empty() ? 1 : lead.size() + 1);
     const std::size_t width = lead_width + static_cast<std::size_t>(units / step) * per_step;
 
-    DrawnBar bar;
-    bar.rows.assign(strings, std::string(width, '-'));
+    bar.rows.resize(strings);
+    for (std::string& row : bar.rows) row.assign(width, '-');
     bar.above.assign(width, ' ');
     bar.below.assign(width, ' ');
     bar.may_cut.assign(width + 1, true);
@@ -57,15 +64,28 @@ DrawnBar draw_bar(Units units, const std::vector<DrawnColumn>& columns, std::siz
         if (show_above) write(bar.above, at, c.above);
         if (show_below) write(bar.below, at, c.below);
     }
-    return bar;
 }
 
 }  // namespace fretloom
 
 namespace fretloom {
 
+namespace {
+
+void append_symbol(std::string& text, const NoteSymbol& symbol) {
+    text += value_letter(symbol.base);
+    if (symbol.dots) text += '.';
+    if (symbol.triplet) text += '3';
+}
+
+}  // namespace
+
 std::string rhythm_text(Units length) {
     std::string text;
+    if (const std::optional<NoteSymbol> symbol = note_symbol(length)) {  // one value, untied
+        append_symbol(text, *symbol);
+        return text;
+    }
     std::vector<Units> pieces = tied_values(length);
     // Many whole notes tied are counted: "12w".
     std::size_t wholes = 0;
@@ -81,9 +101,7 @@ std::string rhythm_text(Units length) {
             text += '?';
             continue;
         }
-        text += value_letter(symbol->base);
-        if (symbol->dots) text += '.';
-        if (symbol->triplet) text += '3';
+        append_symbol(text, *symbol);
     }
     return text;
 }

@@ -32,6 +32,9 @@ struct DrawnBar {
 // Texts above or below count in the spacing only when `show_above`/`show_below`.
 DrawnBar draw_bar(Units units, const std::vector<DrawnColumn>& columns, std::size_t strings,
                   const std::string& lead, bool show_above, bool show_below);
+// The same into `bar`, whose storage is reused.
+void draw_bar(Units units, const std::vector<DrawnColumn>& columns, std::size_t strings,
+              const std::string& lead, bool show_above, bool show_below, DrawnBar& bar);
 
 // Places that are a sixteenth note long get at least one character.
 inline constexpr Units kUnitsPerCharacter = 12;

@@ -25,11 +25,6 @@ std::string more(std::size_t count) {
     return " (" + std::to_string(count - 1) + (count == 2 ? " change)" : " changes)");
 }
 
-std::string trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
 // "Tempo 120, time 3/4, key F major": the tempo as quarter notes a minute.
 std::string time_line(const TimeModel& time) {
     const std::vector<TempoChange> tempos = time.tempos();
@@ -168,7 +163,8 @@ void AsciiWriter::advance_to(uint64_t target) {
             through.back().frets.assign(names_.size(), {});
             through.back().below = "~";
         }
-        append(draw_bar(bar.units, through, names_.size(), lead, true, show_rhythm_));
+        draw_bar(bar.units, through, names_.size(), lead, true, show_rhythm_, bar_drawn_);
+        append(bar_drawn_);
         bar_ += run;
     }
 }
@@ -184,8 +180,9 @@ void AsciiWriter::finish_bar() {
         drawn_.insert(drawn_.begin(), std::move(held));
     }
     const std::string lead = bar.new_meter && bar.index > 0 ? meter_text(bar) : std::string();
-    append(draw_bar(bar.units, drawn_, names_.size(), lead, show_chord_ || !lead.empty(),
-                    show_rhythm_));
+    draw_bar(bar.units, drawn_, names_.size(), lead, show_chord_ || !lead.empty(), show_rhythm_,
+             bar_drawn_);
+    append(bar_drawn_);
     drawn_.clear();
     ++bar_;
     held_to_ = sounding_to_;
@@ -203,23 +200,35 @@ void AsciiWriter::append(const DrawnBar& bar) {
         while (cut > from + 1 && !bar.may_cut[cut]) --cut;
         if (cut <= from) cut = from + 1;
         for (std::size_t s = 0; s < rows_.size(); ++s)
-            rows_[s] += bar.rows[s].substr(from, cut - from);
-        above_ += bar.above.substr(from, cut - from);
-        below_ += bar.below.substr(from, cut - from);
+            rows_[s].append(bar.rows[s], from, cut - from);
+        above_.append(bar.above, from, cut - from);
+        below_.append(bar.below, from, cut - from);
         from = cut;
         emit_line();
     }
-    for (std::size_t s = 0; s < rows_.size(); ++s) rows_[s] += bar.rows[s].substr(from) + "|";
-    above_ += bar.above.substr(from) + " ";
-    below_ += bar.below.substr(from) + " ";
+    for (std::size_t s = 0; s < rows_.size(); ++s) rows_[s].append(bar.rows[s], from) += '|';
+    above_.append(bar.above, from) += ' ';
+    below_.append(bar.below, from) += ' ';
 }
 
 void AsciiWriter::emit_line() {
     const std::string indent(names_[0].size() + 1, ' ');
-    if (const std::string above = trimmed(above_); !above.empty()) out_.put(indent + above + "\n");
-    for (std::size_t s = 0; s < rows_.size(); ++s) out_.put(names_[s] + "|" + rows_[s] + "\n");
-    if (const std::string below = trimmed(below_); show_rhythm_ && !below.empty())
-        out_.put(indent + below + "\n");
+    // A line above or below the staff without its trailing blanks, if anything is left.
+    auto put_trimmed = [&](const std::string& line) {
+        const std::size_t end = line.find_last_not_of(' ') + 1;
+        if (end == 0) return;
+        out_.put(indent);
+        out_.put(line.data(), end);
+        out_.put('\n');
+    };
+    put_trimmed(above_);
+    for (std::size_t s = 0; s < rows_.size(); ++s) {
+        out_.put(names_[s]);
+        out_.put('|');
+        out_.put(rows_[s]);
+        out_.put('\n');
+    }
+    if (show_rhythm_) put_trimmed(below_);
     out_.put("\n");
     for (std::string& row : rows_) row.clear();
     above_.clear();

@@ -58,6 +58,7 @@ private:
     uint32_t columns_ = 0;
     uint64_t bar_ = 0;                // the bar under construction
     std::vector<DrawnColumn> drawn_;  // its columns
+    DrawnBar bar_drawn_;              // the last bar drawn, kept to reuse its storage
     Units sounding_to_ = 0;           // where the last written value ends
     Units held_to_ = 0;               // the same before the bar under construction
     std::vector<std::string> rows_;   // the staff line under construction

@@ -1,5 +1,7 @@
 #include "engine/write/ordered_output.h"
 
+#include <new>
+#include <optional>
 #include <system_error>
 
 namespace fretloom {
@@ -92,6 +94,9 @@ void OrderedOutput::write_oldest(std::unique_lock<std::mutex>& lock) {
 
 void OrderedOutput::work() {
     TextSink sink;
+    // One writer for every piece of this worker (its buffer is large); a piece that failed
+    // may leave bytes in it, so it is made anew after one.
+    std::optional<ReportWriter> writer(std::in_place, sink);
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         Slot* slot = nullptr;
@@ -109,13 +114,18 @@ void OrderedOutput::work() {
         if (!slot) return;
         slot->state = State::making;
         lock.unlock();
+        sink.text = &slot->text;
         try {
-            sink.text = &slot->text;
-            ReportWriter writer(sink);  // a piece's own: one that failed leaves nothing behind
-            slot->make(writer);
-            writer.flush();
+            if (!writer) throw std::bad_alloc();
+            slot->make(*writer);
+            writer->flush();
         } catch (...) {
             slot->failed = std::current_exception();
+            try {
+                writer.emplace(sink);
+            } catch (...) {
+                writer.reset();  // out of memory: this worker makes no more pieces
+            }
         }
         lock.lock();
         slot->state = State::done;

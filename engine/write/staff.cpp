@@ -166,12 +166,19 @@ void Staff::eject(const TAB_NODE* tab, int columns) {
         put_rows_of_irregular_line(tab, columns);
         if (irregular_line_ended_) return;
     } else {
+        // Each row copied whole, its spare bytes over the start of the next (a copy of a
+        // fixed size is a few wide stores, where one of the row's own length was a call).
+        const std::size_t row = static_cast<std::size_t>(3 * columns + 2);
+        static_assert(6 * sizeof rows_[0] <= ReportWriter::kRoomLimit);
+        char* const to = out.room(5 * row + sizeof rows_[0]);
         for (int string = 0; string < 6; ++string) {
             char* end = rows_[string] + 3 * columns;
             end[0] = '\r';
             end[1] = '\n';
-            out.put(rows_[string], static_cast<std::size_t>(3 * columns + 2));
+            __builtin_memcpy(to + static_cast<std::size_t>(string) * row, rows_[string],
+                             sizeof rows_[0]);
         }
+        out.commit(to + 6 * row);
     }
 
     // The optional rows are each formatted whole, then written in one piece.

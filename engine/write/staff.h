@@ -30,7 +30,9 @@ private:
     static constexpr int kRegular = 1 << 14;
     RunContext& ctx_;
     CellChords& chords_;
-    char rows_[6][50 * 3 + 8];  // the string rows of the line so far, three characters a cell
+    // The string rows of the line so far, three characters a cell (at most 49 of them, and
+    // the line's end).
+    char rows_[6][160];
     int irregular_ = kRegular;  // the first cell that is not three characters wide
     bool irregular_line_ended_ = false;
 };

@@ -210,18 +210,21 @@ const HandPlan& HandPositionPlanner::plan_of(const Columns& columns, GuitarKind 
         // (two notes or more), or in comping any such note, a bass alone too (higher, the
         // lowest note is a grip's upper part as often as a root).
         const auto each_row = [&](auto&& add) {
+            const bool is_line = line[c] != 0;
+            if (count == 1) {  // a bass alone in comping, a line's note
+                const int16_t pitch = columns.pitch(first);
+                add(at(is_line ? kLine : pitch < bass_below_ ? kBass : kChord, pitch));
+                return;
+            }
             int16_t root = INT16_MAX;
             for (uint32_t i = 0; i < count; ++i) root = std::min(root, columns.pitch(first + i));
+            const int root_role = root >= bass_below_ ? kChord : is_line ? kRoot : kBass;
             bool root_taken = false;
             for (uint32_t i = 0; i < count; ++i) {
                 const int16_t pitch = columns.pitch(first + i);
-                const bool is_root =
-                    pitch == root && !root_taken && root < bass_below_ && (count > 1 || !line[c]);
+                const bool is_root = pitch == root && !root_taken;
                 root_taken |= pitch == root;
-                const int role = line[c] && count == 1 ? kLine
-                                 : is_root             ? (line[c] ? kRoot : kBass)
-                                                       : kChord;
-                add(at(role, pitch));
+                add(at(is_root ? root_role : kChord, pitch));
             }
         };
         // Only differences count: keep the totals small however long the track (a window

@@ -249,8 +249,9 @@ inline Vector spread_least(Vector v) {
 
 // Each lane of `r` the most of it and the lanes under it (kMost) or the least of it and the
 // lanes over it: within each register k lanes at a time, then across them.
+// (Forced inline: out of line, its registers went through memory.)
 template <bool kMost>
-void scan(Registers& r) {
+[[gnu::always_inline]] inline void scan(Registers& r) {
     const auto within = [&]<int k>() {
         const Vector guard = kMost ? edge<k, true>(INT16_MIN) : edge<k, false>(INT16_MAX);
         for (int i = 0; i < kVectors; ++i)
