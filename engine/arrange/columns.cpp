@@ -15,7 +15,7 @@ std::size_t ColumnBuilder::next(Column* columns, std::size_t max) {
         Column& column = columns[n];
         column.first = static_cast<uint32_t>(index);
         column.tick = tick;
-        column.bar = measure_ ? tick / measure_ : 0;
+        column.bar = bar_of_(tick);
         ++index;
         // Notes stored together with the first (the report's columns): up to three more
         // counted without a branch on how many (chords and single notes mix unpredictably).

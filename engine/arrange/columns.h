@@ -25,12 +25,35 @@ inline bool joins_column(uint32_t dt, uint32_t tick, uint32_t column_tick, uint3
     return dt == 0 || (window != 0 && tick + dt - column_tick <= window);
 }
 
+// tick / divisor for any 32-bit tick, by a multiplication (a division per column cost more
+// than the rest of a column's grouping); 0 for a divisor of 0. Exact for every divisor
+// but 1: the reciprocal, rounded up to 64 bits, carries enough bits for 32-bit ticks.
+class TickDivider {
+public:
+    explicit TickDivider(uint32_t divisor)
+        : reciprocal_(divisor > 1 ? UINT64_MAX / divisor + 1 : 0), divisor_(divisor) {}
+    uint32_t operator()(uint32_t tick) const {
+        if (divisor_ == 1) [[unlikely]]
+            return tick;
+        return static_cast<uint32_t>((static_cast<Wide>(reciprocal_) * tick) >> 64);
+    }
+
+private:
+    __extension__ typedef unsigned __int128 Wide;  // (the compilers' own 128-bit type)
+    uint64_t reciprocal_;
+    uint32_t divisor_;
+};
+
 // Walks a track's atoms column by column, grouping them as joins_column says. The one
 // place notes are grouped: the run and every strategy take their columns from it.
 class ColumnBuilder {
 public:
     ColumnBuilder(const track_node& track, uint32_t division, uint32_t window = 0)
-        : track_(track), measure_(4u * division), window_(window), tick_(track.first_tick) {}
+        : track_(track),
+          measure_(4u * division),
+          bar_of_(measure_),
+          window_(window),
+          tick_(track.first_tick) {}
 
     // The next column, false after the last.
     bool next(Column& column) { return next(&column, 1) == 1; }
@@ -40,6 +63,7 @@ public:
 private:
     const track_node& track_;
     const uint32_t measure_;  // 4 quarter notes; 0 when the file gives 0 ticks per quarter
+    const TickDivider bar_of_;
     const uint32_t window_;
     std::size_t index_ = 0;
     uint32_t tick_ = 0;  // absolute tick of atoms[index_]
