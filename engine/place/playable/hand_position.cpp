@@ -172,9 +172,12 @@ const HandPlan& HandPositionPlanner::plan_of(const Columns& columns, GuitarKind 
     // writes all kLanes lanes at once (a copy of fixed length), the lanes past `windows`
     // overwritten by the next column's or falling into the room after the last.
     const std::size_t records = n * static_cast<std::size_t>(windows) + kLanes;
+    // (With room to spare: the tracks of a file are often near one size, and each new
+    // room's pages are faulted in afresh.)
     if (from_room_ < records) {
-        from_ = std::make_unique_for_overwrite<uint8_t[]>(records);
-        from_room_ = records;
+        from_.reset();
+        from_room_ = records + records / 8;
+        from_ = std::make_unique_for_overwrite<uint8_t[]>(from_room_);
     }
     // The costs so far per window, below kCap.
     alignas(16) Lanes cost{}, next{};
