@@ -107,6 +107,7 @@ private:
     std::vector<int16_t> table_;
     std::unique_ptr<uint8_t[]> from_;  // per column and window: the window before
     std::size_t from_room_ = 0;
+    std::vector<uint8_t> line_;  // per column: whether its passage is a line
     HandPlan plan_;
 };
 
