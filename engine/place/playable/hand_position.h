@@ -108,7 +108,6 @@ private:
     std::vector<uint8_t> line_;        // per column: whether its passage is a line
     std::unique_ptr<uint8_t[]> from_;  // per column and window: the window before
     std::size_t from_room_ = 0;
-    std::vector<uint8_t> line_;  // per column: whether its passage is a line
     HandPlan plan_;
 };
 
