@@ -159,7 +159,8 @@ const HandPlan& HandPositionPlanner::plan_of(const Columns& columns, GuitarKind 
     if (n == 0) return plan_;
     // Each passage (columns between rests) is a line when nearly all its columns are
     // single notes; else it is comping, whose low notes are basses.
-    std::vector<uint8_t> line(n, 0);
+    std::vector<uint8_t>& line = line_;
+    line.assign(n, 0);
     for (std::size_t start = 0; start < n;) {
         std::size_t end = start + 1, chords = columns.count(start) > 1;
         for (; end < n && !columns.after_rest(end); ++end) chords += columns.count(end) > 1;
