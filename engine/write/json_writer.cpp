@@ -111,21 +111,31 @@ void JsonWriter::begin_track(const TrackBlock& block) {
     out_.put("     \"notes\": [");
     first_note_ = true;
     columns_ = 0;
-    onset_tempo_ = 0;
-    end_tempo_ = 0;
+    onset_seconds_ = {};
+    end_seconds_ = {};
     chords_found_.clear();
     unplaced_.clear();
+}
+
+char* JsonWriter::SecondsText::write(char* at, uint32_t tick, const TimeModel& time) {
+    if (!valid || tick != last_tick) {
+        size = static_cast<std::size_t>(write_seconds(text, time.seconds_at(tick, tempo)) - text);
+        last_tick = tick;
+        valid = true;
+    }
+    std::memcpy(at, text, size);
+    return at + size;
 }
 
 char* JsonWriter::write_timed(char* at, int pitch, const atom_node& atom, const WrittenNote& time) {
     at = copy(at, "{\"tick\": ");
     at = write_uint(at, time.tick);
     at = copy(at, ", \"time\": ");
-    at = write_seconds(at, time_->seconds_at(time.tick, onset_tempo_));
+    at = onset_seconds_.write(at, time.tick, *time_);
     at = copy(at, ", \"duration\": ");
     at = write_uint(at, time.duration);
     at = copy(at, ", \"end_time\": ");
-    at = write_seconds(at, time_->seconds_at(time.tick + time.duration, end_tempo_));
+    at = end_seconds_.write(at, time.tick + time.duration, *time_);
     at = copy(at, ", \"value\": \"");
     at = write_value_fraction(at, time.length);
     at = copy(at, "\", \"pitch\": ");

@@ -45,9 +45,18 @@ private:
     bool first_track_ = true;
     bool first_note_ = true;
     uint32_t columns_ = 0;
-    // Where the track's onsets and note-offs are in the tempo map (see seconds_at).
-    std::size_t onset_tempo_ = 0;
-    std::size_t end_tempo_ = 0;
+    // The seconds of the track's onsets or note-offs as written: where they are in the tempo
+    // map (see seconds_at), and the text of the last (notes of a chord share theirs).
+    struct SecondsText {
+        std::size_t tempo = 0;
+        bool valid = false;
+        uint32_t last_tick = 0;
+        std::size_t size = 0;
+        char text[32];
+        char* write(char* at, uint32_t tick, const TimeModel& time);
+    };
+    SecondsText onset_seconds_;
+    SecondsText end_seconds_;
     // The track's chords and unplaced notes, written after its notes: JSON list items.
     std::string chords_found_;
     std::string unplaced_;

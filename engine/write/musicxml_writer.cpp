@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <system_error>
 #include <thread>
@@ -149,6 +150,8 @@ void MusicXmlWriter::begin_file(const FileInfo& file) {
         "<score-partwise version=\"4.0\">\n");
     find_sounding_bars(file);
     write_part_list(file);
+    // From here on the output is written by output_'s thread.
+    output_ = std::make_unique<OrderedOutput>(out_, threads_);
 }
 
 void MusicXmlWriter::write_part_list(const FileInfo& file) {
@@ -271,24 +274,30 @@ void MusicXmlWriter::write_part() {
         marks.begin(), marks.end(),
         [](const musicxml::TimedMark& a, const musicxml::TimedMark& b) { return a.at < b.at; });
 
-    XmlStream xml(out_);
-    xml.open("part").attribute("id", "P" + std::to_string(++part_));
+    const std::string open = "<part id=\"P" + std::to_string(++part_) + "\"";
     const uint64_t count = measure_count();
-    if (count > 0) {
-        xml.end_start_tag();
-        write_measures(count, marks);
+    if (count == 0) {
+        output_->add_text(open + "/>\n");
+        return;
     }
-    xml.close();
+    output_->add_text(open + ">\n");
+    write_measures(count, std::move(marks));
+    output_->add_text("</part>\n");
 }
 
-void MusicXmlWriter::write_measures(uint64_t count, const std::vector<musicxml::TimedMark>& marks) {
+void MusicXmlWriter::write_measures(uint64_t count, std::vector<musicxml::TimedMark> marks) {
     // The measures go out in stretches of about kStretch chords (some hundred kilobytes),
     // each laid out and written on a worker from where the walk over the bars found it to
-    // begin, while this thread hands the stretches done to the output in order.
-    constexpr std::size_t kStretch = 512;
+    // begin, and put out in order; the part's voices and marks stay while any is due.
+    constexpr std::size_t kStretch = 256;
     constexpr std::size_t kStretchBars = 64;
-    const musicxml::PartVoices voices(notes_);
-    OrderedOutput output(out_, threads_);
+    struct Part {
+        Part(std::vector<musicxml::PartNote>& notes, std::vector<musicxml::TimedMark> m)
+            : voices(notes), marks(std::move(m)) {}
+        const musicxml::PartVoices voices;
+        const std::vector<musicxml::TimedMark> marks;
+    };
+    const auto part = std::make_shared<const Part>(notes_, std::move(marks));
     struct Stretch {
         uint64_t first = 0;  // the part's bar index of bars[0]
         std::vector<musicxml::PartBar> bars;
@@ -296,17 +305,17 @@ void MusicXmlWriter::write_measures(uint64_t count, const std::vector<musicxml::
         musicxml::LayoutPosition at;
     };
     auto queue = [&](Stretch stretch) {
-        output.add([&voices, &marks, this, count, stretch = std::move(stretch)](ReportWriter& out) {
+        output_->add([part, this, count, stretch = std::move(stretch)](ReportWriter& out) {
             XmlStream xml(out);
-            musicxml::MeasureLayout layout(voices, divisions_per_unit_, stretch.at);
+            musicxml::MeasureLayout layout(part->voices, divisions_per_unit_, stretch.at);
             musicxml::Measure m;
             for (std::size_t i = 0; i < stretch.bars.size(); ++i) {
                 const uint64_t index = stretch.first + i;
                 const musicxml::PartBar* previous = i > 0       ? &stretch.bars[i - 1]
                                                     : index > 0 ? &stretch.previous
                                                                 : nullptr;
-                layout.lay_out(stretch.bars[i], previous, index, index + 1 == count, marks, setup_,
-                               m);
+                layout.lay_out(stretch.bars[i], previous, index, index + 1 == count, part->marks,
+                               setup_, m);
                 musicxml::append_measure(xml, m);
             }
         });
@@ -317,7 +326,7 @@ void MusicXmlWriter::write_measures(uint64_t count, const std::vector<musicxml::
     uint64_t next_bar = 0;
     for (uint64_t b = 0; b < count; ++b) {
         stretch.bars.push_back(measure(b, next_bar));
-        work += 1 + voices.skip(stretch.bars.back(), b + 1 == count, marks, at);
+        work += 1 + part->voices.skip(stretch.bars.back(), b + 1 == count, part->marks, at);
         if (work < kStretch && stretch.bars.size() < kStretchBars && b + 1 < count) continue;
         Stretch next;
         next.first = b + 1;
@@ -327,7 +336,6 @@ void MusicXmlWriter::write_measures(uint64_t count, const std::vector<musicxml::
         stretch = std::move(next);
         work = 0;
     }
-    output.finish();
 }
 
 void MusicXmlWriter::find_sounding_bars(const FileInfo& file) {
@@ -433,7 +441,9 @@ void MusicXmlWriter::end_file() {
         marks_.clear();
         write_part();
     }
-    out_.put("</score-partwise>\n");
+    output_->add_text("</score-partwise>\n");
+    output_->finish();
+    output_.reset();
 }
 
 }  // namespace fretloom

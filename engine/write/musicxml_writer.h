@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/arrange/packed_time.h"
 #include "engine/arrange/time_model.h"
 #include "engine/write/musicxml_part.h"
+#include "engine/write/ordered_output.h"
 #include "engine/write/output.h"
 #include "engine/write/tab_writer.h"
 
@@ -37,7 +39,7 @@ private:
     // The part of the notes and marks collected, in every measure of the piece.
     void write_part();
     // The part's `count` measures, laid out from notes_ with `marks` in order.
-    void write_measures(uint64_t count, const std::vector<musicxml::TimedMark>& marks);
+    void write_measures(uint64_t count, std::vector<musicxml::TimedMark> marks);
     // The bars where some note of a part sounds, as runs of bar indices (first, last).
     void find_sounding_bars(const FileInfo& file);
     // The measures written: every bar, but a silence of more than kLongestSilence bars in
@@ -68,6 +70,9 @@ private:
     std::vector<int> chord_pitches_;  // the column being named, kept to reuse its storage
     std::vector<std::pair<uint64_t, uint64_t>> sounding_;  // runs of bars, in order
     uint64_t bars_ = 1;  // the piece's bars: those of every track given to the time model
+    // The parts and the score's end, written in order (from the end of begin_file on, the
+    // only way to out_); declared last, to go first.
+    std::unique_ptr<OrderedOutput> output_;
 };
 
 }  // namespace fretloom

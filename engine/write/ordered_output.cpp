@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace fretloom {
 
@@ -17,13 +18,22 @@ public:
 
 OrderedOutput::OrderedOutput(ReportWriter& out, unsigned threads) : out_(out) {
     if (threads <= 1) return;
-    // Two pieces a worker: one being made, one made while the one before is written.
-    slots_.resize(2 * static_cast<std::size_t>(threads));
-    for (unsigned i = 0; i < threads; ++i) {
-        try {
-            workers_.emplace_back([this] { work(); });
-        } catch (const std::system_error&) {
-            break;  // fewer workers, or none: the pieces are made here
+    // Four pieces a worker: one being made, the others made and waiting to be written.
+    slots_.resize(4 * static_cast<std::size_t>(threads));
+    try {
+        writer_ = std::thread([this] { write(); });
+        for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+        // Fewer workers; without the writer or any worker, the pieces are made here.
+        if (!workers_.empty()) return;
+        if (writer_.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                over_ = true;
+            }
+            done_.notify_all();
+            writer_.join();
+            over_ = false;
         }
     }
 }
@@ -32,14 +42,25 @@ OrderedOutput::~OrderedOutput() {
     try {
         finish();
     } catch (...) {
-        // Destroyed while unwinding, or its piece failed: nothing more is written.
+        // Destroyed while unwinding, or a piece failed: nothing more is written.
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         over_ = true;
     }
     queued_.notify_all();
+    done_.notify_all();
     for (std::thread& worker : workers_) worker.join();
+    if (writer_.joinable()) writer_.join();
+}
+
+OrderedOutput::Slot& OrderedOutput::next_slot(std::unique_lock<std::mutex>& lock) {
+    freed_.wait(lock, [&] { return pending_ < slots_.size() || failed_; });
+    if (failed_) std::rethrow_exception(std::exchange(failed_, nullptr));
+    Slot& slot = slots_[(oldest_ + pending_) % slots_.size()];
+    ++pending_;
+    slot.failed = nullptr;
+    return slot;
 }
 
 void OrderedOutput::add(Maker make) {
@@ -48,47 +69,55 @@ void OrderedOutput::add(Maker make) {
         return;
     }
     std::unique_lock<std::mutex> lock(mutex_);
-    while (pending_ == slots_.size()) write_oldest(lock);
-    Slot& slot = slots_[(oldest_ + pending_) % slots_.size()];
+    Slot& slot = next_slot(lock);
     slot.state = State::queued;
     slot.make = std::move(make);
-    slot.failed = nullptr;
-    ++pending_;
     lock.unlock();
     queued_.notify_one();
+}
+
+void OrderedOutput::add_text(std::string_view text) {
+    if (workers_.empty()) {
+        out_.put(text.data(), text.size());
+        return;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    Slot& slot = next_slot(lock);
+    slot.text.assign(text);
+    slot.state = State::done;
+    lock.unlock();
+    done_.notify_all();
 }
 
 void OrderedOutput::finish() {
     if (workers_.empty()) return;
     std::unique_lock<std::mutex> lock(mutex_);
-    while (pending_ > 0) write_oldest(lock);
+    freed_.wait(lock, [&] { return pending_ == 0; });
+    if (failed_) std::rethrow_exception(std::exchange(failed_, nullptr));
 }
 
-void OrderedOutput::write_oldest(std::unique_lock<std::mutex>& lock) {
-    Slot& slot = slots_[oldest_];
-    done_.wait(lock, [&] { return slot.state == State::done; });
-    lock.unlock();
-    // The slot stays the oldest, not free, until written: no piece is queued into it.
-    const std::exception_ptr failed = slot.failed;
-    if (!failed) out_.put(slot.text);
-    slot.text.clear();
-    slot.make = nullptr;
-    lock.lock();
-    slot.state = State::free;
-    oldest_ = (oldest_ + 1) % slots_.size();
-    --pending_;
-    if (failed) {
-        // The pieces after it are of no use: they are dropped as they finish.
-        while (pending_ > 0) {
-            Slot& next = slots_[oldest_];
-            done_.wait(lock, [&] { return next.state == State::done; });
-            next.state = State::free;
-            next.text.clear();
-            next.make = nullptr;
-            oldest_ = (oldest_ + 1) % slots_.size();
-            --pending_;
+void OrderedOutput::write() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    bool dropping = false;  // a piece failed: the ones after it are of no use
+    for (;;) {
+        done_.wait(lock,
+                   [&] { return over_ || (pending_ > 0 && slots_[oldest_].state == State::done); });
+        if (pending_ == 0 || slots_[oldest_].state != State::done) return;  // the end
+        Slot& slot = slots_[oldest_];
+        if (slot.failed && !dropping) {
+            failed_ = slot.failed;
+            dropping = true;
         }
-        std::rethrow_exception(failed);
+        lock.unlock();
+        // The slot stays the oldest, not free, until written: no piece is queued into it.
+        if (!dropping) out_.put(slot.text);
+        slot.text.clear();
+        slot.make = nullptr;
+        lock.lock();
+        slot.state = State::free;
+        oldest_ = (oldest_ + 1) % slots_.size();
+        --pending_;
+        freed_.notify_all();
     }
 }
 

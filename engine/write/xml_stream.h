@@ -1,8 +1,9 @@
 // XML elements written as they come, straight into the output: one element a line (not
-// indented: a million notes make a gigabyte of elements, and a third of it would be
-// blanks), texts and attribute values escaped. For the bulk of a score (a
-// million notes make a gigabyte of elements), where building a tree first costs ten times
-// the writing; texts from the file go through pugixml in the score's head.
+// indented: a million notes make some 700 MB of elements, and a third more would be
+// blanks), texts and attribute values escaped. For the bulk of a score, where building the
+// XML library's tree first cost ten times the writing; texts from the file go through
+// pugixml in the score's head, and a note's elements (numbers and the format's own words)
+// are put in place through room() (musicxml_note.h).
 #pragma once
 
 #include <cstdint>

@@ -34,6 +34,11 @@ public:
     // string takes it. Throws std::bad_alloc when memory runs out (the searcher stays
     // usable).
     std::vector<NotePlacement> finger(const TrackNotes& track);
+    // Placements finger() gave before and the caller no longer needs: their room is used
+    // for the next track's (a fresh one would be faulted in page by page again).
+    void recycle(std::vector<NotePlacement>&& used) {
+        if (used.capacity() > placed_.capacity()) placed_ = std::move(used);
+    }
 
 private:
     enum class Grip : int8_t;

@@ -105,6 +105,7 @@ private:
     // home.
     static constexpr int kRowsPerRole = 128;
     std::vector<int16_t> table_;
+    std::vector<uint8_t> line_;        // per column: whether its passage is a line
     std::unique_ptr<uint8_t[]> from_;  // per column and window: the window before
     std::size_t from_room_ = 0;
     HandPlan plan_;

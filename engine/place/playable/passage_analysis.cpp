@@ -81,14 +81,15 @@ void PassageAnalysis::choose_phrase_boxes(std::vector<ColumnRecord>& columns,
             continue;
         }
         uint32_t common = ~0u;
-        pitches.clear();
         std::size_t end = start;
         for (; end < columns.size() && columns[end].count == 1; ++end) {
             if (end > start && columns[end].tick - columns[end - 1].tick > pause) break;
-            pitches.push_back(folded_pitch(columns[end].first));
-            common &= finder_.positions(pitches.back());
+            common &= finder_.positions(folded_pitch(columns[end].first));
         }
         if (end - start >= limit::kShortestPhrase && common != 0 && (common & 3u) == 0) {
+            pitches.clear();
+            for (std::size_t c = start; c < end; ++c)
+                pitches.push_back(folded_pitch(columns[c].first));
             const PhrasePlan& plan = planner.plan(pitches, common);
             for (std::size_t c = start; c < end; ++c) {
                 columns[c].box = plan.box[c - start];

@@ -85,6 +85,7 @@ void PlayableStrategy::begin_track(const TrackNotes& track) {
         if (last) scheduler_.reset();
         return;
     }
+    own_->recycle(std::move(placed_));
     placed_ = own_->finger(track);
 }
 
