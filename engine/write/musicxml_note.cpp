@@ -28,12 +28,23 @@ struct Cursor {
         std::memcpy(at, text, size);
         at += size;
     }
+    // Numbers below 1000 (durations, frets, strings: nearly all of them) without a division
+    // loop; others as write_int() gives them.
     void number(long long value) {
         if (value >= 0 && value < 10) {
             *at++ = static_cast<char>('0' + value);
-            return;
+        } else if (value >= 0 && value < 100) {
+            at[0] = static_cast<char>('0' + value / 10);
+            at[1] = static_cast<char>('0' + value % 10);
+            at += 2;
+        } else if (value >= 0 && value < 1000) {
+            at[0] = static_cast<char>('0' + value / 100);
+            at[1] = static_cast<char>('0' + value / 10 % 10);
+            at[2] = static_cast<char>('0' + value % 10);
+            at += 3;
+        } else {
+            at = write_int(at, value);
         }
-        at = write_int(at, value);
     }
 };
 
@@ -85,7 +96,8 @@ const Piece& pitch_piece(int written, const KeySignature& key) {
 }
 
 // `number` (0: none) tells apart ties that are open at once.
-void put_tie(Cursor& c, bool notation, uint8_t tie, int number) {
+inline void put_tie(Cursor& c, bool notation, uint8_t tie, int number) {
+    if (tie == kTieNone) return;
     for (const uint8_t part : {uint8_t{kTieStop}, uint8_t{kTieStart}}) {
         if (!(tie & part)) continue;
         if (notation)

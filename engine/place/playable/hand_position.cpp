@@ -120,6 +120,7 @@ struct ListedColumns {
     const std::vector<PositionColumn>& columns;
     const std::vector<int16_t>& pitches;
     std::size_t size() const { return columns.size(); }
+    std::size_t most() const { return columns.size(); }
     uint32_t first(std::size_t c) const { return columns[c].first; }
     uint32_t count(std::size_t c) const { return columns[c].count; }
     bool after_rest(std::size_t c) const { return columns[c].after_rest; }
@@ -130,6 +131,8 @@ struct RecordedColumns {
     const std::vector<ColumnRecord>& columns;
     const std::vector<NotePlacement>& folded;
     std::size_t size() const { return columns.size(); }
+    // Every note a column of its own: the most columns a track of these notes can have.
+    std::size_t most() const { return std::max(columns.size(), folded.size()); }
     uint32_t first(std::size_t c) const { return columns[c].first; }
     uint32_t count(std::size_t c) const { return columns[c].count; }
     bool after_rest(std::size_t c) const { return columns[c].after_rest; }
@@ -154,6 +157,13 @@ const HandPlan& HandPositionPlanner::plan_of(const Columns& columns, GuitarKind 
     fill_table(kind);
     const std::size_t n = columns.size();
     const int windows = windows_;
+    // The per-column lists are kept from track to track, with room for the most columns
+    // the notes can make: the next track of as many notes reuses their pages instead of
+    // faulting in new ones.
+    const std::size_t most = columns.most();
+    plan_.window.reserve(most);
+    plan_.open_free.reserve(most);
+    line_.reserve(most);
     plan_.window.assign(n, -1);
     plan_.open_free.assign(n, 0);
     if (n == 0) return plan_;
@@ -171,7 +181,7 @@ const HandPlan& HandPositionPlanner::plan_of(const Columns& columns, GuitarKind 
     // Per column and window, the window before: written before it is read. Each column
     // writes all kLanes lanes at once (a copy of fixed length), the lanes past `windows`
     // overwritten by the next column's or falling into the room after the last.
-    const std::size_t records = n * static_cast<std::size_t>(windows) + kLanes;
+    const std::size_t records = most * static_cast<std::size_t>(windows) + kLanes;
     if (from_room_ < records) {
         from_ = std::make_unique_for_overwrite<uint8_t[]>(records);
         from_room_ = records;
