@@ -8,11 +8,6 @@ namespace fretloom {
 
 namespace {
 
-struct Division {
-    int count;
-    double cost;  // in squared units: what a finer grid must save to be chosen
-};
-// Simplest first: where two fit as well, the simpler is kept.
 // For a beat divided in d (up to 48) where that makes a whole step: the step, and its
 // inverse d / 48; a step of 0 for any other d.
 struct WholeStep {
@@ -27,6 +22,23 @@ constexpr auto kWholeSteps = [] {
     return steps;
 }();
 
+// The point of a grid of whole steps nearest `offset` (from the beat's start, not
+// negative), the earlier of two as near. k * step is whole and exact. The offset is within
+// the beat, and offset * (d / 48) may differ from offset / step in the last place only,
+// which moves the rounding only for an offset within the tie window below of a point
+// halfway, where either way gives the earlier point.
+inline Units whole_point(Units beat_start, Units beat_length, const WholeStep& whole,
+                         double offset) {
+    Units k = static_cast<Units>(offset * whole.per_unit + 0.5);  // (floor: not negative)
+    if (k > 0 && std::fabs(offset - (as_double(k) - 0.5) * as_double(whole.step)) < 1e-9) k -= 1;
+    return beat_start + std::min(k * whole.step, beat_length);
+}
+
+struct Division {
+    int count;
+    double cost;  // in squared units: what a finer grid must save to be chosen
+};
+// Simplest first: where two fit as well, the simpler is kept. (Each a whole step.)
 constexpr Division kDivisions[] = {{1, 0}, {2, 4}, {4, 16}, {3, 14}, {8, 40}, {6, 36}, {12, 80}};
 
 }  // namespace
@@ -47,17 +59,9 @@ BeatGrid::Beat BeatGrid::beat_of(double position, Cursor& cursor) const {
 Units BeatGrid::nearest(const Beat& beat, int divisions, double position) {
     const double offset = std::max(0.0, position - as_double(beat.start));
     if (divisions > 0 && static_cast<Units>(divisions) <= kUnitsPerQuarter &&
-        kWholeSteps[static_cast<std::size_t>(divisions)].step) {
-        // Every division this grid chooses: a whole step, so k * step is whole and exact.
-        // The offset is within the beat, and offset * (d / 48) may differ from offset / step
-        // in the last place only, which moves the rounding only for an offset within the tie
-        // window below of a point halfway, where either way gives the earlier point.
-        const WholeStep& whole = kWholeSteps[static_cast<std::size_t>(divisions)];
-        Units k = static_cast<Units>(offset * whole.per_unit + 0.5);  // (floor: not negative)
-        if (k > 0 && std::fabs(offset - (as_double(k) - 0.5) * as_double(whole.step)) < 1e-9)
-            k -= 1;
-        return beat.start + std::min(k * whole.step, beat.length);
-    }
+        kWholeSteps[static_cast<std::size_t>(divisions)].step)  // every division chosen
+        return whole_point(beat.start, beat.length,
+                           kWholeSteps[static_cast<std::size_t>(divisions)], offset);
     const double step = double(kUnitsPerQuarter) / divisions;
     double k = std::floor(offset / step + 0.5);
     // (A tie rounds up above; take the earlier point instead.)
@@ -74,6 +78,7 @@ BeatGrid::BeatGrid(const Meter& meter, const std::vector<double>& onsets,
     if (snapped) snapped->resize(onsets.size());
     std::vector<Units> points;  // the nearest points on the grid being tried
     std::vector<Units> best_points;
+    std::vector<double> offsets;  // of the beat's onsets from its start, as nearest() has them
     std::size_t i = 0;
     while (i < onsets.size()) {
         const Beat beat = beat_of(onsets[i], onset_);
@@ -81,6 +86,9 @@ BeatGrid::BeatGrid(const Meter& meter, const std::vector<double>& onsets,
         while (j < onsets.size() && onsets[j] < as_double(beat.start + beat.length)) ++j;
         if (j == i) j = i + 1;  // (an onset past a beat's end by rounding)
         points.resize(j - i);
+        offsets.resize(j - i);
+        for (std::size_t k = i; k < j; ++k)
+            offsets[k - i] = std::max(0.0, onsets[k] - as_double(beat.start));
         int best = 1;
         double best_cost = 0;
         bool first = true;
@@ -88,8 +96,9 @@ BeatGrid::BeatGrid(const Meter& meter, const std::vector<double>& onsets,
             // A sum of squares only grows: once it reaches the best, this grid has lost.
             if (!first && d.cost >= best_cost) continue;
             double cost = d.cost;
+            const WholeStep& whole = kWholeSteps[static_cast<std::size_t>(d.count)];
             for (std::size_t k = i; k < j && (first || cost < best_cost); ++k) {
-                points[k - i] = nearest(beat, d.count, onsets[k]);
+                points[k - i] = whole_point(beat.start, beat.length, whole, offsets[k - i]);
                 const double miss = onsets[k] - as_double(points[k - i]);
                 cost += miss * miss;
             }
