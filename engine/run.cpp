@@ -1,6 +1,7 @@
 #include "engine/run.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdarg>
 #include <memory>
 #include <new>
@@ -233,11 +234,23 @@ void Run::write_tracks(const Selection& selection, PlacementStrategy& strategy, 
         }
         const TrackNotes notes{*block.track, division, db_.tempo_map};
         strategy.begin_track(notes);
-        ColumnBuilder builder(*block.track, division, strategy.column_window(notes));
+        const uint32_t window = strategy.column_window(notes);
         const atom_node* atoms = block.track->atoms.data();
-        while (std::size_t n = builder.next(columns.data(), kBatch)) {
-            strategy.place_columns(columns.data(), n, atoms, placed.data());
-            writer.columns(columns.data(), n, atoms, placed.data());
+        const TrackColumns* kept = strategy.track_columns();
+        if (kept && kept->grouped_as(*block.track, division, window)) {
+            // The strategy grouped this track as the builder below would: its columns.
+            assert(kept->equal_to_fresh_grouping());
+            for (std::size_t at = 0; at < kept->size(); at += kBatch) {
+                const std::size_t n = std::min(kBatch, kept->size() - at);
+                strategy.place_columns(kept->data() + at, n, atoms, placed.data());
+                writer.columns(kept->data() + at, n, atoms, placed.data());
+            }
+        } else {
+            ColumnBuilder builder(*block.track, division, window);
+            while (std::size_t n = builder.next(columns.data(), kBatch)) {
+                strategy.place_columns(columns.data(), n, atoms, placed.data());
+                writer.columns(columns.data(), n, atoms, placed.data());
+            }
         }
         writer.end_track();
     }

@@ -47,4 +47,14 @@ std::size_t ColumnBuilder::next(Column* columns, std::size_t max) {
     return n;
 }
 
+bool TrackColumns::equal_to_fresh_grouping() const {
+    if (!track_) return columns_.empty();
+    ColumnBuilder builder(*track_, division_, window_);
+    Column fresh;
+    std::size_t i = 0;
+    for (; builder.next(fresh); ++i)
+        if (i >= columns_.size() || !(columns_[i] == fresh)) return false;
+    return i == columns_.size();
+}
+
 }  // namespace fretloom

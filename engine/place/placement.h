@@ -112,6 +112,12 @@ public:
     virtual void prepare_tracks(const TrackNotes* /*tracks*/, std::size_t /*count*/) {}
     // Called before the columns of each track, in report order.
     virtual void begin_track(const TrackNotes& track) = 0;
+    // The columns of the track begin_track() was last given, when the strategy grouped
+    // that track itself and still keeps them; null otherwise. The run places and writes
+    // these instead of grouping the track again, when grouped_as() says they are the
+    // track's under its division and column_window() (they stay valid until the next
+    // begin_track()).
+    virtual const TrackColumns* track_columns() const { return nullptr; }
     // Places the next column of the track. The columns are ColumnBuilder's, in order, for
     // the track begin_track() was given; `atoms` is that track's atom array (its first
     // note, not the column's): the column's notes are atoms[column.first ..

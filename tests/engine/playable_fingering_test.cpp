@@ -184,6 +184,68 @@ TEST(PlayableThreads, TracksOfARunSplitAmongTheThreadsFingerAsOneAfterAnother) {
     }
 }
 
+// The columns a track was fingered in are the ones the run would group for it (so that
+// the run writes those): every piece, at its own window and at others, one track after
+// another through one strategy. Columns kept for another track, window or division are
+// not taken for these; with workers fingering ahead none are kept.
+TEST(PlayableColumns, KeptColumnsAreTheRunsGrouping) {
+    std::vector<FingeringPiece> pieces;
+    for (const PieceFloor& floor : kPieceFloors)
+        pieces.push_back(
+            read_fingering_piece(std::string(TEST_DATA_DIR) + "/fingering/" + floor.file));
+    pieces.push_back(FingeringPiece{});  // a track of no notes
+    pieces.back().tuning = playable_tuning(0, {}, 0, 0);
+    pieces.back().division = 480;
+    const auto fresh = [](const track_node& track, uint32_t division, uint32_t window) {
+        std::vector<Column> columns;
+        ColumnBuilder builder(track, division, window);
+        for (Column column; builder.next(column);) columns.push_back(column);
+        return columns;
+    };
+    PlayableStrategy strategy(playable_tuning(0, {}, 0, 0));
+    for (const FingeringPiece& piece : pieces) {
+        const TrackNotes notes{piece.track, piece.division, piece.tempo};
+        strategy.begin_track(notes);
+        const uint32_t window = strategy.column_window(notes);
+        const TrackColumns* kept = strategy.track_columns();
+        ASSERT_NE(kept, nullptr);
+        ASSERT_TRUE(kept->grouped_as(piece.track, piece.division, window));
+        const std::vector<Column> expected = fresh(piece.track, piece.division, window);
+        ASSERT_EQ(kept->size(), expected.size()) << piece.track.atoms.size() << " notes";
+        for (std::size_t c = 0; c < expected.size(); ++c)
+            ASSERT_TRUE((*kept)[c] == expected[c]) << "column " << c;
+        EXPECT_TRUE(kept->equal_to_fresh_grouping());
+        EXPECT_FALSE(kept->grouped_as(piece.track, piece.division, window + 1));
+        EXPECT_FALSE(kept->grouped_as(piece.track, piece.division + 1, window));
+        const FingeringPiece& first = pieces.front();
+        if (&piece != &first) {
+            const uint32_t first_window =
+                strategy.column_window({first.track, first.division, first.tempo});
+            EXPECT_FALSE(kept->grouped_as(first.track, first.division, first_window));
+        }
+    }
+    // Grouped again over a wider window, they are that window's.
+    TrackColumns wide;
+    const FingeringPiece& chords = pieces.front();
+    wide.group(chords.track, chords.division, 400);
+    EXPECT_TRUE(wide.grouped_as(chords.track, chords.division, 400));
+    const std::vector<Column> expected = fresh(chords.track, chords.division, 400);
+    ASSERT_EQ(wide.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), wide.data()));
+
+    PlayableStrategy threaded(playable_tuning(0, {}, 0, 0), 4);
+    std::vector<TrackNotes> tracks;
+    for (std::size_t t = 0; t < 3; ++t)
+        tracks.push_back(TrackNotes{pieces[t].track, pieces[t].division, pieces[t].tempo});
+    threaded.prepare_tracks(tracks.data(), tracks.size());
+    for (const TrackNotes& track : tracks) {
+        threaded.begin_track(track);
+        const TrackColumns* kept = threaded.track_columns();
+        EXPECT_TRUE(!kept ||
+                    !kept->grouped_as(track.track, track.division, threaded.column_window(track)));
+    }
+}
+
 struct TuningCase {
     int16_t tuning;
     std::vector<int16_t> open_low_to_high;

@@ -108,6 +108,7 @@ void FingeringScheduler::work() {
     } leaving{*this};
     try {
         FingeringSearch search(tuning_, positions_);
+        search.keep_columns(false);  // the run's thread writes the track, from its own
         for (;;) {
             std::size_t index = 0;
             {

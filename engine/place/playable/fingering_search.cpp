@@ -81,7 +81,7 @@ std::vector<NotePlacement> FingeringSearch::finger(const TrackNotes& track) {
     // notes (in the placements, which the search then completes: no room of its own).
     for (std::size_t i = 0; i < atoms.size(); ++i)
         placed_[i].pitch = finder_.fold_into_range(atoms[i].note);
-    group_columns(track, window, columns_);
+    group_columns(track, window, keeps_columns_ ? &grouped_ : nullptr, columns_);
     PassageAnalysis passages(track.track, placed_, finder_, tuning_, positions_);
     passages.mark(columns_, track.division);
     closed_voicings_ = passages.plays_closed_voicings(columns_);

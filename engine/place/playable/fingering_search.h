@@ -39,6 +39,12 @@ public:
     void recycle(std::vector<NotePlacement>&& used) {
         if (used.capacity() > placed_.capacity()) placed_ = std::move(used);
     }
+    // Whether finger() keeps the track's columns for columns() (it does unless told not
+    // to: a worker's searcher, whose columns nobody reads, spares their memory).
+    void keep_columns(bool keep) { keeps_columns_ = keep; }
+    // The columns of the track finger() was given last, as the run groups them (notes
+    // within strum_window() of a column's first), when it keeps them; check grouped_as().
+    const TrackColumns& columns() const { return grouped_; }
 
 private:
     enum class Grip : int8_t;
@@ -72,12 +78,14 @@ private:
     HandPositionPlanner positions_;      // kept from track to track: its tables and buffers
     const track_node* track_ = nullptr;  // the track being searched
     std::vector<NotePlacement> placed_;  // per note of it
-    std::vector<ColumnRecord> columns_;  // its columns
+    TrackColumns grouped_;               // its columns
+    std::vector<ColumnRecord> columns_;  // the search's record of each
     // Per column: its candidates, as trace_back reads them; room for a track's most, not
     // initialised (finger writes what is read).
     std::unique_ptr<uint8_t[]> choices_;
     std::size_t choices_room_ = 0;
     bool closed_voicings_ = false;  // the track's chords are jazz voicings
+    bool keeps_columns_ = true;
 };
 
 }  // namespace fretloom

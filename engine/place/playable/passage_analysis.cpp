@@ -21,15 +21,13 @@ uint32_t strum_window(const TrackNotes& track) {
     return static_cast<uint32_t>(std::min<uint64_t>(strum, below_32nd));
 }
 
-void group_columns(const TrackNotes& track, uint32_t window, std::vector<ColumnRecord>& columns) {
+void group_columns(const TrackNotes& track, uint32_t window, TrackColumns* kept,
+                   std::vector<ColumnRecord>& columns) {
     const auto& atoms = track.track.atoms;
     const bool has_durations = track.track.durations.size() == atoms.size();
     columns.clear();
-    ColumnBuilder builder(track.track, track.division, window);
     uint32_t silent_from = 0;  // when every note so far has ended
-    constexpr std::size_t kBatch = 256;
-    Column batch[kBatch];
-    for (std::size_t got; (got = builder.next(batch, kBatch)) != 0;)
+    const auto record = [&](const Column* batch, std::size_t got) {
         for (std::size_t k = 0; k < got; ++k) {
             const uint32_t first = batch[k].first, count = batch[k].count, start = batch[k].tick;
             const bool after_rest = !columns.empty() && start >= silent_from + track.division;
@@ -42,6 +40,11 @@ void group_columns(const TrackNotes& track, uint32_t window, std::vector<ColumnR
                 silent_from = std::max(silent_from, start + length);
             }
         }
+    };
+    if (kept)
+        kept->group(track.track, track.division, window, record);
+    else
+        TrackColumns::walk(track.track, track.division, window, record);
 }
 
 void PassageAnalysis::mark(std::vector<ColumnRecord>& columns, uint32_t division) {

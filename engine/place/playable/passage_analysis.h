@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/arrange/columns.h"
 #include "engine/place/placement.h"
 #include "engine/place/playable/fingering_candidates.h"
 #include "engine/place/playable/fingering_costs.h"
@@ -36,10 +37,12 @@ struct ColumnRecord {
 // at the track's opening tempo, never a 32nd note (fast runs stay single notes).
 uint32_t strum_window(const TrackNotes& track);
 
-// The track's columns, as ColumnBuilder gives them to the run (notes within `window` of a
-// column's first), each knowing whether a rest comes before it. `columns` is cleared
-// first.
-void group_columns(const TrackNotes& track, uint32_t window, std::vector<ColumnRecord>& columns);
+// The search's record of each of the track's columns (notes within `window` of a
+// column's first, as ColumnBuilder groups them for the run), each knowing whether a rest
+// comes before it; `columns` is cleared first. `kept` non-null: the columns themselves
+// are kept there too (TrackColumns::group).
+void group_columns(const TrackNotes& track, uint32_t window, TrackColumns* kept,
+                   std::vector<ColumnRecord>& columns);
 
 class PassageAnalysis {
 public:

@@ -66,6 +66,7 @@ uint32_t PlayableStrategy::column_window(const TrackNotes& track) const {
 void PlayableStrategy::prepare_tracks(const TrackNotes* tracks, std::size_t count) {
     scheduler_.reset();
     cursor_ = 0;
+    own_->keep_columns(true);
     if (threads_ < 2 || count < 2) return;
     try {
         scheduler_ = std::make_unique<FingeringScheduler>(tuning_, tracks, count, threads_,
@@ -73,6 +74,9 @@ void PlayableStrategy::prepare_tracks(const TrackNotes* tracks, std::size_t coun
     } catch (const std::bad_alloc&) {
         // No room to share the tracks out: the run's thread fingers them one by one.
     }
+    // With workers fingering ahead, the run's peak is while every thread holds a track:
+    // the run's thread keeps no columns on top of it (the run groups each track again).
+    if (scheduler_) own_->keep_columns(false);
 }
 
 void PlayableStrategy::begin_track(const TrackNotes& track) {
@@ -88,6 +92,8 @@ void PlayableStrategy::begin_track(const TrackNotes& track) {
     own_->recycle(std::move(placed_));
     placed_ = own_->finger(track);
 }
+
+const TrackColumns* PlayableStrategy::track_columns() const { return &own_->columns(); }
 
 void PlayableStrategy::place(const Column& column, const atom_node*, PlacedColumn& out) {
     place_column(column, out);

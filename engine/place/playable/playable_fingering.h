@@ -56,6 +56,10 @@ public:
     uint32_t column_window(const TrackNotes& track) const override;
     void prepare_tracks(const TrackNotes* tracks, std::size_t count) override;
     void begin_track(const TrackNotes& track) override;
+    // The columns the run's thread kept when it fingered the tracks alone. With workers
+    // fingering ahead it keeps none (sparing their memory at the run's peak, when every
+    // thread holds a track), and the run groups each track itself.
+    const TrackColumns* track_columns() const override;
     void place(const Column& column, const atom_node* atoms, PlacedColumn& out) override;
     void place_columns(const Column* columns, std::size_t count, const atom_node* atoms,
                        PlacedColumn* out) override;
