@@ -26,13 +26,15 @@ std::string format_message(const char* format, ...) {
 
 namespace {
 
+// The pairs of digits "00" to "99".
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // The last `width` digits of `value`, leading zeros included, written to end at `end`: two
-// digits a step, from a table of the pairs "00" to "99".
+// digits a step.
 void put_digits(char* end, unsigned long long value, int width) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
     // Down to 32 bits, where dividing is cheaper.
     for (; width >= 2 && value > 0xFFFFFFFFu; width -= 2) {
         const auto pair = static_cast<std::size_t>(value % 100) * 2;
@@ -59,6 +61,16 @@ char* write_int(char* at, long long value) {
 }
 
 char* write_uint(char* at, unsigned long long value) {
+    // Most numbers of a document are short: one or two digits straight away.
+    if (value < 10) {
+        *at = static_cast<char>('0' + value);
+        return at + 1;
+    }
+    if (value < 100) {
+        at[0] = kPairs[value * 2];
+        at[1] = kPairs[value * 2 + 1];
+        return at + 2;
+    }
     int digits = 1;
     for (unsigned long long power = 10; digits < 20 && value >= power; power *= 10) ++digits;
     return write_uint_padded(at, value, digits);

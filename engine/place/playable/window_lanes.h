@@ -165,32 +165,31 @@ inline void narrow(const Registers& r, uint8_t* out) {
 // (cost[v] + pf * v) over v from w on less w's; kept as keys beside v, the scans find the
 // nearest of equal ways as ShiftStep does. Past the windows no lane is ever the cheapest
 // way, and each comes out at kCap, as ShiftStep's come out of rebase_lanes: their ways
-// in cost more than kCap (their travel from below kPastTravel, their keys from above
-// INT16_MAX), so they stay.
+// in cost more than kCap (their travel from below kPastTravel; their key, kPastKey with
+// their cost of kCap, is INT16_MAX from above), so they stay.
 
 // The most notes a column may have for it: a lane past the windows, kNoWindow a note,
 // stays within 16 bits and dearer than any within.
 constexpr uint32_t kQuickNotes = 16;
 constexpr int16_t kPastTravel = 2000;
+constexpr int16_t kPastKey = INT16_MAX - (HandPositionPlanner::kCap << kIndexBits);
 
 struct QuickRamp {
-    Vector key[kVectors];    // lane v: pf * v << kIndexBits | v, 0 past the windows
+    Vector key[kVectors];    // lane v: pf * v << kIndexBits | v, kPastKey past the windows
     Vector below[kVectors];  // lane v: pf * v, kPastTravel past the windows
     Vector above[kVectors];  // lane v: pf * v, 0 past the windows
     Vector shift;
 };
 
 struct QuickLanes {
-    Vector lane[kVectors];     // v
-    Vector inside[kVectors];   // all ones within the windows
-    Vector barrier[kVectors];  // INT16_MAX past the windows, INT16_MIN within
+    Vector lane[kVectors];    // v
+    Vector inside[kVectors];  // all ones within the windows
 
     explicit QuickLanes(int windows) {
         for (int w = 0; w < HandPositionPlanner::kMostWindows; ++w) {
             const bool in = w < windows;
             lane[w / kPerVector][w % kPerVector] = static_cast<int16_t>(w);
             inside[w / kPerVector][w % kPerVector] = static_cast<int16_t>(in ? -1 : 0);
-            barrier[w / kPerVector][w % kPerVector] = in ? INT16_MIN : INT16_MAX;
         }
     }
     QuickRamp ramp(int16_t shift, int16_t per_fret) const {
@@ -198,7 +197,8 @@ struct QuickLanes {
         for (int i = 0; i < kVectors; ++i) {
             r.above[i] = (lane[i] * per_fret) & inside[i];
             r.below[i] = r.above[i] | ((Vector{} + kPastTravel) & ~inside[i]);
-            r.key[i] = ((r.above[i] << kIndexBits) | lane[i]) & inside[i];
+            r.key[i] = (((r.above[i] << kIndexBits) | lane[i]) & inside[i]) |
+                       ((Vector{} + kPastKey) & ~inside[i]);
         }
         r.shift = Vector{} + shift;
         return r;
@@ -278,7 +278,7 @@ inline void quick_step(const Registers& cost, const QuickRamp& ramp, const Quick
     for (int i = 0; i < kVectors; ++i) {
         const Vector key = cost.v[i] << kIndexBits;
         below.v[i] = ramp.key[i] - key;
-        above.v[i] = most(ramp.key[i] + key, lanes.barrier[i]);
+        above.v[i] = ramp.key[i] + key;
     }
     scan<true>(below);
     scan<false>(above);
