@@ -114,10 +114,7 @@ int16_t Run::run(const uint8_t* bytes, std::size_t size) {
     if (!strings_within_midi()) return 0;
 
     midi_file_header header{};
-    if (bytes)
-        source_.assign(bytes, size);  // in-memory input takes the same checks
-    else
-        out.reading(midi_filename_);
+    if (bytes) source_.assign(bytes, size);  // in-memory input takes the same checks
     if (!input_.read_header(source_, midi_filename_, header)) {
         if (ctx_.profile.reports_unreadable_chunks) ctx_.end_error("Can't read MIDI header.");
         return 0;

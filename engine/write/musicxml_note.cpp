@@ -48,16 +48,29 @@ struct Cursor {
     }
 };
 
+// A piece is copied whole (a fixed size the compiler copies in a few moves, no call) and
+// the cursor then moves by its length: the room asked for a note leaves space enough.
+constexpr std::size_t kPieceRoom = 80;
 struct Piece {
     uint8_t size = 0;  // 0: not made yet
-    char text[79];
+    char text[kPieceRoom];
 };
 
-// "<type>eighth</type>\n" and the like, by note type.
-constexpr std::string_view kTypeLines[kNoteTypes] = {
-    "<type>whole</type>\n",  "<type>half</type>\n", "<type>quarter</type>\n",
-    "<type>eighth</type>\n", "<type>16th</type>\n", "<type>32nd</type>\n",
-    "<type>64th</type>\n"};
+// "<type>eighth</type>\n" and the like, by note type, each in a room of its own size.
+struct TypeLine {
+    uint8_t size;
+    char text[24];
+};
+constexpr TypeLine type_line(std::string_view line) {
+    TypeLine out{static_cast<uint8_t>(line.size()), {}};
+    for (std::size_t i = 0; i < line.size(); ++i) out.text[i] = line[i];
+    return out;
+}
+constexpr TypeLine kTypeLines[kNoteTypes] = {
+    type_line("<type>whole</type>\n"),   type_line("<type>half</type>\n"),
+    type_line("<type>quarter</type>\n"), type_line("<type>eighth</type>\n"),
+    type_line("<type>16th</type>\n"),    type_line("<type>32nd</type>\n"),
+    type_line("<type>64th</type>\n")};
 
 // The <pitch> element of a written MIDI key in the key signature asked for last, each made
 // when first asked for (a score keeps one key for long; a change costs a clearing).
@@ -139,7 +152,8 @@ void append_note(XmlStream& xml, const Measure& m, const Event& event, int k, bo
             c.put("<rest/>\n");
     } else {
         const Piece& pitch = pitch_piece(played->pitch + kWrittenOctaveUp, m.key);
-        c.put(pitch.text, pitch.size);
+        std::memcpy(c.at, pitch.text, kPieceRoom);
+        c.at += pitch.size;
     }
     c.put("<duration>");
     c.number(static_cast<long long>(event.length));
@@ -149,8 +163,9 @@ void append_note(XmlStream& xml, const Measure& m, const Event& event, int k, bo
     c.number(voice);
     c.put("</voice>\n");
     if (event.type >= 0) {
-        const std::string_view type = kTypeLines[event.type];
-        c.put(type.data(), type.size());
+        const TypeLine& type = kTypeLines[event.type];
+        std::memcpy(c.at, type.text, sizeof type.text);
+        c.at += type.size;
         for (int d = 0; d < event.dots; ++d) c.put("<dot/>\n");
     }
     if (event.triplet)

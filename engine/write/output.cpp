@@ -1,7 +1,6 @@
 #include "engine/write/output.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,47 +9,13 @@
 namespace fretloom {
 
 FileSink::~FileSink() {
-    if (owned_ && file_) {
-        cut_old_tail();
-        std::fclose(file_);
-    }
+    if (owned_ && file_) std::fclose(file_);
 }
 
 std::unique_ptr<FileSink> FileSink::create(const std::string& path) {
-    // An existing file is written over in place and cut to the new length when the sink
-    // is closed, rather than emptied first: its pages are reused instead of freed and
-    // taken again, which for a report of some megabytes cost the kernel more than the
-    // writes. What it holds at the end is the same.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    const bool in_place = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (!file) {
-        ::close(fd);
-        return nullptr;
-    }
-    auto sink = std::make_unique<FileSink>(file, true);
-    sink->cut_at_close_ = in_place;
-    return sink;
-}
-
-void FileSink::reading(const std::string& path) {
-    struct stat out {};
-    struct stat in {};
-    if (!cut_at_close_ || !file_ || ::fstat(::fileno(file_), &out) != 0 ||
-        ::stat(path.c_str(), &in) != 0 || in.st_dev != out.st_dev || in.st_ino != out.st_ino)
-        return;
-    if (std::fflush(file_) != 0 || ::ftruncate(::fileno(file_), 0) != 0) failed_ = true;
-}
-
-bool FileSink::cut_old_tail() {
-    if (!cut_at_close_) return true;
-    cut_at_close_ = false;
-    if (std::fflush(file_) != 0) return false;
-    const int fd = ::fileno(file_);
-    const off_t end = ::lseek(fd, 0, SEEK_CUR);
-    return end >= 0 && ::ftruncate(fd, end) == 0;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return nullptr;
+    return std::make_unique<FileSink>(file, true);
 }
 
 std::unique_ptr<FileSink> FileSink::create_no_follow(const std::string& path) {
@@ -95,7 +60,6 @@ bool FileSink::flush() {
 
 bool FileSink::close() {
     bool ok = flush();
-    if (file_ && !cut_old_tail()) ok = false;
     if (owned_ && file_) {
         if (std::fclose(file_) != 0) ok = false;
         file_ = nullptr;

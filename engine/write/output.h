@@ -18,8 +18,6 @@ public:
     virtual bool flush() { return true; }
     // Ends the stream. Called at most once per sink by its owner or by the report phase.
     virtual bool close() { return flush(); }
-    // The run is about to read the file at `path`, before writing anything.
-    virtual void reading(const std::string& /*path*/) {}
 };
 
 // A stdio stream. Owns it (and closes it) unless told otherwise; standard output is
@@ -31,8 +29,7 @@ public:
     FileSink(const FileSink&) = delete;
     FileSink& operator=(const FileSink&) = delete;
 
-    // Creates `path`, or writes over it, for binary writing: when the sink is closed the
-    // file holds what was written and nothing else. Null if it cannot be opened.
+    // Creates or truncates `path` for binary writing. Null if it cannot be opened.
     static std::unique_ptr<FileSink> create(const std::string& path);
     // Like create(), but never follows a symbolic link at `path`.
     static std::unique_ptr<FileSink> create_no_follow(const std::string& path);
@@ -40,18 +37,12 @@ public:
     bool write(const char* data, std::size_t size) override;
     bool flush() override;
     bool close() override;
-    // A file written over in place that is the input itself is emptied now, as creating
-    // it would have emptied it.
-    void reading(const std::string& path) override;
 
 private:
     static constexpr std::size_t kDirectWrite = 1 << 12;  // see write()
-    // Cuts a file written over in place (see create()) where the new text ends.
-    bool cut_old_tail();
     std::FILE* file_;
     bool owned_;
     bool failed_ = false;
-    bool cut_at_close_ = false;
 };
 
 // Collects the report in memory (tests, the fuzzer).
@@ -101,8 +92,6 @@ public:
     // Flushes and closes the sink. Returns false if any write since the start failed.
     bool close();
     bool failed() const { return failed_; }
-    // See OutputSink::reading.
-    void reading(const std::string& path) { sink_.reading(path); }
 
 private:
     void drain();
