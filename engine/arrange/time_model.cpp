@@ -218,12 +218,17 @@ uint64_t TimeModel::bar_count() const {
     return meter_.bar_count();
 }
 
-void TimeModel::work_out(Timed& timed, TrackTime& time) const {
-    if (!timed.packed.empty()) {
+void TimeModel::time_into(const Timed& timed, TrackTime& time) const {
+    if (timed.packed.empty())
+        time_track(meter_, bends_, *timed.track, timed.strum_window, time);
+    else
         retime_track(meter_, *timed.track, timed.packed, time);
-        return;
-    }
-    time_track(meter_, bends_, *timed.track, timed.strum_window, time);
+}
+
+void TimeModel::work_out(Timed& timed, TrackTime& time) const {
+    const bool first = timed.packed.empty();
+    time_into(timed, time);
+    if (!first) return;
     timed.packed.pack(time.notes);
     meter_.cover(time.furthest);
 }
@@ -236,6 +241,13 @@ const TrackTime* TimeModel::track(const track_node* track) const {
         current_ = it->second;
     }
     return &time_;
+}
+
+bool TimeModel::time_apart(const track_node* track, TrackTime& time) const {
+    auto it = index_.find(track);
+    if (it == index_.end()) return false;
+    time_into(tracks_[it->second], time);
+    return true;
 }
 
 double TimeModel::seconds_at(uint32_t tick) const {

@@ -65,7 +65,8 @@ struct TrackTime {
 
 // A track's notes are timed when a writer asks for them, one track at a time, so that a
 // long file never holds the written time of every track at once; what was worked out is
-// kept packed (a few bytes a note) for the next time. Not for several threads.
+// kept packed (a few bytes a note) for the next time. Not for several threads, but
+// time_apart.
 class TimeModel {
 public:
     // The tracks to time; the bars cover every note of them (written and as played) and
@@ -84,6 +85,11 @@ public:
     // The timing of a track given to the constructor; null for any other. It stays valid
     // until track() is asked about another track.
     const TrackTime* track(const track_node* track) const;
+    // The same into the caller's `time` (its storage reused), the model left as it is:
+    // several threads may time tracks so at once, while no thread asks track() or
+    // bar_count(). The bars are not grown to hold the notes: cover time.furthest for that.
+    // False for a track not given to the constructor.
+    bool time_apart(const track_node* track, TrackTime& time) const;
 
     // Ticks per quarter note of written time (see ticks_per_quarter).
     uint32_t division() const { return meter_.division(); }
@@ -105,6 +111,8 @@ private:
         PackedTime packed;  // once timed (and the bars hold its notes)
     };
     // Times a track into `time`: worked out the first time, from what was packed after.
+    void time_into(const Timed& timed, TrackTime& time) const;
+    // The same, and the first time keeps it packed and grows the bars to hold it.
     void work_out(Timed& timed, TrackTime& time) const;
 
     const TempoMap* tempo_;

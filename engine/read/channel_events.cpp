@@ -85,10 +85,11 @@ NoteTimes::Run NoteTimes::begin_run(std::size_t most) {
         }
         return;
     }
-    // All ones for a stored note: its start tick goes in, else the held note's duration
-    // is its start tick taken from the note-off's.
-    const int32_t stored_mask = -static_cast<int32_t>(stores);
-    const auto at = static_cast<std::size_t>((index & stored_mask) | (oldest & ~stored_mask));
+    // All ones for a stored note (the key holds none: oldest is kNone): its start tick
+    // goes in, else the held note's duration is its start tick taken from the note-off's.
+    static_assert(kNone == -1);
+    const int32_t stored_mask = oldest >> 31;
+    const auto at = static_cast<std::size_t>(stored_mask ? index : oldest);
     run.durations[at] = tick - (held.start & ~static_cast<uint32_t>(stored_mask));
     held.oldest = index | ~stored_mask;  // the stored note, or kNone
     held.start = tick;

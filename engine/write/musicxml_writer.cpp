@@ -1,6 +1,7 @@
 #include "engine/write/musicxml_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <numeric>
@@ -347,10 +348,11 @@ void MusicXmlWriter::find_sounding_bars(const FileInfo& file) {
     if (!time_ || !file.blocks) return;
     // Every track is timed here, before the first part, for where the parts sound and how
     // many bars the piece has, and what the parts take of their notes' times is kept,
-    // packed. Tracks time apart from each other: each thread times its share with a copy
-    // of the model of its own (the model is for one thread). Two threads at most: each
-    // holds a track's timing while it works.
-    constexpr std::size_t kTimingThreads = 2;
+    // packed. Tracks time apart from each other: the threads share the model, each timing
+    // a track at a time into storage of its own. Three threads at most: each holds a
+    // track's timing (some 70 bytes a note) while it works, and a fourth would raise the
+    // run's peak memory (at a million notes, over the fingering's later peak).
+    constexpr std::size_t kTimingThreads = 3;
     std::vector<const track_node*> timed;  // each track once
     std::vector<bool> parts;               // whether some block makes it a part
     packed_index_.clear();
@@ -366,21 +368,22 @@ void MusicXmlWriter::find_sounding_bars(const FileInfo& file) {
     packed_.assign(timed.size(), PackedTime());
     packed_count_.assign(timed.size(), 0);
     std::vector<std::vector<std::pair<uint64_t, uint64_t>>> runs(timed.size());
+    std::vector<Units> furthest(timed.size(), 0);
     const std::size_t workers =
         std::max<std::size_t>(1, std::min<std::size_t>({threads_, kTimingThreads, timed.size()}));
-    std::vector<uint64_t> bars(workers, bars_);
+    std::atomic<std::size_t> next{0};
     std::vector<std::exception_ptr> failed(workers);
     auto work = [&](std::size_t worker) {
         try {
-            TimeModel time = *time_;
-            for (std::size_t i = worker; i < timed.size(); i += workers) {
-                const TrackTime* t = time.track(timed[i]);
-                if (!t || !parts[i]) continue;
-                runs[i] = sounding_runs(time.meter(), *t);
-                packed_[i].pack(t->notes);
-                packed_count_[i] = t->notes.size();
+            TrackTime t;
+            for (std::size_t i = next++; i < timed.size(); i = next++) {
+                if (!time_->time_apart(timed[i], t)) continue;
+                furthest[i] = t.furthest;
+                if (!parts[i]) continue;
+                runs[i] = sounding_runs(time_->meter(), t);
+                packed_[i].pack(t.notes);
+                packed_count_[i] = t.notes.size();
             }
-            bars[worker] = time.meter().bar_count();
         } catch (...) {
             failed[worker] = std::current_exception();
         }
@@ -390,15 +393,17 @@ void MusicXmlWriter::find_sounding_bars(const FileInfo& file) {
         try {
             threads.emplace_back(work, w);
         } catch (const std::system_error&) {
-            break;  // the threads not started: their tracks are timed here
+            break;  // the tracks of the threads not started are timed by the others
         }
     }
-    for (std::size_t w = threads.size() + 1; w < workers; ++w) work(w);
     work(0);
     for (std::thread& thread : threads) thread.join();
     for (const std::exception_ptr& e : failed)
         if (e) std::rethrow_exception(e);
-    bars_ = *std::max_element(bars.begin(), bars.end());
+    // The bars hold every written note.
+    Meter meter = time_->meter();
+    for (Units end : furthest) meter.cover(end);
+    bars_ = meter.bar_count();
     for (const auto& track_runs : runs)
         sounding_.insert(sounding_.end(), track_runs.begin(), track_runs.end());
     std::sort(sounding_.begin(), sounding_.end());

@@ -158,7 +158,9 @@ inline void StaffReport::print_column(const Column& column, const atom_node* ato
         if (keep_cells)
             line_[static_cast<std::size_t>(step.cell)] = column_cells(placed, notes, column.count);
     } else {
-        put(step.cell, column_cells(placed, notes, column.count));
+        TAB_NODE& cells = line_[static_cast<std::size_t>(step.cell)];
+        set_column_cells(cells, placed, notes, column.count);
+        staff_->put(step.cell, cells);
     }
     if (list_unplaced)
         for (const NotePlacement& n : placed.notes)

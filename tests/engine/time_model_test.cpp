@@ -2,6 +2,7 @@
 #include "engine/arrange/time_model.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "engine/arrange/beat_grid.h"
 #include "engine/arrange/bends.h"
@@ -255,6 +256,19 @@ TEST(TimeModel, TracksAreTimedOneAtATimeAndTheBarsHoldThemAll) {
     };
     const TimeModel alone_a(timing_events(r.db, kQ), {&a});
     const TimeModel alone_b(timing_events(r.db, kQ), {&b});
+    // Timed apart, on two threads at once, into storage of their own: the same timing, and
+    // the model (its bars) left as it was.
+    const TimeModel shared(timing_events(r.db, kQ), {&a, &b});
+    const uint64_t bars_before = shared.meter().bar_count();
+    TrackTime apart_a;
+    TrackTime apart_b;
+    bool timed_a = false;
+    std::thread other([&] { timed_a = shared.time_apart(&a, apart_a); });
+    const bool timed_b = shared.time_apart(&b, apart_b);
+    other.join();
+    ASSERT_TRUE(timed_a && timed_b);
+    EXPECT_EQ(shared.meter().bar_count(), bars_before);
+    EXPECT_FALSE(shared.time_apart(nullptr, apart_a));
     const TimeModel both(timing_events(r.db, kQ), {&a, &b, &a});
     EXPECT_EQ(alone_a.bar_count(), 2u);
     EXPECT_EQ(both.bar_count(), 6u);  // before any track was asked for
@@ -265,6 +279,11 @@ TEST(TimeModel, TracksAreTimedOneAtATimeAndTheBarsHoldThemAll) {
     EXPECT_NE(both.track(&b)->notes.back().bend, 0);
     EXPECT_EQ(both.bar_count(), 6u);
     EXPECT_EQ(both.track(nullptr), nullptr);
+    EXPECT_EQ(lengths(apart_a), lengths(*alone_a.track(&a)));
+    EXPECT_EQ(lengths(apart_b), lengths(*alone_b.track(&b)));
+    // Once the model has timed a track, timed apart again from what it kept.
+    EXPECT_TRUE(both.time_apart(&b, apart_b));
+    EXPECT_EQ(lengths(apart_b), lengths(*alone_b.track(&b)));
 }
 
 TEST(TimeModel, AShortNoteBeforeARestKeepsItsLength) {
