@@ -105,16 +105,25 @@ void StaffReport::columns(const Column* columns, std::size_t count, const atom_n
 
 void StaffReport::place_and_print(ClassicStrategy& classic, const Column* columns,
                                   std::size_t count, const atom_node* atoms, PlacedColumn* placed) {
-    if (!printing_ || !plain()) {
+    if (!printing_) {
         classic.place_columns(columns, count, atoms, placed);
-        this->columns(columns, count, atoms, placed);
         return;
     }
+    if (plain())
+        place_and_print_as<true>(classic, columns, count, atoms, placed);
+    else
+        place_and_print_as<false>(classic, columns, count, atoms, placed);
+}
+
+template <bool kPlain>
+void StaffReport::place_and_print_as(ClassicStrategy& classic, const Column* columns,
+                                     std::size_t count, const atom_node* atoms,
+                                     PlacedColumn* placed) {
     StaffLines lines = lines_;
     ClassicStrategy::Walk walk = classic.begin_walk();
     for (std::size_t i = 0; i < count; ++i) {
         classic.place_next(columns[i], atoms, placed[i], walk);
-        print_column<true>(columns[i], atoms, placed[i], lines);
+        print_column<kPlain>(columns[i], atoms, placed[i], lines);
     }
     classic.end_walk(walk);
     lines_ = lines;

@@ -37,6 +37,9 @@ public:
     void end_file() override;
 
 private:
+    template <bool kPlain>
+    void place_and_print_as(ClassicStrategy& classic, const Column* columns, std::size_t count,
+                            const atom_node* atoms, PlacedColumn* placed);
     bool plain() const {
         return !ctx_.settings.debug && draw_placements_ && !keep_cells_ && !list_unplaced_;
     }
