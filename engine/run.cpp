@@ -19,6 +19,7 @@
 #include "engine/run_db_sink.h"
 #include "engine/write/format_writers.h"
 #include "engine/write/report.h"
+#include "engine/write/staff_report.h"
 #include "engine/write/tab_writer.h"
 
 namespace fretloom {
@@ -223,6 +224,20 @@ void Run::write_tracks(const Selection& selection, PlacementStrategy& strategy, 
         if (block.track && !block.track->atoms.empty())
             tracks.push_back(TrackNotes{*block.track, division, db_.tempo_map});
     strategy.prepare_tracks(tracks.data(), tracks.size());
+    // The documented report with the classic placement takes a batch in one loop of both
+    // stages, each column placed and then printed: the printing's branches then follow the
+    // placement's own closely, where the processor still foresees them (2.5 ms of 35 on a
+    // file of a million notes).
+    ClassicStrategy* const classic = dynamic_cast<ClassicStrategy*>(&strategy);
+    StaffReport* const report = classic ? dynamic_cast<StaffReport*>(&writer) : nullptr;
+    const auto place_and_write = [&](const Column* batch, std::size_t n, const atom_node* atoms) {
+        if (report) {
+            report->place_and_print(*classic, batch, n, atoms, placed.data());
+            return;
+        }
+        strategy.place_columns(batch, n, atoms, placed.data());
+        writer.columns(batch, n, atoms, placed.data());
+    };
     for (const TrackBlock& block : selection.blocks) {
         writer.begin_track(block);
         if (!block.track || block.track->atoms.empty()) {
@@ -239,15 +254,12 @@ void Run::write_tracks(const Selection& selection, PlacementStrategy& strategy, 
             assert(kept->equal_to_fresh_grouping());
             for (std::size_t at = 0; at < kept->size(); at += kBatch) {
                 const std::size_t n = std::min(kBatch, kept->size() - at);
-                strategy.place_columns(kept->data() + at, n, atoms, placed.data());
-                writer.columns(kept->data() + at, n, atoms, placed.data());
+                place_and_write(kept->data() + at, n, atoms);
             }
         } else {
             ColumnBuilder builder(*block.track, division, window);
-            while (std::size_t n = builder.next(columns.data(), kBatch)) {
-                strategy.place_columns(columns.data(), n, atoms, placed.data());
-                writer.columns(columns.data(), n, atoms, placed.data());
-            }
+            while (std::size_t n = builder.next(columns.data(), kBatch))
+                place_and_write(columns.data(), n, atoms);
         }
         writer.end_track();
     }

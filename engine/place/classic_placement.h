@@ -28,6 +28,23 @@ public:
     void place_columns(const Column* columns, std::size_t count, const atom_node* atoms,
                        PlacedColumn* out) override;
 
+    // place_columns with the loop over the columns the caller's own, one column a call
+    // (the report places each column just before it prints it): its state is kept in a
+    // Walk from begin_walk() to end_walk().
+    struct Walk {
+        StaffLines lines;
+        uint32_t hand;
+    };
+    Walk begin_walk() const { return Walk{lines_, static_cast<uint32_t>(board_.last_fret)}; }
+    [[gnu::always_inline]] void place_next(const Column& column, const atom_node* atoms,
+                                           PlacedColumn& out, Walk& walk) {
+        place_column(column, atoms, out, walk.lines, walk.hand);
+    }
+    void end_walk(const Walk& walk) {
+        lines_ = walk.lines;
+        board_.last_fret = static_cast<int16_t>(walk.hand);
+    }
+
 private:
     // A key placed from one fret of the hand, as the note's placement takes it: where it
     // goes (or why not, with its key), the fret the hand is at after it, and what it does
@@ -48,6 +65,8 @@ private:
         return ready_notes_[key];
     }
     void fill_ready_notes(int key);
+    // All ones where `yes`, else 0.
+    static uint32_t mask_if(bool yes) { return 0u - static_cast<uint32_t>(yes); }
 
     Fretboard board_;
     StaffLines lines_;
@@ -58,5 +77,53 @@ private:
     ReadyNote ready_notes_[256][kHandStride];
     bool ready_[256] = {};
 };
+
+inline void ClassicStrategy::place_column(const Column& column, const atom_node* atoms,
+                                          PlacedColumn& out, StaffLines& lines, uint32_t& hand) {
+    // Every new staff line starts the search from fret 0 again.
+    hand &= mask_if(lines.next(column, atoms).line_break == LineBreak::none);
+    // The notes are placed one by one in file order, and that order of effects is the
+    // documented one (see mark_step): a later note on a string replaces an earlier one
+    // there, which keeps its string and fret. Nothing here branches on what becomes of a
+    // note: that follows the music, not a pattern a processor predicts.
+    const atom_node* const in = atoms + column.first;
+    const uint32_t count = column.count;
+    out.notes.resize_for_overwrite(count);  // every entry is written below
+    NotePlacement* const placed = out.notes.data();
+    uint32_t taken = 0;      // strings holding a note of the column, a bit each
+    uint32_t mark = 0;       // the column's mark so far
+    uint32_t owner[8] = {};  // per string (7: none), the note holding it
+    for (uint32_t i = 0; i < count; ++i) {
+        const ReadyNote& ready = ready_notes(in[i].note)[hand];
+        placed[i] = ready.placement;
+        hand = static_cast<uint32_t>(ready.hand_after);
+        mark = (mark & ready.mark_step >> 2) | (ready.mark_step & 3u);
+        const uint32_t string = static_cast<uint32_t>(ready.placement.string) & 7;
+        const uint32_t bit = (1u << string) & 0x3F;
+        // The earlier note on the string, or without one this note itself, left as it is.
+        const uint32_t replaces = mask_if(taken & bit);
+        const uint32_t earlier = (owner[string] & replaces) | (i & ~replaces);
+        NotePlacement& e = placed[earlier];
+        const uint32_t why = (static_cast<uint32_t>(Unplaced::replaced) & replaces) |
+                             (static_cast<uint32_t>(e.why) & ~replaces);
+        const uint32_t pitch =
+            (in[earlier].note & replaces) | (static_cast<uint16_t>(e.pitch) & ~replaces);
+        e.why = static_cast<Unplaced>(why);
+        e.pitch = static_cast<int16_t>(pitch);
+        owner[string] = i;
+        taken |= bit;
+    }
+    if (count == 0) [[unlikely]]
+        mark = static_cast<uint32_t>(Unplaced::too_high);  // what a column of no notes shows
+    out.mark = static_cast<Unplaced>(mark);
+    if (mark == 0) return;
+    // A marked column shows none of its notes; each keeps the string and fret it was given.
+    for (uint32_t i = 0; i < count; ++i) {
+        NotePlacement& n = placed[i];
+        if (n.why != Unplaced::none && n.why != Unplaced::replaced) continue;
+        n.why = Unplaced::column_mark;
+        n.pitch = in[i].note;
+    }
+}
 
 }  // namespace fretloom

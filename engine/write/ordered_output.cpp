@@ -110,7 +110,7 @@ void OrderedOutput::write() {
         }
         lock.unlock();
         // The slot stays the oldest, not free, until written: no piece is queued into it.
-        if (!dropping) out_.put(slot.text);
+        if (!dropping) out_.put_made(slot.text);
         slot.text.clear();
         slot.make = nullptr;
         lock.lock();

@@ -85,6 +85,12 @@ void ReportWriter::put_large(const char* text, std::size_t size) {
     used_ = size;
 }
 
+void ReportWriter::put_made(std::string_view text) {
+    if (text.size() < kPassedOn) return put(text.data(), text.size());
+    drain();
+    if (!sink_.write(text.data(), text.size())) failed_ = true;
+}
+
 void ReportWriter::printf(const char* format, ...) {
     va_list args;
     va_start(args, format);

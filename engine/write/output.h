@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace fretloom {
 
@@ -75,6 +76,10 @@ public:
     }
     void put(const char* text) { put(text, std::strlen(text)); }
     void put(const std::string& text) { put(text.data(), text.size()); }
+    // A text made elsewhere: one of kPassedOn bytes or more goes to the sink as it is,
+    // after what is buffered, without a copy into the buffer.
+    static constexpr std::size_t kPassedOn = 1 << 16;
+    void put_made(std::string_view text);
     // Room for up to `size` bytes (at most kRoomLimit) written in place by the caller, who
     // then hands the end of what it wrote to commit(): one check for a run of small texts.
     static constexpr std::size_t kRoomLimit = 1 << 12;

@@ -94,12 +94,29 @@ void StaffReport::columns(const Column* columns, std::size_t count, const atom_n
     // The documented report as most runs ask for it (no trace, the classic placement, no
     // row under the staff) in a loop of its own, where those settings are not asked again
     // for every column.
-    if (!ctx_.settings.debug && draw_placements_ && !keep_cells_ && !list_unplaced_)
+    if (plain())
         for (std::size_t i = 0; i < count; ++i)
             print_column<true>(columns[i], atoms, placed[i], lines);
     else
         for (std::size_t i = 0; i < count; ++i)
             print_column<false>(columns[i], atoms, placed[i], lines);
+    lines_ = lines;
+}
+
+void StaffReport::place_and_print(ClassicStrategy& classic, const Column* columns,
+                                  std::size_t count, const atom_node* atoms, PlacedColumn* placed) {
+    if (!printing_ || !plain()) {
+        classic.place_columns(columns, count, atoms, placed);
+        this->columns(columns, count, atoms, placed);
+        return;
+    }
+    StaffLines lines = lines_;
+    ClassicStrategy::Walk walk = classic.begin_walk();
+    for (std::size_t i = 0; i < count; ++i) {
+        classic.place_next(columns[i], atoms, placed[i], walk);
+        print_column<true>(columns[i], atoms, placed[i], lines);
+    }
+    classic.end_walk(walk);
     lines_ = lines;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/arrange/staff_lines.h"
+#include "engine/place/classic_placement.h"
 #include "engine/run_context.h"
 #include "engine/write/staff.h"
 #include "engine/write/staff_cells.h"
@@ -28,9 +29,17 @@ public:
     void columns(const Column* columns, std::size_t count, const atom_node* atoms,
                  const PlacedColumn* placed) override;
     void end_track() override;
+    // What place_columns and then columns() do, with each column placed just before it is
+    // printed: the same output, and the printing's branches follow the placement's closely
+    // enough for the processor to foresee them.
+    void place_and_print(ClassicStrategy& classic, const Column* columns, std::size_t count,
+                         const atom_node* atoms, PlacedColumn* placed);
     void end_file() override;
 
 private:
+    bool plain() const {
+        return !ctx_.settings.debug && draw_placements_ && !keep_cells_ && !list_unplaced_;
+    }
     // `lines` stands for lines_, copied into a local by the caller (the staff's rows are
     // written a char at a time, after which the compiler would reload the members).
     template <bool kPlain>

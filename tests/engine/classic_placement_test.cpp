@@ -137,7 +137,8 @@ TEST(ClassicPlacement, PlacesEveryColumnAsTheNoteByNoteSearchDoes) {
             strategy.begin_track(TrackNotes{track, s.division, tempo});
             plain.begin_track();
             ColumnBuilder builder(track, s.division);
-            // Batches of changing sizes, and single columns through place().
+            // Batches of changing sizes, single columns through place(), and batches placed
+            // a column a call through a Walk (as the report places them).
             std::vector<Column> columns(70);
             std::vector<PlacedColumn> placed(70);
             std::size_t index = 0;
@@ -145,10 +146,16 @@ TEST(ClassicPlacement, PlacesEveryColumnAsTheNoteByNoteSearchDoes) {
                 const std::size_t want = 1 + rng.below(70);
                 const std::size_t n = builder.next(columns.data(), want);
                 if (n == 0) break;
-                if (n == 1)
+                if (n == 1) {
                     strategy.place(columns[0], track.atoms.data(), placed[0]);
-                else
+                } else if (rng.below(2) == 0) {
                     strategy.place_columns(columns.data(), n, track.atoms.data(), placed.data());
+                } else {
+                    ClassicStrategy::Walk walk = strategy.begin_walk();
+                    for (std::size_t i = 0; i < n; ++i)
+                        strategy.place_next(columns[i], track.atoms.data(), placed[i], walk);
+                    strategy.end_walk(walk);
+                }
                 for (std::size_t i = 0; i < n; ++i, ++index)
                     ASSERT_TRUE(same(placed[i], plain.place(columns[i], track.atoms.data())))
                         << "tuning " << s.tuning << ", width " << s.width << ", column " << index;

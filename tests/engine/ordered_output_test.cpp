@@ -11,8 +11,12 @@
 namespace fretloom::test {
 namespace {
 
+// Mostly small pieces, which the output buffers; now and then one about as large as the
+// output hands on without buffering it (just under, then over).
 std::string piece(int i) {
-    return std::string(static_cast<std::size_t>(1 + i * 37 % 5000), 'a' + i % 26);
+    const std::size_t size = i % 50 == 3 ? ReportWriter::kPassedOn + i - 50
+                                         : static_cast<std::size_t>(1 + i * 37 % 5000);
+    return std::string(size, 'a' + i % 26);
 }
 
 TEST(OrderedOutput, PiecesComeOutInTheirOrder) {
