@@ -45,11 +45,8 @@ inline TAB_NODE label_column(int16_t label, char special) {
 // given a string, on that string (a later one over an earlier), the mark instead when the
 // placement marked the column (its notes' frets still there, for the chord row), the
 // channel of the last note given a string, and the special character of its last note.
-// Written field by field into `cells`, which the caller reads back field by field: a
-// local built so and then copied whole is read before its narrow stores can be forwarded.
-inline void set_column_cells(TAB_NODE& cells, const PlacedColumn& placed, const atom_node* notes,
-                             uint32_t count) {
-    cells = empty_column();
+inline TAB_NODE column_cells(const PlacedColumn& placed, const atom_node* notes, uint32_t count) {
+    TAB_NODE cells = empty_column();
     const std::size_t n = count < placed.notes.size() ? count : placed.notes.size();
     const NotePlacement* const p = placed.notes.data();
     bool shown = false;
@@ -64,11 +61,6 @@ inline void set_column_cells(TAB_NODE& cells, const PlacedColumn& placed, const 
                  : placed.mark != Unplaced::none || !shown ? kUnplaced
                                                            : kNotes;
     if (count) cells.special = static_cast<int16_t>(notes[count - 1].special);
-}
-
-inline TAB_NODE column_cells(const PlacedColumn& placed, const atom_node* notes, uint32_t count) {
-    TAB_NODE cells;
-    set_column_cells(cells, placed, notes, count);
     return cells;
 }
 

@@ -167,9 +167,11 @@ inline void StaffReport::print_column(const Column& column, const atom_node* ato
         if (keep_cells)
             line_[static_cast<std::size_t>(step.cell)] = column_cells(placed, notes, column.count);
     } else {
-        TAB_NODE& cells = line_[static_cast<std::size_t>(step.cell)];
-        set_column_cells(cells, placed, notes, column.count);
+        // Drawn before it is kept: the copy into the line reads the cells whole, which
+        // right after their narrow stores would wait for them to be written.
+        const TAB_NODE cells = column_cells(placed, notes, column.count);
         staff_->put(step.cell, cells);
+        line_[static_cast<std::size_t>(step.cell)] = cells;
     }
     if (list_unplaced)
         for (const NotePlacement& n : placed.notes)
