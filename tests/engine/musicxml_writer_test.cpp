@@ -213,19 +213,24 @@ TEST(MusicXmlWriter, TheFilesTextsEscapedAndInUtf8) {
               "Caf\xC3\xA9 <&> \"1 2");
 }
 
+// A note of a part as the layout takes it: its span, pitch, string and fret.
+musicxml::PartNote part_note(Units onset, Units end, int pitch, int string, int fret) {
+    musicxml::PartNote n;
+    n.onset = onset;
+    n.end = end;
+    n.note.pitch = static_cast<int16_t>(pitch);
+    n.note.string = static_cast<int8_t>(string);
+    n.note.fret = static_cast<int8_t>(fret);
+    return n;
+}
+
 // A string sounds one note at a time: a note still ringing when the next on its string
 // starts is cut there (a rest follows it), and a unison on two strings, or two notes the
 // grid writes at one moment on one string, never share a chord.
 TEST(MusicXmlLayout, OneNoteAStringAndNoUnisonInAChord) {
     using musicxml::PartNote;
     auto note = [](Units onset, Units end, int pitch, int string) {
-        PartNote n;
-        n.onset = onset;
-        n.end = end;
-        n.note.pitch = static_cast<int16_t>(pitch);
-        n.note.string = static_cast<int8_t>(string);
-        n.note.fret = 0;
-        return n;
+        return part_note(onset, end, pitch, string, 0);
     };
     // A half note on string 1, the next note on string 1 a quarter later; then a unison.
     std::vector<PartNote> notes = {note(0, 96, 64, 0), note(48, 96, 65, 0), note(96, 144, 60, 1),
@@ -254,13 +259,7 @@ TEST(MusicXmlLayout, OneNoteAStringAndNoUnisonInAChord) {
 TEST(MusicXmlLayout, AStretchFromItsPositionIsAsInOneRun) {
     using musicxml::PartNote;
     auto note = [](Units onset, Units end, int pitch, int string) {
-        PartNote n;
-        n.onset = onset;
-        n.end = end;
-        n.note.pitch = static_cast<int16_t>(pitch);
-        n.note.string = static_cast<int8_t>(string);
-        n.note.fret = 3;
-        return n;
+        return part_note(onset, end, pitch, string, 3);
     };
     std::vector<PartNote> notes;
     for (Units t = 0; t < 40 * 192; t += 16) {

@@ -126,26 +126,30 @@ Bytes generated_file(uint64_t seed, int tracks) {
     return file.bytes();
 }
 
+// The conversion of `file` on 2, 3 and 8 threads gives the bytes it gives on one.
+void expect_same_on_any_threads(const Bytes& file, RunSettings settings, uint64_t seed) {
+    settings.threads = 1;
+    const Conversion alone = convert(file, settings);
+    ASSERT_TRUE(alone.errors.empty()) << alone.errors.front();
+    for (int16_t threads : {2, 3, 8}) {
+        settings.threads = threads;
+        const Conversion shared = convert(file, settings);
+        EXPECT_TRUE(shared.errors.empty());
+        EXPECT_TRUE(shared.text == alone.text) << "seed " << seed << ", " << threads << " threads";
+    }
+}
+
 TEST(PlayableThreads, GeneratedTracksFingerTheSameOnAnyNumberOfThreads) {
     for (uint64_t seed = 1; seed <= 4; ++seed) {
         const Bytes file = generated_file(seed, 3 + static_cast<int>(seed % 4));
         RunSettings settings;
         settings.fingering = Fingering::playable;
         settings.format = seed % 2 ? OutputFormat::json : OutputFormat::report;
-        settings.threads = 1;
-        const Conversion alone = convert(file, settings);
-        ASSERT_TRUE(alone.errors.empty()) << alone.errors.front();
-        for (int16_t threads : {2, 3, 8}) {
-            settings.threads = threads;
-            const Conversion shared = convert(file, settings);
-            EXPECT_TRUE(shared.errors.empty());
-            EXPECT_TRUE(shared.text == alone.text)
-                << "seed " << seed << ", " << threads << " threads";
-        }
+        expect_same_on_any_threads(file, settings, seed);
     }
 }
 
-// MusicXML on several threads (tracks timed two at a time, the measures laid out and
+// MusicXML on several threads (tracks timed three at a time, the measures laid out and
 // written in stretches by workers, written in order): the same bytes on any number.
 TEST(PlayableThreads, MusicXmlIsTheSameOnAnyNumberOfThreads) {
     for (uint64_t seed = 5; seed <= 6; ++seed) {
@@ -154,16 +158,7 @@ TEST(PlayableThreads, MusicXmlIsTheSameOnAnyNumberOfThreads) {
         settings.fingering = Fingering::playable;
         settings.format = OutputFormat::musicxml;
         settings.show_chord = seed % 2;
-        settings.threads = 1;
-        const Conversion alone = convert(file, settings);
-        ASSERT_TRUE(alone.errors.empty()) << alone.errors.front();
-        for (int16_t threads : {2, 3, 8}) {
-            settings.threads = threads;
-            const Conversion shared = convert(file, settings);
-            EXPECT_TRUE(shared.errors.empty());
-            EXPECT_TRUE(shared.text == alone.text)
-                << "seed " << seed << ", " << threads << " threads";
-        }
+        expect_same_on_any_threads(file, settings, seed);
     }
 }
 
