@@ -103,6 +103,23 @@ namespace {
 // The fewest columns between two placements of a settled path.
 constexpr std::size_t kSettledStretch = 64;
 
+// What the hand's move from position `was` to `hand` costs, per 32 * was + hand (positions
+// stay below 32, as frets do). The first positions are one: an open-position hand reaches
+// frets 1 to 5 without a shift. A free hand (0) travels nowhere.
+constexpr int kPositions = 32;
+constexpr auto kTravelCost = [] {
+    std::array<uint8_t, kPositions * kPositions> costs{};
+    for (int was = 0; was < kPositions; ++was)
+        for (int hand = 0; hand < kPositions; ++hand) {
+            const bool at_nut = hand <= cost::kOpenPosition && was <= cost::kOpenPosition;
+            const int travel = at_nut || was == 0 ? 0 : std::abs(hand - was);
+            costs[kPositions * was + hand] = static_cast<uint8_t>(
+                travel != 0 ? cost::kHandShift + cost::kHandShiftPerFret * travel : 0);
+        }
+    return costs;
+}();
+static_assert(kTopFretFromNut < kPositions);
+
 // Which kept note to give up when a column cannot be played whole: the last one that
 // doubles another note's pitch, else the last that doubles its pitch class, else the last.
 int note_to_drop(const int16_t* pitches, int count) {
@@ -263,12 +280,8 @@ FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record,
         const int hand = !moves                ? was
                          : was == 0 && free_up ? hand_hi
                                                : std::min(std::max(was, hand_lo), hand_hi);
-        // The first positions are one: an open-position hand reaches frets 1 to 5
-        // without a shift. A free hand travels nowhere.
         if constexpr (kWay != Way::open_note) {
-            const bool at_nut = (hand <= cost::kOpenPosition) & (was <= cost::kOpenPosition);
-            const int travel = (at_nut | (was == 0)) ? 0 : std::abs(hand - was);
-            cost += (travel != 0 ? cost::kHandShift : 0) + cost::kHandShiftPerFret * travel;
+            cost += kTravelCost[kPositions * (was & (kPositions - 1)) + (hand & (kPositions - 1))];
             cost -= hand == was ? cost::kHeldNote * held : 0;
         }
         if constexpr (kWay != Way::fretted_note)  // no open string in it otherwise
