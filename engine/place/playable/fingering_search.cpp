@@ -84,7 +84,7 @@ std::vector<NotePlacement> FingeringSearch::finger(const TrackNotes& track) {
     group_columns(track, window, keeps_columns_ ? &grouped_ : nullptr, columns_);
     PassageAnalysis passages(track.track, placed_, finder_, tuning_, positions_);
     passages.mark(columns_, track.division);
-    closed_voicings_ = passages.plays_closed_voicings(columns_);
+    closed_voicings_ = passages.plays_closed_voicings();
 
     Beam beam;
     beam.count = 1;
