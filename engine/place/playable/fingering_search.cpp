@@ -463,26 +463,28 @@ std::size_t FingeringSearch::search_columns(const TrackNotes& track, uint32_t wi
         uint8_t* const out = records + stride * static_cast<std::size_t>(c);
         out[0] = static_cast<uint8_t>(from.candidate);
         std::memcpy(out + 1, cand.packed.data(), sizeof cand.packed);
+        // The new state field by field, each stored once as wide as the next column reads
+        // it: a whole copy patched afterwards would leave the next column's wide reads
+        // waiting for the narrow stores over them.
         HandState& to = after.states[w];
-        to = from;
         to.cost = step.cost - lowest_cost;
+        to.hand = step.hand;
+        to.grip = n >= limit::kFullChord ? (cand.open ? Grip::open : Grip::closed) : from.grip;
         to.candidate = static_cast<int8_t>(c);
+        to.riff_root = record.closed_riff && cand.power_grip ? cand.lowest_string : from.riff_root;
         // A hand that moved holds nothing of what it held (a mask, not a branch: whether
         // it moved is anyone's guess).
         const uint64_t still_held = from.held | (uint64_t{0} - (step.hand != from.hand));
-        to.hand = step.hand;
-        if (n >= limit::kFullChord) to.grip = cand.open ? Grip::open : Grip::closed;
-        if (record.closed_riff && cand.power_grip) to.riff_root = cand.lowest_string;
         const uint64_t frets = cand.fret_lanes;
-        if (n >= limit::kChord) {
-            to.shape = frets;
-            to.shape_played = cand.played_lanes;
-        }
+        const bool chord = n >= limit::kChord;
+        to.shape = chord ? frets : from.shape;
+        to.shape_played = chord ? cand.played_lanes : from.shape_played;
         // The strings played now hold their frets (an open string holds none).
         to.held = (still_held & ~cand.played_bytes) | cand.held_after;
-        to.ring_fret = (to.ring_fret & ~cand.played_bytes) | (frets & cand.played_bytes);
+        to.ring_fret = (from.ring_fret & ~cand.played_bytes) | (frets & cand.played_bytes);
+        to.ring_end = from.ring_end;
         for (int k = 0; k < n; ++k) to.ring_end[cand.note_string[k]] = ends[k];
-        to.rings_until = std::max(to.rings_until, latest_end);
+        to.rings_until = std::max(from.rings_until, latest_end);
     }
     after.count = next_count;
     return choices + stride * static_cast<std::size_t>(found);
