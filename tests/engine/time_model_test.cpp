@@ -128,10 +128,13 @@ TEST(Bends, AWalkAlongTheNotesFindsWhatEachNoteAlone) {
     const std::vector<BendRangeEvent> ranges = {{0, 0, 1200}, {200, 0, 200}};
     const BendFinder bends(wheel, ranges);
     BendFinder::Walk walk;
-    // Notes in time order, with overlaps, repeats, one without length and one jump back.
+    // Notes in time order, with overlaps, repeats, one without length and jumps back; some
+    // held under one move of the wheel (bent by it, none moving during them), one after
+    // another on a channel and between notes of others.
     const std::vector<std::array<uint32_t, 3>> notes = {
-        {0, 0, 50},  {0, 10, 20}, {1, 14, 90},   {0, 14, 14},   {2, 30, 31},  {0, 60, 300},
-        {0, 61, 62}, {1, 5, 400}, {2, 250, 260}, {0, 399, 500}, {0, 500, 600}};
+        {0, 0, 50},  {0, 10, 20},   {1, 14, 90},   {0, 14, 14},  {0, 22, 30},  {2, 23, 25},
+        {0, 25, 40}, {2, 30, 31},   {0, 44, 60},   {0, 23, 24},  {0, 60, 300}, {0, 61, 62},
+        {1, 5, 400}, {2, 250, 260}, {0, 399, 500}, {0, 500, 600}};
     for (const auto& [channel, tick, end] : notes) {
         SCOPED_TRACE(tick);
         const Bend alone = bends.of(static_cast<int>(channel), tick, end);
