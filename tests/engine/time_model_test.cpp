@@ -2,6 +2,7 @@
 #include "engine/arrange/time_model.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 #include <thread>
 
 #include "engine/arrange/beat_grid.h"
@@ -118,6 +119,47 @@ TEST(BeatGrid, TheSnappedOnsetsAreEachOnsetsSnap) {
             EXPECT_EQ(snapped[k], plain.snap(onsets[k]));
         }
     }
+}
+
+TEST(PackedTime, EveryNoteComesBackAsItWasPacked) {
+    // Onsets forward and back (a wrapped clock) by steps of one to ten bytes, lengths as
+    // long as 64 bits hold, bent and released notes; packed whole, and a note at a time
+    // from room for far fewer notes than come.
+    std::vector<WrittenNote> notes;
+    const Units big[] = {0, 1, 127, 128, 16383, 16384, Units{1} << 35, Units{1} << 62, ~Units{0}};
+    Units start = 0;
+    for (int round = 0; round < 4; ++round)
+        for (const Units step : big) {
+            WrittenNote n;
+            start = round % 2 ? start - step : start + step;
+            n.start = start;
+            n.length = big[(&step - big + round) % std::size(big)];
+            if (step == 128) n.bend = round - 1.5f;
+            n.bend_released = step == 16384 && round > 1;
+            notes.push_back(n);
+        }
+    auto same = [&](const std::vector<WrittenNote>& back) {
+        ASSERT_EQ(back.size(), notes.size());
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(back[i].start, notes[i].start);
+            EXPECT_EQ(back[i].length, notes[i].length);
+            EXPECT_EQ(back[i].bend, notes[i].bend);
+            EXPECT_EQ(back[i].bend_released, notes[i].bend_released);
+        }
+    };
+    PackedTime whole;
+    whole.pack(notes);
+    std::vector<WrittenNote> back(notes.size());
+    whole.unpack(back);
+    same(back);
+    PackedTime one_by_one;
+    one_by_one.start(1);
+    for (const WrittenNote& n : notes) one_by_one.add(n);
+    one_by_one.finish();
+    std::vector<WrittenNote> again(notes.size());
+    one_by_one.unpack(again);
+    same(again);
 }
 
 TEST(Bends, AWalkAlongTheNotesFindsWhatEachNoteAlone) {
