@@ -100,13 +100,15 @@ TEST(Meter, BarSpanIsTheBarHoldingTheUnit) {
 
 TEST(BeatGrid, TheSnappedOnsetsAreEachOnsetsSnap) {
     // 3/4 then 5/8: triplets, sixteenths a little off, points halfway between two grid
-    // points, an onset at a bar line; then a clock that wrapped (onsets out of order).
+    // points, an onset at a bar line; then a clock that wrapped (onsets out of order);
+    // chords (onsets repeated), also on either side of a beat's end.
     const Meter meter({{0, 3, 4}, {kQ * 6, 5, 8}}, kQ);
     const std::vector<std::vector<double>> cases = {
         {0, 16.2, 31.9, 48, 60.5, 72, 84, 96.00000000001, 143.999, 144, 150, 162, 171, 180},
         {0, 6, 12, 18, 24, 30, 36, 42, 47.5, 47.9999999999, 48},
         {288, 300.5, 312, 330, 336, 359},
         {100, 20, 30, 500, 4, 4, 96},
+        {0, 0, 0, 16.2, 16.2, 47.9999999999, 47.9999999999, 48, 48, 60.5, 60.5, 60.5, 71},
         {},
     };
     for (const std::vector<double>& onsets : cases) {
