@@ -38,18 +38,29 @@ Units unfolded(Units from, uint64_t folded_step) {
 }  // namespace
 
 void PackedTime::pack(const std::vector<WrittenNote>& notes) {
+    start(notes.size());
+    for (const WrittenNote& n : notes) add(n);
+    finish();
+}
+
+void PackedTime::start(std::size_t notes) {
     bytes_.clear();
     bent_.clear();
-    bytes_.reserve(notes.size() * 3);
-    Units start = 0;
-    for (std::size_t i = 0; i < notes.size(); ++i) {
-        const WrittenNote& n = notes[i];
-        put_number(bytes_, folded(start, n.start));
-        put_number(bytes_, n.length);
-        start = n.start;
-        if (n.bend != 0 || n.bend_released)
-            bent_.push_back({static_cast<uint32_t>(i), n.bend, n.bend_released});
-    }
+    bytes_.reserve(notes * 3);
+    last_start_ = 0;
+    added_ = 0;
+    packed_ = false;
+}
+
+void PackedTime::add(const WrittenNote& n) {
+    put_number(bytes_, folded(last_start_, n.start));
+    put_number(bytes_, n.length);
+    last_start_ = n.start;
+    if (n.bend != 0 || n.bend_released) bent_.push_back({added_, n.bend, n.bend_released});
+    ++added_;
+}
+
+void PackedTime::finish() {
     bytes_.shrink_to_fit();
     bent_.shrink_to_fit();
     packed_ = true;

@@ -4,6 +4,7 @@
 // apart.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,10 @@ class PackedTime {
 public:
     bool empty() const { return !packed_; }
     void pack(const std::vector<WrittenNote>& notes);
+    // The same a note at a time: start(), then add() for each note in order, then finish().
+    void start(std::size_t notes);
+    void add(const WrittenNote& note);
+    void finish();
     // Sets the start, length and bend of `notes` (as many as were packed) as they were.
     void unpack(std::vector<WrittenNote>& notes) const;
 
@@ -26,6 +31,8 @@ private:
     };
     std::vector<uint8_t> bytes_;
     std::vector<BentNote> bent_;
+    uint64_t last_start_ = 0;  // while packing: the onset of the note added last
+    uint32_t added_ = 0;       // and how many were
     bool packed_ = false;
 };
 

@@ -67,20 +67,6 @@ Units written_end(const BeatGrid& grid, Units start, double end, Units next) {
     return std::min(std::max(written, least), next);
 }
 
-// Each note's exact onset and duration, into `time` (its storage reused).
-void time_played(const track_node& track, TrackTime& time) {
-    const std::size_t count = track.atoms.size();
-    const bool durations = track.durations.size() == count;
-    time.notes.resize(count);
-    uint32_t tick = track.first_tick;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) tick += track.atoms[i].dt;
-        WrittenNote& n = time.notes[i];
-        n.tick = tick;
-        n.duration = durations ? track.durations[i] : 0;
-    }
-}
-
 // Notes written at one onset are neighbours: the track is in time order, and rounding to
 // the grid keeps that order.
 void group_moments(TrackTime& time) {
@@ -122,48 +108,89 @@ void finish_moments(const Meter& meter, TrackTime& time) {
     }
 }
 
-// The written time of a track's notes, into `time` (its storage reused).
-void time_track(const Meter& meter, const BendFinder& bends, const track_node& track,
-                uint32_t strum_window, TrackTime& time) {
-    time_played(track, time);
-    const std::size_t count = time.notes.size();
-    std::vector<double> onsets(count);
+// Each note's written onset, length and bend with its exact onset and duration (its bar
+// not set), handed to `sink` in the track's order; `room` is reused.
+void write_track(const Meter& meter, const BendFinder& bends, const track_node& track,
+                 uint32_t strum_window, TimingRoom& room, WrittenNoteSink& sink) {
+    const std::size_t count = track.atoms.size();
+    const bool durations = track.durations.size() == count;
+    std::vector<double>& onsets = room.onsets;
+    onsets.resize(count);
+    uint32_t tick = track.first_tick;
     uint32_t strum = 0;  // the tick of the strum's first note
     for (std::size_t i = 0; i < count; ++i) {
-        const uint32_t tick = time.notes[i].tick;
+        if (i > 0) tick += track.atoms[i].dt;
         if (i == 0 || tick - strum > strum_window || tick < strum) strum = tick;
         onsets[i] = meter.units_at(strum);
     }
-    std::vector<Units> starts;
-    const BeatGrid grid(meter, onsets, &starts);
+    const BeatGrid grid(meter, onsets, &room.starts);
+    const std::vector<Units>& starts = room.starts;
     BendFinder::Walk walk;
+    Meter::BarSpan bar{0, 0, 0};  // the bar of the last moment's onset
+    Units next = 0;               // the onset after the moment of the notes before `moment_end`
+    std::size_t moment_end = 0;
+    WrittenNote n;
+    tick = track.first_tick;
     for (std::size_t i = 0; i < count; ++i) {
-        WrittenNote& n = time.notes[i];
+        if (i > 0) tick += track.atoms[i].dt;
+        n.tick = tick;
+        n.duration = durations ? track.durations[i] : 0;
         n.start = starts[i];
+        if (i == moment_end) {
+            // The notes written at this onset (a moment), and the next onset; after the last
+            // moment, the end of its bar stands for it.
+            for (moment_end = i + 1; moment_end < count && starts[moment_end] == n.start;)
+                ++moment_end;
+            if (moment_end == count || starts[moment_end] <= n.start) {
+                if (n.start < bar.unit || n.start - bar.unit >= bar.units)
+                    bar = meter.bar_span_at(n.start);
+                next = bar.unit + bar.units;
+            } else {
+                next = starts[moment_end];
+            }
+        }
+        const double end = meter.units_at(n.tick + n.duration);
+        n.length = written_end(grid, n.start, end, next) - n.start;
         const Bend bend = bends.of(track.atoms[i].channel, n.tick, n.tick + n.duration, walk);
         n.bend = bend.semitones;
         n.bend_released = bend.released;
+        sink.take(n);
     }
+}
+
+// Puts the notes handed to it one after the other from `at` on.
+class NotesInto final : public WrittenNoteSink {
+public:
+    explicit NotesInto(WrittenNote* at) : at_(at) {}
+    void take(const WrittenNote& note) override { *at_++ = note; }
+
+private:
+    WrittenNote* at_;
+};
+
+// The written time of a track's notes, into `time` (its storage reused).
+void time_track(const Meter& meter, const BendFinder& bends, const track_node& track,
+                uint32_t strum_window, TrackTime& time) {
+    TimingRoom room;
+    time.notes.resize(track.atoms.size());
+    NotesInto into(time.notes.data());
+    write_track(meter, bends, track, strum_window, room, into);
     group_moments(time);
-    Meter::BarSpan bar{0, 0, 0};  // the bar of the last moment's onset
-    for (std::size_t m = 0; m < time.moments.size(); ++m) {
-        const Moment& moment = time.moments[m];
-        // The next onset; after the last moment, the end of its bar stands for it.
-        Units next = 0;
-        if (last_moment(time, m)) {
-            if (moment.start < bar.unit || moment.start - bar.unit >= bar.units)
-                bar = meter.bar_span_at(moment.start);
-            next = bar.unit + bar.units;
-        } else {
-            next = time.moments[m + 1].start;
-        }
-        for (uint32_t i = moment.first; i < moment.first + moment.count; ++i) {
-            WrittenNote& n = time.notes[i];
-            const double end = meter.units_at(n.tick + n.duration);
-            n.length = written_end(grid, n.start, end, next) - n.start;
-        }
-    }
     finish_moments(meter, time);
+}
+
+// Each note's exact onset and duration, into `time` (its storage reused).
+void time_played(const track_node& track, TrackTime& time) {
+    const std::size_t count = track.atoms.size();
+    const bool durations = track.durations.size() == count;
+    time.notes.resize(count);
+    uint32_t tick = track.first_tick;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) tick += track.atoms[i].dt;
+        WrittenNote& n = time.notes[i];
+        n.tick = tick;
+        n.duration = durations ? track.durations[i] : 0;
+    }
 }
 
 // The same from what pack() kept of it.
@@ -247,6 +274,23 @@ bool TimeModel::time_apart(const track_node* track, TrackTime& time) const {
     auto it = index_.find(track);
     if (it == index_.end()) return false;
     time_into(tracks_[it->second], time);
+    return true;
+}
+
+bool TimeModel::time_apart(const track_node* track, WrittenNoteSink& sink, TimingRoom& room) const {
+    auto it = index_.find(track);
+    if (it == index_.end()) return false;
+    const Timed& timed = tracks_[it->second];
+    if (timed.packed.empty()) {
+        write_track(meter_, bends_, *timed.track, timed.strum_window, room, sink);
+        return true;
+    }
+    TrackTime time;
+    retime_track(meter_, *timed.track, timed.packed, time);
+    for (WrittenNote n : time.notes) {
+        n.bar = 0;
+        sink.take(n);
+    }
     return true;
 }
 

@@ -63,6 +63,22 @@ struct TrackTime {
     Units furthest = 0;               // the latest written end of a note
 };
 
+// What time_apart() hands a track's notes to, one at a time in the track's order (their
+// `bar` not set).
+class WrittenNoteSink {
+public:
+    virtual void take(const WrittenNote& note) = 0;
+
+protected:
+    ~WrittenNoteSink() = default;
+};
+
+// Storage a thread keeps for time_apart() from one track to the next.
+struct TimingRoom {
+    std::vector<double> onsets;
+    std::vector<Units> starts;
+};
+
 // A track's notes are timed when a writer asks for them, one track at a time, so that a
 // long file never holds the written time of every track at once; what was worked out is
 // kept packed (a few bytes a note) for the next time. Not for several threads, but
@@ -90,6 +106,9 @@ public:
     // bar_count(). The bars are not grown to hold the notes: cover time.furthest for that.
     // False for a track not given to the constructor.
     bool time_apart(const track_node* track, TrackTime& time) const;
+    // The same, each note handed to `sink` as it is timed: a first look at a track that
+    // keeps of it only what it needs holds some 16 bytes a note here, not a TrackTime.
+    bool time_apart(const track_node* track, WrittenNoteSink& sink, TimingRoom& room) const;
 
     // Ticks per quarter note of written time (see ticks_per_quarter).
     uint32_t division() const { return meter_.division(); }

@@ -98,21 +98,46 @@ uint64_t silence_from(const std::vector<std::pair<uint64_t, uint64_t>>& sounding
     return until - bar > kLongestSilence ? until - bar : 1;
 }
 
-// The bars where `time`'s notes sound, as runs (first, last) in order of their first.
-std::vector<std::pair<uint64_t, uint64_t>> sounding_runs(const Meter& meter,
-                                                         const TrackTime& time) {
+// What the pass before the first part keeps of a track as its notes are timed: the latest
+// written end and, for a part, the notes' times packed and the bars where they sound, as
+// runs (first, last) in order of their first.
+class FirstLook final : public WrittenNoteSink {
+public:
+    FirstLook(const Meter& meter, bool part, std::size_t notes) : meter_(meter), part_(part) {
+        if (part) packed.start(notes);
+    }
+
+    Units furthest = 0;
+    // (Each worker's own while it times a track: storage of the workers side by side, as
+    // the writer's vectors of them are, would share the processors' cache lines.)
+    PackedTime packed;
     std::vector<std::pair<uint64_t, uint64_t>> runs;
-    for (const WrittenNote& w : time.notes) {
-        const uint64_t first = meter.bar_at_unit(w.start);
-        const uint64_t last = meter.bar_at_unit(w.start + std::min(w.length, kLongestHeld) - 1);
+
+    void take(const WrittenNote& w) override {
+        furthest = std::max(furthest, w.start + w.length);
+        if (!part_) return;
+        packed.add(w);
+        const uint64_t first = bar_at(w.start, onset_bar_);
+        const uint64_t last = bar_at(w.start + std::min(w.length, kLongestHeld) - 1, end_bar_);
         // Notes come mostly in order: a run grows at its end.
         if (!runs.empty() && first <= runs.back().second + 1 && first >= runs.back().first)
             runs.back().second = std::max(runs.back().second, last);
         else
             runs.push_back({first, last});
     }
-    return runs;
-}
+
+private:
+    // The bar holding `unit`, `bar` the one found last.
+    uint64_t bar_at(Units unit, Meter::BarSpan& bar) const {
+        if (unit < bar.unit || unit - bar.unit >= bar.units) bar = meter_.bar_span_at(unit);
+        return bar.index;
+    }
+
+    const Meter& meter_;
+    const bool part_;
+    Meter::BarSpan onset_bar_{0, 0, 0};
+    Meter::BarSpan end_bar_{0, 0, 0};
+};
 
 }  // namespace
 
@@ -349,10 +374,8 @@ void MusicXmlWriter::find_sounding_bars(const FileInfo& file) {
     // Every track is timed here, before the first part, for where the parts sound and how
     // many bars the piece has, and what the parts take of their notes' times is kept,
     // packed. Tracks time apart from each other: the threads share the model, each timing
-    // a track at a time into storage of its own. Three threads at most: each holds a
-    // track's timing (some 70 bytes a note) while it works, and a fourth would raise the
-    // run's peak memory (at a million notes, over the fingering's later peak).
-    constexpr std::size_t kTimingThreads = 3;
+    // a track at a time into storage of its own. A thread holds some 16 bytes a note of
+    // the track it times, and hands on only what it keeps.
     std::vector<const track_node*> timed;  // each track once
     std::vector<bool> parts;               // whether some block makes it a part
     packed_index_.clear();
@@ -370,19 +393,21 @@ void MusicXmlWriter::find_sounding_bars(const FileInfo& file) {
     std::vector<std::vector<std::pair<uint64_t, uint64_t>>> runs(timed.size());
     std::vector<Units> furthest(timed.size(), 0);
     const std::size_t workers =
-        std::max<std::size_t>(1, std::min<std::size_t>({threads_, kTimingThreads, timed.size()}));
+        std::max<std::size_t>(1, std::min<std::size_t>(threads_, timed.size()));
     std::atomic<std::size_t> next{0};
     std::vector<std::exception_ptr> failed(workers);
     auto work = [&](std::size_t worker) {
         try {
-            TrackTime t;
+            TimingRoom room;
             for (std::size_t i = next++; i < timed.size(); i = next++) {
-                if (!time_->time_apart(timed[i], t)) continue;
-                furthest[i] = t.furthest;
+                FirstLook look(time_->meter(), parts[i], timed[i]->atoms.size());
+                if (!time_->time_apart(timed[i], look, room)) continue;
+                furthest[i] = look.furthest;
                 if (!parts[i]) continue;
-                runs[i] = sounding_runs(time_->meter(), t);
-                packed_[i].pack(t.notes);
-                packed_count_[i] = t.notes.size();
+                look.packed.finish();
+                packed_[i] = std::move(look.packed);
+                runs[i] = std::move(look.runs);
+                packed_count_[i] = timed[i]->atoms.size();
             }
         } catch (...) {
             failed[worker] = std::current_exception();

@@ -284,6 +284,32 @@ TEST(TimeModel, TracksAreTimedOneAtATimeAndTheBarsHoldThemAll) {
     // Once the model has timed a track, timed apart again from what it kept.
     EXPECT_TRUE(both.time_apart(&b, apart_b));
     EXPECT_EQ(lengths(apart_b), lengths(*alone_b.track(&b)));
+
+    // Handed on a note at a time, in order, without their bars: the same notes, both when
+    // worked out (one room for both tracks) and from what the model kept.
+    struct Collect final : WrittenNoteSink {
+        TrackTime time;
+        void take(const WrittenNote& n) override { time.notes.push_back(n); }
+    };
+    auto notes_but_bars = [&](const TrackTime& t) {
+        TrackTime notes;
+        notes.notes = t.notes;
+        for (WrittenNote& n : notes.notes) n.bar = 0;
+        return lengths(notes);
+    };
+    TimingRoom room;
+    for (const track_node* track : {&b, &a, &b}) {
+        Collect fresh;
+        Collect kept;
+        ASSERT_TRUE(shared.time_apart(track, fresh, room));
+        ASSERT_TRUE(both.time_apart(track, kept, room));
+        const TrackTime& once = *(track == &a ? alone_a : alone_b).track(track);
+        EXPECT_EQ(notes_but_bars(fresh.time), notes_but_bars(once));
+        EXPECT_EQ(notes_but_bars(kept.time), notes_but_bars(once));
+    }
+    Collect none;
+    EXPECT_FALSE(shared.time_apart(nullptr, none, room));
+    EXPECT_TRUE(none.time.notes.empty());
 }
 
 TEST(TimeModel, AShortNoteBeforeARestKeepsItsLength) {
