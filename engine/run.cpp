@@ -229,10 +229,18 @@ void Run::write_tracks(const Selection& selection, PlacementStrategy& strategy, 
     // placement's own closely, where the processor still foresees them (2.5 ms of 35 on a
     // file of a million notes).
     ClassicStrategy* const classic = dynamic_cast<ClassicStrategy*>(&strategy);
-    StaffReport* const report = classic ? dynamic_cast<StaffReport*>(&writer) : nullptr;
+    StaffReport* const report = dynamic_cast<StaffReport*>(&writer);
+    // A strategy that places every column as its notes' entries of one list per track: the
+    // report draws the columns from that list (when it can, for the track) without them
+    // being placed.
+    const NotePlacement* note_placements = nullptr;
     const auto place_and_write = [&](const Column* batch, std::size_t n, const atom_node* atoms) {
-        if (report) {
+        if (report && classic) {
             report->place_and_print(*classic, batch, n, atoms, placed.data());
+            return;
+        }
+        if (note_placements) {
+            report->print_placed(batch, n, atoms, note_placements);
             return;
         }
         strategy.place_columns(batch, n, atoms, placed.data());
@@ -246,6 +254,7 @@ void Run::write_tracks(const Selection& selection, PlacementStrategy& strategy, 
         }
         const TrackNotes notes{*block.track, division, db_.tempo_map};
         strategy.begin_track(notes);
+        note_placements = report && report->prints_placed() ? strategy.note_placements() : nullptr;
         const uint32_t window = strategy.column_window(notes);
         const atom_node* atoms = block.track->atoms.data();
         const TrackColumns* kept = strategy.track_columns();

@@ -118,6 +118,11 @@ public:
     // track's under its division and column_window() (they stay valid until the next
     // begin_track()).
     virtual const TrackColumns* track_columns() const { return nullptr; }
+    // The placements of the notes of the track begin_track() was last given, one per note
+    // in file order, when place() gives every column of it exactly its notes' entries there
+    // and never marks a column; null otherwise. A writer may read each column's placement
+    // from there instead of having the columns placed (valid until the next begin_track()).
+    virtual const NotePlacement* note_placements() const { return nullptr; }
     // Places the next column of the track. The columns are ColumnBuilder's, in order, for
     // the track begin_track() was given; `atoms` is that track's atom array (its first
     // note, not the column's): the column's notes are atoms[column.first ..

@@ -117,6 +117,33 @@ void Staff::put_frets(int cell, const NotePlacement* notes, std::size_t count) {
     }
 }
 
+Staff::Placed Staff::put_placed(int cell, const NotePlacement* notes, std::size_t count) {
+    if (cell >= irregular_) return Placed::needs_cells;
+    const std::size_t at = static_cast<std::size_t>(3 * cell);
+#pragma GCC unroll 6
+    for (int string = 0; string < 6; ++string) __builtin_memcpy(rows_[string] + at, kOpen.text, 4);
+    bool shown = false;
+    bool left_out = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const NotePlacement& n = notes[i];
+        left_out |= n.why != Unplaced::none;
+        if (n.string < 0) continue;
+        shown |= n.why == Unplaced::none;
+        const auto string = static_cast<unsigned>(n.string);
+        const auto entry = static_cast<unsigned>(n.fret + 1);
+        // (What was drawn of the cell, put() draws again or leaves off the line.)
+        if (string >= 6 || entry > 100) [[unlikely]]
+            return Placed::needs_cells;
+        __builtin_memcpy(rows_[string] + at, kFretCells[entry].text, 4);
+    }
+    if (!shown) {
+#pragma GCC unroll 6
+        for (int string = 0; string < 6; ++string)
+            __builtin_memcpy(rows_[string] + at, string == 0 ? kMark.text : kOpen.text, 4);
+    }
+    return left_out ? Placed::drawn_left_out : Placed::drawn;
+}
+
 void Staff::put_bar(int cell) {
     if (cell >= irregular_) return;
     const std::size_t at = static_cast<std::size_t>(3 * cell);
@@ -125,14 +152,16 @@ void Staff::put_bar(int cell) {
     for (int string = 0; string < 6; ++string) __builtin_memcpy(rows_[string] + at, bar.text, 4);
 }
 
-void Staff::put_rows_of_irregular_line(const TAB_NODE* tab, int columns) {
+void Staff::put_rows_of_irregular_line(const TAB_NODE* tab, int columns, int drawn) {
     ReportWriter& out = ctx_.out;
-    // Frets beyond 99 print as "-%2d" would, wider than a cell; a column with an unknown
-    // label ends the line there, after the part of the first row before it.
+    // The cells drawn are three characters each, as the rows hold them; from the first
+    // other one on, frets beyond 99 print as "-%2d" would, wider than a cell, and a column
+    // with an unknown label ends the line there, after the part of the first row before it.
     char row[50 * 8 + 8];
     for (int string = 0; string < 6; ++string) {
-        char* p = row;
-        for (int i = 0; i < columns; ++i) {
+        std::memcpy(row, rows_[string], static_cast<std::size_t>(3 * drawn));
+        char* p = row + 3 * drawn;
+        for (int i = drawn; i < columns; ++i) {
             const Cell* col[6];
             if (regular_cells(tab[i], i == ctx_.settings.tab_line_count - 1, col)) {
                 std::memcpy(p, col[string], sizeof(Cell));
@@ -159,11 +188,12 @@ void Staff::put_row_end(char* row, char* end) {
 void Staff::eject(const TAB_NODE* tab, int columns) {
     ReportWriter& out = ctx_.out;
     const RunSettings& s = ctx_.settings;
-    const bool irregular = irregular_ < columns;
+    const int drawn = irregular_;
+    const bool irregular = drawn < columns;
     irregular_ = kRegular;
     if (irregular) {
         irregular_line_ended_ = false;
-        put_rows_of_irregular_line(tab, columns);
+        put_rows_of_irregular_line(tab, columns, drawn);
         if (irregular_line_ended_) return;
     } else {
         // Each row copied whole, its spare bytes over the start of the next (a copy of a

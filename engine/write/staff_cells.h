@@ -41,14 +41,15 @@ inline TAB_NODE label_column(int16_t label, char special) {
     return c;
 }
 
-// The cells of a placed column whose notes are `notes[0 .. count)`: the fret of each note
-// given a string, on that string (a later one over an earlier), the mark instead when the
-// placement marked the column (its notes' frets still there, for the chord row), the
-// channel of the last note given a string, and the special character of its last note.
-inline TAB_NODE column_cells(const PlacedColumn& placed, const atom_node* notes, uint32_t count) {
+// The cells of a column whose notes are `notes[0 .. count)`, placed as `p[0 .. size)` and
+// marked as `mark`: the fret of each note given a string, on that string (a later one over
+// an earlier), the mark instead when the placement marked the column (its notes' frets
+// still there, for the chord row), the channel of the last note given a string, and the
+// special character of its last note.
+inline TAB_NODE column_cells(const NotePlacement* p, std::size_t size, Unplaced mark,
+                             const atom_node* notes, uint32_t count) {
     TAB_NODE cells = empty_column();
-    const std::size_t n = count < placed.notes.size() ? count : placed.notes.size();
-    const NotePlacement* const p = placed.notes.data();
+    const std::size_t n = count < size ? count : size;
     bool shown = false;
     for (std::size_t i = 0; i < n; ++i) {
         const int string = p[i].string;
@@ -57,11 +58,15 @@ inline TAB_NODE column_cells(const PlacedColumn& placed, const atom_node* notes,
         cells.channel = notes[i].channel;
         if (string < 6) cells.frets[string] = p[i].fret;
     }
-    cells.info = placed.mark == Unplaced::too_low          ? kTooLow
-                 : placed.mark != Unplaced::none || !shown ? kUnplaced
-                                                           : kNotes;
+    cells.info = mark == Unplaced::too_low          ? kTooLow
+                 : mark != Unplaced::none || !shown ? kUnplaced
+                                                    : kNotes;
     if (count) cells.special = static_cast<int16_t>(notes[count - 1].special);
     return cells;
+}
+// The same for a PlacedColumn.
+inline TAB_NODE column_cells(const PlacedColumn& placed, const atom_node* notes, uint32_t count) {
+    return column_cells(placed.notes.data(), placed.notes.size(), placed.mark, notes, count);
 }
 
 // Names the chords of the report's columns and keeps which were found (for the summary).

@@ -103,6 +103,35 @@ void StaffReport::columns(const Column* columns, std::size_t count, const atom_n
     lines_ = lines;
 }
 
+void StaffReport::print_placed(const Column* columns, std::size_t count, const atom_node* atoms,
+                               const NotePlacement* placements) {
+    if (!printing_) return;
+    StaffLines lines = lines_;
+    const int16_t width = ctx_.settings.tab_line_count;
+    const bool list_unplaced = list_unplaced_;
+    // The line's cells are kept only where a line may read them: from a cell wider than
+    // three characters on (the bars, and the columns that go through put()).
+    for (std::size_t c = 0; c < count; ++c) {
+        const Column& column = columns[c];
+        const atom_node* const notes = atoms + column.first;
+        const LineStep step = lines.next(column, atoms);
+        if (step.bar_cell >= 0 && step.bar_cell < width) {
+            line_[static_cast<std::size_t>(step.bar_cell)] = label_column(kBar, notes[0].special);
+            staff_->put_bar(step.bar_cell);
+        }
+        if (step.line_break != LineBreak::none) eject(width);
+        const NotePlacement* const placed = placements + column.first;
+        const Staff::Placed drawn = staff_->put_placed(step.cell, placed, column.count);
+        if (drawn == Staff::Placed::needs_cells)
+            put(step.cell, column_cells(placed, column.count, Unplaced::none, notes, column.count));
+        if (drawn != Staff::Placed::drawn && list_unplaced)
+            for (uint32_t i = 0; i < column.count; ++i)
+                if (placed[i].why != Unplaced::none)
+                    unshown_.push_back({column.bar, placed[i].pitch, placed[i].why});
+    }
+    lines_ = lines;
+}
+
 void StaffReport::place_and_print(ClassicStrategy& classic, const Column* columns,
                                   std::size_t count, const atom_node* atoms, PlacedColumn* placed) {
     if (!printing_) {

@@ -34,6 +34,13 @@ public:
     // enough for the processor to foresee them.
     void place_and_print(ClassicStrategy& classic, const Column* columns, std::size_t count,
                          const atom_node* atoms, PlacedColumn* placed);
+    // What columns() does, for columns placed as their notes' entries of `placements` (one
+    // per note of the track, as PlacementStrategy::note_placements() gives them) and never
+    // marked, the staff drawing each column straight from them. Only while prints_placed():
+    // no trace nor rows under the staff are asked for, nor the classic fingering.
+    bool prints_placed() const { return !ctx_.settings.debug && !draw_placements_ && !keep_cells_; }
+    void print_placed(const Column* columns, std::size_t count, const atom_node* atoms,
+                      const NotePlacement* placements);
     void end_file() override;
 
 private:

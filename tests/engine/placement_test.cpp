@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/arrange/columns.h"
@@ -64,6 +65,16 @@ TEST(PlacementContract, EachNoteOfEachColumnFromTheTracksOwnAtoms) {
                 PlacedColumn placed;
                 strategy->place(column, track.atoms.data(), placed);
                 ASSERT_EQ(placed.notes.size(), column.count);
+                // A strategy's list of its placements per note holds what place() gives.
+                if (const NotePlacement* listed = strategy->note_placements()) {
+                    EXPECT_EQ(placed.mark, Unplaced::none);
+                    for (uint32_t k = 0; k < column.count; ++k) {
+                        const NotePlacement& a = placed.notes[k];
+                        const NotePlacement& b = listed[column.first + k];
+                        EXPECT_EQ(std::tie(a.string, a.fret, a.why, a.pitch),
+                                  std::tie(b.string, b.fret, b.why, b.pitch));
+                    }
+                }
                 for (uint32_t k = 0; k < column.count; ++k) {
                     const NotePlacement& n = placed.notes[k];
                     const int key = track.atoms[column.first + k].note;

@@ -141,6 +141,23 @@ TEST(Staff, FretCellsAreThreeCharacters) {
                                   "\n"));
 }
 
+TEST(Staff, AFretBeyond99WidensTheLineFromItsCellOn) {
+    Line line(RunSettings{});
+    line.label(0, kLeftEdge);
+    line.frets(1, {9, -1, -1, -1, -1, -1});
+    line.frets(2, {123, -1, -1, -1, -1, 0});
+    line.frets(3, {-1, 2, -1, -1, -1, -1});
+    line.label(4, kBar);
+    // The frets as "-%2d" prints them, a string not played too, from the wide cell on.
+    EXPECT_EQ(line.eject(5), crlf("|---9--123---| |\n"
+                                  "|Z------1-2-| |\n"
+                                  "|E------1---| |\n"
+                                  "|K------1---| |\n"
+                                  "|O------1---| |\n"
+                                  "|------ 0---| |\n"
+                                  "\n"));
+}
+
 TEST(Staff, BarCellDependsOnTheColumn) {
     RunSettings s;
     s.tab_line_count = 4;

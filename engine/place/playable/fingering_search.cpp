@@ -84,21 +84,41 @@ std::vector<NotePlacement> FingeringSearch::finger(const TrackNotes& track) {
     group_columns(track, window, keeps_columns_ ? &grouped_ : nullptr, columns_);
     PassageAnalysis passages(track.track, placed_, finder_, tuning_, positions_);
     passages.mark(columns_, track.division);
-    closed_voicings_ = passages.plays_closed_voicings(columns_);
+    closed_voicings_ = passages.plays_closed_voicings();
 
     Beam beam;
     beam.count = 1;
     beam.states[0] = HandState{0, 0, Grip::none, 0, -1, ~0ull, ~0ull, ~0ull, 0, {}, 0};
-    search_columns(track, window, beam);
+    const std::size_t placed = search_columns(track, window, beam);
     int best = 0;
     for (int j = 1; j < beam.count; ++j)
         if (beam.states[j].cost < beam.states[best].cost) best = j;
-    trace_back(beam.count > 0 ? beam.states[best].candidate : 0);
+    trace_back(placed, columns_.size(), beam.count > 0 ? beam.states[best].candidate : 0);
     track_ = nullptr;
     return std::move(placed_);
 }
 
 namespace {
+
+// The fewest columns between two placements of a settled path.
+constexpr std::size_t kSettledStretch = 64;
+
+// What the hand's move from position `was` to `hand` costs, per 32 * was + hand (positions
+// stay below 32, as frets do). The first positions are one: an open-position hand reaches
+// frets 1 to 5 without a shift. A free hand (0) travels nowhere.
+constexpr int kPositions = 32;
+constexpr auto kTravelCost = [] {
+    std::array<uint8_t, kPositions * kPositions> costs{};
+    for (int was = 0; was < kPositions; ++was)
+        for (int hand = 0; hand < kPositions; ++hand) {
+            const bool at_nut = hand <= cost::kOpenPosition && was <= cost::kOpenPosition;
+            const int travel = at_nut || was == 0 ? 0 : std::abs(hand - was);
+            costs[kPositions * was + hand] = static_cast<uint8_t>(
+                travel != 0 ? cost::kHandShift + cost::kHandShiftPerFret * travel : 0);
+        }
+    return costs;
+}();
+static_assert(kTopFretFromNut < kPositions);
 
 // Which kept note to give up when a column cannot be played whole: the last one that
 // doubles another note's pitch, else the last that doubles its pitch class, else the last.
@@ -260,12 +280,8 @@ FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record,
         const int hand = !moves                ? was
                          : was == 0 && free_up ? hand_hi
                                                : std::min(std::max(was, hand_lo), hand_hi);
-        // The first positions are one: an open-position hand reaches frets 1 to 5
-        // without a shift. A free hand travels nowhere.
         if constexpr (kWay != Way::open_note) {
-            const bool at_nut = (hand <= cost::kOpenPosition) & (was <= cost::kOpenPosition);
-            const int travel = (at_nut | (was == 0)) ? 0 : std::abs(hand - was);
-            cost += (travel != 0 ? cost::kHandShift : 0) + cost::kHandShiftPerFret * travel;
+            cost += kTravelCost[kPositions * (was & (kPositions - 1)) + (hand & (kPositions - 1))];
             cost -= hand == was ? cost::kHeldNote * held : 0;
         }
         if constexpr (kWay != Way::fretted_note)  // no open string in it otherwise
@@ -304,7 +320,7 @@ FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record,
     return Step{best_from, best_cost, static_cast<int8_t>(best_hand)};
 }
 
-void FingeringSearch::search_columns(const TrackNotes& track, uint32_t window, Beam& beam) {
+std::size_t FingeringSearch::search_columns(const TrackNotes& track, uint32_t window, Beam& beam) {
     // Each note's duration, or none (the notes then ring nowhere).
     const uint32_t* durations = track.track.durations.size() == track.track.atoms.size()
                                     ? track.track.durations.data()
@@ -322,6 +338,7 @@ void FingeringSearch::search_columns(const TrackNotes& track, uint32_t window, B
     int16_t pitches[kMaxStrings + 1];
     uint32_t kept[kMaxStrings + 1];
     const std::size_t end = columns.size();
+    std::size_t placed = 0;  // the columns before it have their notes placed
     for (std::size_t index = 0; index < end; ++index) {
         ColumnRecord& record = columns[index];
         record.choice = static_cast<uint32_t>(choices);
@@ -346,9 +363,19 @@ void FingeringSearch::search_columns(const TrackNotes& track, uint32_t window, B
             choices = step_column(record, cands, found, n, kept, durations, window, choices,
                                   *states, *next);
             std::swap(states, next);
+            // A beam of one state: every way on goes through it, so the path up to here is
+            // settled. Its notes are placed now, while the columns' records are still in the
+            // cache (every so many columns: a placement costs a call), and the records' room
+            // is used again.
+            if (index + 1 - placed >= kSettledStretch && states->count == 1) {
+                trace_back(placed, index + 1, states->states[0].candidate);
+                placed = index + 1;
+                choices = 0;
+            }
         }
     }
     beam = *states;
+    return placed;
 }
 
 // One column of the search: the cheapest way into each of its `found` candidates from the
@@ -436,44 +463,49 @@ void FingeringSearch::search_columns(const TrackNotes& track, uint32_t window, B
         uint8_t* const out = records + stride * static_cast<std::size_t>(c);
         out[0] = static_cast<uint8_t>(from.candidate);
         std::memcpy(out + 1, cand.packed.data(), sizeof cand.packed);
+        // The new state field by field, each stored once as wide as the next column reads
+        // it: a whole copy patched afterwards would leave the next column's wide reads
+        // waiting for the narrow stores over them.
         HandState& to = after.states[w];
-        to = from;
         to.cost = step.cost - lowest_cost;
+        to.hand = step.hand;
+        to.grip = n >= limit::kFullChord ? (cand.open ? Grip::open : Grip::closed) : from.grip;
         to.candidate = static_cast<int8_t>(c);
+        to.riff_root = record.closed_riff && cand.power_grip ? cand.lowest_string : from.riff_root;
         // A hand that moved holds nothing of what it held (a mask, not a branch: whether
         // it moved is anyone's guess).
         const uint64_t still_held = from.held | (uint64_t{0} - (step.hand != from.hand));
-        to.hand = step.hand;
-        if (n >= limit::kFullChord) to.grip = cand.open ? Grip::open : Grip::closed;
-        if (record.closed_riff && cand.power_grip) to.riff_root = cand.lowest_string;
         const uint64_t frets = cand.fret_lanes;
-        if (n >= limit::kChord) {
-            to.shape = frets;
-            to.shape_played = cand.played_lanes;
-        }
+        const bool chord = n >= limit::kChord;
+        to.shape = chord ? frets : from.shape;
+        to.shape_played = chord ? cand.played_lanes : from.shape_played;
         // The strings played now hold their frets (an open string holds none).
         to.held = (still_held & ~cand.played_bytes) | cand.held_after;
-        to.ring_fret = (to.ring_fret & ~cand.played_bytes) | (frets & cand.played_bytes);
+        to.ring_fret = (from.ring_fret & ~cand.played_bytes) | (frets & cand.played_bytes);
+        to.ring_end = from.ring_end;
         for (int k = 0; k < n; ++k) to.ring_end[cand.note_string[k]] = ends[k];
-        to.rings_until = std::max(to.rings_until, latest_end);
+        to.rings_until = std::max(from.rings_until, latest_end);
     }
     after.count = next_count;
     return choices + stride * static_cast<std::size_t>(found);
 }
 
-// Walks the chosen path from the last column back, writing each kept note's string and
-// fret; the notes prepare_column gave up keep their reasons.
-void FingeringSearch::trace_back(int best) {
-    const std::vector<ColumnRecord>& columns = columns_;
-    // `best`: the last column's chosen candidate (not its state: the beam renumbers them).
-    for (auto it = columns.rbegin(); it != columns.rend(); ++it) {
-        const ColumnRecord& col = *it;
+// Walks the chosen path back from column `end` - 1 to `begin`, writing each kept note's
+// string and fret; the notes prepare_column gave up keep their reasons.
+void FingeringSearch::trace_back(std::size_t begin, std::size_t end, int best) {
+    // `best`: the chosen candidate (not its state: the beam renumbers them). (In locals:
+    // the placements' byte stores would otherwise reload the members.)
+    const ColumnRecord* const columns = columns_.data();
+    const uint8_t* const choices = choices_.get();
+    NotePlacement* const placed = placed_.data();
+    for (std::size_t index = end; index-- > begin;) {
+        const ColumnRecord& col = columns[index];
         if (col.candidates == 0) continue;
         const uint8_t* choice =
-            choices_.get() + col.choice + static_cast<uint32_t>(best) * (1u + col.kept);
+            choices + col.choice + static_cast<uint32_t>(best) * (1u + col.kept);
         const uint8_t* where = choice + 1;
         for (uint32_t i = 0; i < col.count; ++i) {
-            NotePlacement& p = placed_[col.first + i];
+            NotePlacement& p = placed[col.first + i];
             if (p.why != Unplaced::none) continue;
             const int string = packed_string(*where);
             const int fret = packed_fret(*where++);

@@ -66,12 +66,15 @@ private:
                    int notes, const Arrival* arrivals, const HandState* states,
                    int state_count) const;
     // The search over every column from the states in `beam`, which it leaves holding the
-    // states after the last column.
-    void search_columns(const TrackNotes& track, uint32_t window, Beam& beam);
+    // states after the last column. Returns the first column whose notes it has not placed
+    // yet (trace_back places those from the best state after the last column).
+    std::size_t search_columns(const TrackNotes& track, uint32_t window, Beam& beam);
     std::size_t step_column(ColumnRecord& record, const Candidate* cands, int found, int notes,
                             const uint32_t* kept, const uint32_t* durations, uint32_t window,
                             std::size_t choices, const Beam& before, Beam& after) const;
-    void trace_back(int best);
+    // Places the notes of columns `begin` to `end` (not included) along the path that
+    // chose candidate `best` in the column before `end`.
+    void trace_back(std::size_t begin, std::size_t end, int best);
 
     const Tuning tuning_;
     CandidateFinder finder_;
@@ -80,8 +83,8 @@ private:
     std::vector<NotePlacement> placed_;  // per note of it
     TrackColumns grouped_;               // its columns
     std::vector<ColumnRecord> columns_;  // the search's record of each
-    // Per column: its candidates, as trace_back reads them; room for a track's most, not
-    // initialised (finger writes what is read).
+    // Per column not placed yet: its candidates, as trace_back reads them; room for a
+    // track's most, not initialised (finger writes what is read).
     std::unique_ptr<uint8_t[]> choices_;
     std::size_t choices_room_ = 0;
     bool closed_voicings_ = false;  // the track's chords are jazz voicings

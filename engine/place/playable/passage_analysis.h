@@ -50,8 +50,7 @@ public:
     // (CandidateFinder::fold_into_range), worked out once for every pass over the notes.
     PassageAnalysis(const track_node& track, const std::vector<NotePlacement>& folded,
                     CandidateFinder& finder, const Tuning& tuning, HandPositionPlanner& positions)
-        : atoms_(track.atoms),
-          folded_(folded),
+        : folded_(folded),
           program_(track.program),
           finder_(finder),
           tuning_(tuning),
@@ -60,23 +59,20 @@ public:
     // Marks the phrases' boxes and slides, the closed riffs and the drones on `columns`,
     // then the hand's positions (hand_position.h) where none of those has placed it.
     void mark(std::vector<ColumnRecord>& columns, uint32_t division);
-    // Whether the track's chords are voiced as jazz and bossa nova players voice them.
-    bool plays_closed_voicings(const std::vector<ColumnRecord>& columns) const;
+    // Whether the track's chords are voiced as jazz and bossa nova players voice them
+    // (worked out by mark()).
+    bool plays_closed_voicings() const { return closed_voicings_; }
 
 private:
-    void choose_phrase_boxes(std::vector<ColumnRecord>& columns, uint32_t division) const;
-    void choose_riff_grips(std::vector<ColumnRecord>& columns, uint32_t division);
-    void choose_drones(std::vector<ColumnRecord>& columns) const;
+    void mark_passages(std::vector<ColumnRecord>& columns, uint32_t division);
     void choose_hand_positions(std::vector<ColumnRecord>& columns) const;
-
-    const AtomList& atoms_;
-    int16_t folded_pitch(uint32_t note) const { return folded_[note].pitch; }
 
     const std::vector<NotePlacement>& folded_;
     const int16_t program_;
     CandidateFinder& finder_;
     const Tuning& tuning_;
     HandPositionPlanner& positions_;
+    bool closed_voicings_ = false;
 };
 
 }  // namespace fretloom

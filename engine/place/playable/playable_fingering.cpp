@@ -95,6 +95,11 @@ void PlayableStrategy::begin_track(const TrackNotes& track) {
 
 const TrackColumns* PlayableStrategy::track_columns() const { return &own_->columns(); }
 
+const NotePlacement* PlayableStrategy::note_placements() const {
+    // (A fingering short of the track's notes leaves the rest to place_column's own way.)
+    return track_ && placed_.size() == track_->atoms.size() ? placed_.data() : nullptr;
+}
+
 void PlayableStrategy::place(const Column& column, const atom_node*, PlacedColumn& out) {
     place_column(column, out);
 }

@@ -60,6 +60,7 @@ public:
     // fingering ahead it keeps none (sparing their memory at the run's peak, when every
     // thread holds a track), and the run groups each track itself.
     const TrackColumns* track_columns() const override;
+    const NotePlacement* note_placements() const override;
     void place(const Column& column, const atom_node* atoms, PlacedColumn& out) override;
     void place_columns(const Column* columns, std::size_t count, const atom_node* atoms,
                        PlacedColumn* out) override;
