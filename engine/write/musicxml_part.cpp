@@ -175,7 +175,22 @@ void set_symbol(Event& event, Units length) {
 
 }  // namespace
 
-PartVoices::PartVoices(std::vector<PartNote>& notes) : voices_(std::make_unique<Voices>()) {
+PartVoices::PartVoices(std::vector<PartNote>& notes, SpareVoices* spare)
+    : voices_(spare ? spare->take() : std::make_unique<Voices>()), spare_(spare) {
+    try {
+        assign(notes);
+    } catch (...) {
+        if (spare_) spare_->put(std::move(voices_));
+        throw;
+    }
+}
+
+void PartVoices::assign(std::vector<PartNote>& notes) {
+    for (auto& chords : voices_->chords) chords.clear();
+    voices_->notes.clear();
+    // Every note goes into a voice, most chords into the first.
+    voices_->notes.reserve(notes.size());
+    voices_->chords[0].reserve(notes.size());
     constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::array<std::size_t, kMaxStrings> on_string;
     on_string.fill(kNone);
@@ -198,7 +213,39 @@ PartVoices::PartVoices(std::vector<PartNote>& notes) : voices_(std::make_unique<
     }
 }
 
-PartVoices::~PartVoices() = default;
+PartVoices::~PartVoices() {
+    if (spare_) spare_->put(std::move(voices_));
+}
+
+SpareVoices::SpareVoices() = default;
+SpareVoices::~SpareVoices() = default;
+
+std::unique_ptr<PartVoices::Voices> SpareVoices::take() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    returned_.wait(lock, [&] { return lent_ < kLent; });
+    std::unique_ptr<PartVoices::Voices> storage;
+    for (auto& kept : storage_)
+        if (kept) {
+            storage = std::move(kept);
+            break;
+        }
+    if (!storage) storage = std::make_unique<PartVoices::Voices>();
+    ++lent_;
+    return storage;
+}
+
+void SpareVoices::put(std::unique_ptr<PartVoices::Voices> storage) noexcept {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --lent_;
+        for (auto& kept : storage_)
+            if (!kept) {
+                kept = std::move(storage);
+                break;
+            }
+    }
+    returned_.notify_one();
+}
 
 std::size_t PartVoices::skip(const PartBar& bar, bool last, const std::vector<TimedMark>& marks,
                              LayoutPosition& at) const {

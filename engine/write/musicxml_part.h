@@ -5,10 +5,12 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,7 @@ struct TimedMark {
 
 struct VoiceChord;
 struct TupletMarks;
+class SpareVoices;
 
 // Where a part's layout stands at the start of a measure: the next chord of each voice and
 // the next mark to place.
@@ -58,7 +61,8 @@ public:
     // that string starts is cut there, in `notes` too: a string sounds one note at a time,
     // and readers take two notes on one string at once for a mistake of the fingering and
     // move one.
-    explicit PartVoices(std::vector<PartNote>& notes);
+    // With `spare`, the voices take their storage from it and give it back when destroyed.
+    explicit PartVoices(std::vector<PartNote>& notes, SpareVoices* spare = nullptr);
     ~PartVoices();
     PartVoices(const PartVoices&) = delete;
     PartVoices& operator=(const PartVoices&) = delete;
@@ -72,7 +76,36 @@ public:
 
 private:
     friend class MeasureLayout;
+    // Puts `notes` (cut where the next on the string starts) into voices_.
+    void assign(std::vector<PartNote>& notes);
+
     std::unique_ptr<Voices> voices_;
+    SpareVoices* const spare_;
+};
+
+// The storage of parts' voices kept for the parts after them, on any thread (a part's
+// voices are done with where its last stretch is made): a part's voices take megabytes,
+// which fresh from the system would cost a page fault every few kilobytes. Two parts'
+// voices at most are about at once, the one being written and the next: a third waits
+// until one of them is destroyed (which bounds the memory when the parts are made faster
+// than written).
+class SpareVoices {
+public:
+    SpareVoices();
+    ~SpareVoices();
+    SpareVoices(const SpareVoices&) = delete;
+    SpareVoices& operator=(const SpareVoices&) = delete;
+
+private:
+    friend class PartVoices;
+    static constexpr int kLent = 2;
+    std::unique_ptr<PartVoices::Voices> take();  // kept storage, or new
+    void put(std::unique_ptr<PartVoices::Voices> storage) noexcept;
+
+    std::mutex mutex_;
+    std::condition_variable returned_;
+    int lent_ = 0;
+    std::array<std::unique_ptr<PartVoices::Voices>, kLent> storage_;
 };
 
 // Lays out consecutive measures of a part from a position.

@@ -318,12 +318,13 @@ void MusicXmlWriter::write_measures(uint64_t count, std::vector<musicxml::TimedM
     constexpr std::size_t kStretch = 256;
     constexpr std::size_t kStretchBars = 64;
     struct Part {
-        Part(std::vector<musicxml::PartNote>& notes, std::vector<musicxml::TimedMark> m)
-            : voices(notes), marks(std::move(m)) {}
+        Part(std::vector<musicxml::PartNote>& notes, std::vector<musicxml::TimedMark> m,
+             musicxml::SpareVoices& spare)
+            : voices(notes, &spare), marks(std::move(m)) {}
         const musicxml::PartVoices voices;
         const std::vector<musicxml::TimedMark> marks;
     };
-    const auto part = std::make_shared<const Part>(notes_, std::move(marks));
+    const auto part = std::make_shared<const Part>(notes_, std::move(marks), spare_);
     struct Stretch {
         uint64_t first = 0;  // the part's bar index of bars[0]
         std::vector<musicxml::PartBar> bars;

@@ -69,7 +69,8 @@ private:
     std::vector<musicxml::TimedMark> marks_;
     std::vector<int> chord_pitches_;  // the column being named, kept to reuse its storage
     std::vector<std::pair<uint64_t, uint64_t>> sounding_;  // runs of bars, in order
-    uint64_t bars_ = 1;  // the piece's bars: those of every track given to the time model
+    uint64_t bars_ = 1;            // the piece's bars: those of every track given to the time model
+    musicxml::SpareVoices spare_;  // the parts' voices, from part to part
     // The parts and the score's end, written in order (from the end of begin_file on, the
     // only way to out_); declared last, to go first.
     std::unique_ptr<OrderedOutput> output_;

@@ -47,6 +47,7 @@ OrderedOutput::~OrderedOutput() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         over_ = true;
+        waiting_.clear();
     }
     queued_.notify_all();
     done_.notify_all();
@@ -54,13 +55,38 @@ OrderedOutput::~OrderedOutput() {
     if (writer_.joinable()) writer_.join();
 }
 
-OrderedOutput::Slot& OrderedOutput::next_slot(std::unique_lock<std::mutex>& lock) {
-    freed_.wait(lock, [&] { return pending_ < slots_.size() || failed_; });
+void OrderedOutput::take_up() {
+    if (dropping_) waiting_.clear();
+    bool made = false;
+    std::size_t queued = 0;
+    for (; pending_ < slots_.size() && !waiting_.empty(); waiting_.pop_front()) {
+        Slot& slot = slots_[(oldest_ + pending_) % slots_.size()];
+        ++pending_;
+        Waiting& piece = waiting_.front();
+        slot.failed = nullptr;
+        if (piece.make) {
+            slot.make = std::move(piece.make);
+            slot.state = State::queued;
+            ++queued;
+        } else {
+            slot.text = std::move(piece.text);
+            slot.state = State::done;
+            made = true;
+        }
+    }
+    // A worker a piece: waking them all would send most back to sleep.
+    if (queued == 1) queued_.notify_one();
+    if (queued > 1) queued_.notify_all();
+    if (made) done_.notify_all();
+    freed_.notify_all();
+}
+
+void OrderedOutput::queue(Waiting piece) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    freed_.wait(lock, [&] { return waiting_.size() < kWaiting || failed_; });
     if (failed_) std::rethrow_exception(std::exchange(failed_, nullptr));
-    Slot& slot = slots_[(oldest_ + pending_) % slots_.size()];
-    ++pending_;
-    slot.failed = nullptr;
-    return slot;
+    waiting_.push_back(std::move(piece));
+    take_up();
 }
 
 void OrderedOutput::add(Maker make) {
@@ -68,12 +94,7 @@ void OrderedOutput::add(Maker make) {
         make(out_);
         return;
     }
-    std::unique_lock<std::mutex> lock(mutex_);
-    Slot& slot = next_slot(lock);
-    slot.state = State::queued;
-    slot.make = std::move(make);
-    lock.unlock();
-    queued_.notify_one();
+    queue(Waiting{std::move(make), {}});
 }
 
 void OrderedOutput::add_text(std::string_view text) {
@@ -81,50 +102,49 @@ void OrderedOutput::add_text(std::string_view text) {
         out_.put(text.data(), text.size());
         return;
     }
-    std::unique_lock<std::mutex> lock(mutex_);
-    Slot& slot = next_slot(lock);
-    slot.text.assign(text);
-    slot.state = State::done;
-    lock.unlock();
-    done_.notify_all();
+    queue(Waiting{nullptr, std::string(text)});
 }
 
 void OrderedOutput::finish() {
     if (workers_.empty()) return;
     std::unique_lock<std::mutex> lock(mutex_);
-    freed_.wait(lock, [&] { return pending_ == 0; });
+    freed_.wait(lock, [&] { return pending_ == 0 && waiting_.empty(); });
     if (failed_) std::rethrow_exception(std::exchange(failed_, nullptr));
 }
 
 void OrderedOutput::write() {
     std::unique_lock<std::mutex> lock(mutex_);
-    bool dropping = false;  // a piece failed: the ones after it are of no use
     for (;;) {
         done_.wait(lock,
                    [&] { return over_ || (pending_ > 0 && slots_[oldest_].state == State::done); });
         if (pending_ == 0 || slots_[oldest_].state != State::done) return;  // the end
         Slot& slot = slots_[oldest_];
-        if (slot.failed && !dropping) {
+        if (slot.failed && !dropping_) {
             failed_ = slot.failed;
-            dropping = true;
+            dropping_ = true;
         }
+        const bool dropping = dropping_;
         lock.unlock();
         // The slot stays the oldest, not free, until written: no piece is queued into it.
-        if (!dropping) out_.put_made(slot.text);
+        if (!dropping) {
+            out_.put_made(slot.text);
+            out_.put_made(std::string_view(slot.buffer.get(), slot.buffered));
+        }
         slot.text.clear();
+        slot.buffered = 0;
         slot.make = nullptr;
         lock.lock();
         slot.state = State::free;
         oldest_ = (oldest_ + 1) % slots_.size();
         --pending_;
-        freed_.notify_all();
+        take_up();
     }
 }
 
 void OrderedOutput::work() {
     TextSink sink;
-    // One writer for every piece of this worker (its buffer is large); a piece that failed
-    // may leave bytes in it, so it is made anew after one.
+    // One writer for every piece of this worker; a piece that failed may leave bytes in it,
+    // so it is made anew after one.
     std::optional<ReportWriter> writer(std::in_place, sink);
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -147,7 +167,9 @@ void OrderedOutput::work() {
         try {
             if (!writer) throw std::bad_alloc();
             slot->make(*writer);
-            writer->flush();
+            // The piece stays in the writer's buffer, which goes to the slot as it is.
+            slot->buffer = writer->trade_buffer(std::move(slot->buffer), slot->buffered);
+            slot->make = nullptr;  // what it holds goes now, not when written
         } catch (...) {
             slot->failed = std::current_exception();
             try {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace fretloom {
 
@@ -89,6 +90,13 @@ void ReportWriter::put_made(std::string_view text) {
     if (text.size() < kPassedOn) return put(text.data(), text.size());
     drain();
     if (!sink_.write(text.data(), text.size())) failed_ = true;
+}
+
+std::unique_ptr<char[]> ReportWriter::trade_buffer(std::unique_ptr<char[]> fresh,
+                                                   std::size_t& used) {
+    if (!fresh) fresh.reset(new char[kCapacity]);
+    used = std::exchange(used_, 0);
+    return std::exchange(buffer_, std::move(fresh));
 }
 
 void ReportWriter::printf(const char* format, ...) {

@@ -91,6 +91,11 @@ public:
     // printf-style; the format strings are the report's own.
     [[gnu::format(printf, 2, 3)]] void printf(const char* format, ...);
 
+    // What is buffered, not yet handed to the sink, goes to the caller with the buffer
+    // that holds it (its size into `used`); the writer goes on in `fresh` (null: a new
+    // one), which the caller has from an earlier call or leaves to the writer. The bytes
+    // change hands without a copy.
+    std::unique_ptr<char[]> trade_buffer(std::unique_ptr<char[]> fresh, std::size_t& used);
     // Hands everything buffered to the sink and flushes it (before the program writes or
     // reads anything itself).
     void flush();

@@ -255,7 +255,8 @@ TEST(MusicXmlLayout, OneNoteAStringAndNoUnisonInAChord) {
 
 // A stretch of measures laid out on its own, from the position the walk over the bars
 // found (as the writer's workers do), is the same as laid out in one run from the start:
-// notes tied over several bars, a second voice, triplets, marks inside and past the end.
+// notes tied over several bars, a second voice, triplets, marks inside and past the end;
+// the voices in the storage an earlier part (of more voices, longer) gave back.
 TEST(MusicXmlLayout, AStretchFromItsPositionIsAsInOneRun) {
     using musicxml::PartNote;
     auto note = [](Units onset, Units end, int pitch, int string) {
@@ -295,7 +296,14 @@ TEST(MusicXmlLayout, AStretchFromItsPositionIsAsInOneRun) {
     musicxml::lay_out_part(whole_notes, marks, count, bar, 2, setup,
                            [&](const musicxml::Measure& m) { whole.push_back(text_of(m)); });
     ASSERT_EQ(whole.size(), count);
-    const musicxml::PartVoices voices(notes);
+    musicxml::SpareVoices spare;
+    {
+        std::vector<PartNote> earlier;
+        for (Units t = 0; t < 90 * 192; t += 48)
+            for (int s = 0; s < 4; ++s) earlier.push_back(note(t + s, t + 200, 50 + s * 7, s));
+        const musicxml::PartVoices done(earlier, &spare);
+    }
+    const musicxml::PartVoices voices(notes, &spare);
     musicxml::LayoutPosition at;
     for (uint64_t b = 0; b < count; ++b) {
         musicxml::MeasureLayout layout(voices, 2, at);

@@ -12,22 +12,28 @@ namespace fretloom::test {
 namespace {
 
 // Mostly small pieces, which the output buffers; now and then one about as large as the
-// output hands on without buffering it (just under, then over).
+// output hands on without buffering it (just under, then over), and a few larger than a
+// writer's buffer (made partly in the buffer, partly handed on before the end).
 std::string piece(int i) {
-    const std::size_t size = i % 50 == 3 ? ReportWriter::kPassedOn + i - 50
-                                         : static_cast<std::size_t>(1 + i * 37 % 5000);
+    const std::size_t size = i % 250 == 7  ? (std::size_t{1} << 20) + i
+                             : i % 50 == 3 ? ReportWriter::kPassedOn + i - 50
+                                           : static_cast<std::size_t>(1 + i * 37 % 5000);
     return std::string(size, 'a' + i % 26);
 }
 
+// More pieces than may wait for a worker at once: the run's thread waits for room.
+constexpr int kPieces = static_cast<int>(OrderedOutput::kWaiting) * 2 + 100;
+
 TEST(OrderedOutput, PiecesComeOutInTheirOrder) {
     std::string expected;
-    for (int i = 0; i < 300; ++i) expected += i % 7 == 0 ? "<" + std::to_string(i) + ">" : piece(i);
+    for (int i = 0; i < kPieces; ++i)
+        expected += i % 7 == 0 ? "<" + std::to_string(i) + ">" : piece(i);
     for (unsigned threads : {0u, 1u, 2u, 5u}) {
         MemorySink sink;
         ReportWriter out(sink);
         {
             OrderedOutput output(out, threads);
-            for (int i = 0; i < 300; ++i) {
+            for (int i = 0; i < kPieces; ++i) {
                 if (i % 7 == 0)
                     output.add_text("<" + std::to_string(i) + ">");
                 else
@@ -47,7 +53,7 @@ TEST(OrderedOutput, AFailedPieceStopsTheOutputThere) {
         bool thrown = false;
         try {
             OrderedOutput output(out, threads);
-            for (int i = 0; i < 100; ++i)
+            for (int i = 0; i < kPieces; ++i)
                 output.add([i](ReportWriter& w) {
                     if (i == 40) throw std::bad_alloc();
                     w.put(piece(i));

@@ -24,7 +24,8 @@ uint32_t strum_window(const TrackNotes& track) {
 void group_columns(const TrackNotes& track, uint32_t window, TrackColumns* kept,
                    std::vector<ColumnRecord>& columns) {
     const auto& atoms = track.track.atoms;
-    const bool has_durations = track.track.durations.size() == atoms.size();
+    const auto& durations = track.track.durations;
+    const bool has_durations = durations.size() == atoms.size();
     columns.clear();
     uint32_t silent_from = 0;  // when every note so far has ended
     const auto record = [&](const Column* batch, std::size_t got) {
@@ -33,12 +34,21 @@ void group_columns(const TrackNotes& track, uint32_t window, TrackColumns* kept,
             const bool after_rest = !columns.empty() && start >= silent_from + track.division;
             columns.push_back(
                 {first, count, start, 0, 0, 0, -1, -1, -1, false, after_rest, false, false});
-            for (uint32_t i = 0; i < count; ++i) {
-                // Without durations a note is taken to last a quarter note.
-                const uint32_t length =
-                    has_durations ? track.track.durations[first + i] : track.division;
-                silent_from = std::max(silent_from, start + length);
+            // Without durations a note is taken to last a quarter note. A small column's
+            // notes are taken four at once, those past it as ending at 0 (no branch on
+            // its count, which the music changes from column to column).
+            uint32_t until = start + track.division;  // the latest its notes sound until
+            if (has_durations && count <= 4 && first + 4 <= durations.size()) [[likely]] {
+                until = 0;
+                for (uint32_t i = 0; i < 4; ++i)
+                    until = std::max(until, (start + durations[first + i]) &
+                                                (0u - static_cast<uint32_t>(i < count)));
+            } else if (has_durations) {
+                until = 0;
+                for (uint32_t i = 0; i < count; ++i)
+                    until = std::max(until, start + durations[first + i]);
             }
+            silent_from = std::max(silent_from, until);
         }
     };
     if (kept)

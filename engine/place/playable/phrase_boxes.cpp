@@ -123,10 +123,10 @@ const PhrasePlan& PhrasePlanner::plan(const std::vector<int16_t>& pitches, uint3
     std::vector<BoxFrets>& frets = frets_;
     frets.resize(n);
     reach_.resize(n);
+    // (The frets below the floor are left: boxes() reads none below its lowest box.)
     for (std::size_t i = 0; i < n; ++i) {
         const Reach& r = reach_of(pitches[i]);
         frets[i] = r.frets;
-        std::fill_n(frets[i].begin(), floor, int8_t{-1});
         reach_[i] = r.boxes & ~((1u << floor) - 1);
     }
     boxes(frets, reach_, floor, finder_.top_fret());
@@ -263,13 +263,14 @@ int PhrasePlanner::quick_ways(const std::vector<BoxFrets>& frets,
     static_assert(kNear < kFar - 2 * kNear &&
                   (kFar + kLanes * cost::kBoxMovePerFret) * 32 + kIndexMask < INT16_MAX);
     using Bytes = int8_t __attribute__((vector_size(kPerVector)));
+    static_assert(kPerVector == 8);
     Registers lane, inside, cost, travel;
-    for (int p = 0; p < kLanes; ++p) {
-        const bool in = p >= lowest && p <= highest;
-        lane.v[p / kPerVector][p % kPerVector] = static_cast<int16_t>(p);
-        inside.v[p / kPerVector][p % kPerVector] = static_cast<int16_t>(in ? -1 : 0);
-        cost.v[p / kPerVector][p % kPerVector] = in ? int16_t{0} : kFar;
-        travel.v[p / kPerVector][p % kPerVector] = static_cast<int16_t>(p * cost::kBoxMovePerFret);
+    for (int k = 0; k < kVectors; ++k) {
+        lane.v[k] = Vector{0, 1, 2, 3, 4, 5, 6, 7} + static_cast<int16_t>(k * kPerVector);
+        inside.v[k] = (lane.v[k] >= static_cast<int16_t>(lowest)) &
+                      (lane.v[k] <= static_cast<int16_t>(highest));
+        cost.v[k] = kFar & ~inside.v[k];
+        travel.v[k] = lane.v[k] * cost::kBoxMovePerFret;
     }
     const Vector index_mask = Vector{} + static_cast<int16_t>(kIndexMask);
     const Vector low_guard = Vector{} + int16_t{INT16_MIN}, high_guard = Vector{} + INT16_MAX;
@@ -307,11 +308,10 @@ int PhrasePlanner::quick_ways(const std::vector<BoxFrets>& frets,
         for (int k = 0; k < kVectors; ++k)
             cost.v[k] = least(next.v[k] - least_cost, Vector{} + kFar);
     }
-    int box = 0;
-    for (int p = 1; p < kLanes; ++p)
-        if (cost.v[p / kPerVector][p % kPerVector] < cost.v[box / kPerVector][box % kPerVector])
-            box = p;
-    return box;
+    // The cheapest last box, the lowest of equal ones: the least of the keys of cost and box.
+    Vector key[kVectors];
+    for (int k = 0; k < kVectors; ++k) key[k] = (cost.v[k] << kIndexBits) | lane.v[k];
+    return spread_least(least(least(key[0], key[1]), key[2]))[0] & kIndexMask;
 }
 
 }  // namespace fretloom
