@@ -76,9 +76,10 @@ void HandPositionPlanner::fill_table(GuitarKind kind) {
         int16_t* rows = table_.data() + static_cast<std::size_t>(role * kRowsPerRole * kLanes);
         for (int pitch = 0; pitch < kPitches; ++pitch)
             for (int w = 1; w <= windows_; ++w)
-                rows[pitch * kLanes + w - 1] = static_cast<int16_t>(std::min<int32_t>(
-                    note_cost(static_cast<int16_t>(pitch), w, static_cast<Role>(role), kind),
-                    kCap));
+                rows[pitch * kLanes + window_lanes::grouped_position(w - 1)] =
+                    static_cast<int16_t>(std::min<int32_t>(
+                        note_cost(static_cast<int16_t>(pitch), w, static_cast<Role>(role), kind),
+                        kCap));
     }
     table_kind_ = kind;
     table_ready_ = true;
@@ -178,15 +179,15 @@ const HandPlan& HandPositionPlanner::plan_of(const Columns& columns, GuitarKind 
                   static_cast<uint8_t>(limit::kColumnsPerChordInALine * chords <= end - start));
         start = end;
     }
-    // Per column and window, the window before: written before it is read. Each column
-    // writes all kLanes lanes at once (a copy of fixed length), the lanes past `windows`
-    // overwritten by the next column's or falling into the room after the last.
-    const std::size_t records = most * static_cast<std::size_t>(windows) + kLanes;
+    // Per column and window, the code of the window before (window_lanes.h), kOriginBytes
+    // a column: written before it is read.
+    constexpr std::size_t stride = kOriginBytes;
+    const std::size_t records = most * stride;
     if (from_room_ < records) {
         from_ = std::make_unique_for_overwrite<uint8_t[]>(records);
         from_room_ = records;
     }
-    // The costs so far per window, below kCap.
+    // The costs so far per window, below kCap (grouped; in windows' order for ShiftStep).
     alignas(16) Lanes cost{}, next{};
     std::fill(cost.begin() + windows, cost.end(), kCap);
     ShiftStep shifts;
@@ -208,15 +209,16 @@ const HandPlan& HandPositionPlanner::plan_of(const Columns& columns, GuitarKind 
         per_fret[rest] = static_cast<int16_t>(p);
         quick_costs[rest] = s >= 0 && p >= 0 && p * (windows - 1) + s < kCap;
     }
-    const QuickLanes quick(windows);
-    const QuickRamp ramps[2] = {quick.ramp(shift[0], per_fret[0]),
-                                quick.ramp(shift[1], per_fret[1])};
-    Registers state = load(cost.data());
+    static_assert(kPastMost + kNoWindow * static_cast<int>(kQuickNotes) <= INT16_MAX &&
+                  kPastLeast + kNoWindow > kCap + kCap);
+    const QuickRamp ramps[2] = {QuickRamp(windows, shift[0], per_fret[0]),
+                                QuickRamp(windows, shift[1], per_fret[1])};
+    Registers state = grouped(cost.data());
     bool ready = quick_steps_;  // whether the costs so far suit the quick step
     for (std::size_t c = 0; c < n; ++c) {
         const uint32_t first = columns.first(c), count = columns.count(c);
         const int rest = columns.after_rest(c) ? 1 : 0;
-        uint8_t* from = from_.get() + c * static_cast<std::size_t>(windows);
+        uint8_t* from = from_.get() + c * stride;
         // A column's lowest note below the third string's open pitch is a root: of a grip
         // (two notes or more), or in comping any such note, a bass alone too (higher, the
         // lowest note is a grip's upper part as often as a root).
@@ -242,33 +244,48 @@ const HandPlan& HandPositionPlanner::plan_of(const Columns& columns, GuitarKind 
         // kCap dearer than the cheapest is shifted away from at the next column anyway).
         if (ready && quick_costs[rest] && count >= 1 && count <= kQuickNotes) {
             Registers sum, origin;
-            quick_step(state, ramps[rest], quick, sum, origin);
-            narrow(origin, from);
+            if (ramps[rest].free)
+                quick_step<true>(state, ramps[rest], sum, origin);
+            else
+                quick_step<false>(state, ramps[rest], sum, origin);
+            store_origins(origin, from);
             each_row([&](const int16_t* row) { add_row(sum, row); });
             state = rebased(sum);
             continue;
         }
-        store(state, cost.data());
+        ungroup(state, cost.data());
         shifts.run(cost, next, shift[rest], per_fret[rest]);
-        narrow(load(shifts.origin.data()), from);
-        each_row([&](const int16_t* row) { add_lanes(next.data(), row); });
+        Registers origin{};
+        for (int w = 0; w < windows; ++w)
+            origin.v[grouped_position(w) / kPerVector][grouped_position(w) % kPerVector] =
+                static_cast<int16_t>(window_code(shifts.origin[w]));
+        store_origins(origin, from);
+        each_row([&](const int16_t* row) {
+            for (int w = 0; w < kLanes; ++w)
+                next[w] = static_cast<int16_t>(next[w] + row[grouped_position(w)]);
+        });
         rebase_lanes(next.data(), cost.data(), kCap);
-        state = load(cost.data());
+        state = grouped(cost.data());
         ready = quick_steps_ && quick_ready(cost.data(), windows);
     }
-    store(state, cost.data());
+    ungroup(state, cost.data());
     int w = static_cast<int>(std::min_element(cost.begin(), cost.begin() + windows) - cost.begin());
+    // In the first window, where open strings cost nothing, the hand is at the nut: the
+    // search fingers such a passage as it would without a plan. Open bass strings ring
+    // under comping up the neck; a line up the neck is fretted.
     const cost::PositionCosts& k = costs_;
     const bool acoustic = kind == GuitarKind::acoustic;
-    for (std::size_t c = n; c-- > 0;) {
-        // In the first window, where open strings cost nothing, the hand is at the nut:
-        // the search fingers such a passage as it would without a plan.
-        const int32_t open = acoustic ? (line[c] ? k.open_acoustic_line : k.open_acoustic_chord)
-                                      : (line[c] ? k.open_electric_line : k.open_electric_chord);
-        plan_.window[c] = w == 0 && open == 0 ? -1 : static_cast<int8_t>(w + 1);
-        // Open bass strings ring under comping up the neck; a line up the neck is fretted.
-        plan_.open_free[c] = open == 0 && !line[c];
-        w = from_[c * static_cast<std::size_t>(windows) + static_cast<std::size_t>(w)];
+    bool open_costs_nothing[2];  // by whether the passage is a line
+    open_costs_nothing[0] = (acoustic ? k.open_acoustic_chord : k.open_electric_chord) == 0;
+    open_costs_nothing[1] = (acoustic ? k.open_acoustic_line : k.open_electric_line) == 0;
+    int8_t window_of[kIndexMask + 1];
+    for (int code = 0; code <= kIndexMask; ++code)
+        window_of[code] = static_cast<int8_t>(window_of_code(code) + 1);
+    for (std::size_t c = n, code = static_cast<unsigned>(window_code(w)); c-- > 0;) {
+        const bool nut = open_costs_nothing[line[c]];
+        plan_.window[c] = code == 0 && nut ? int8_t{-1} : window_of[code];
+        plan_.open_free[c] = nut && !line[c];
+        code = origin_in(from_.get() + c * stride, static_cast<unsigned>(code));
     }
     return plan_;
 }
