@@ -236,7 +236,16 @@ private:
         const bool shape = three ? (middle - low == 7) & (high - low == 12) : high - low == 7;
         if (!((notes.count <= 3) & in_range & shape)) [[likely]]
             return Chord::other;
-        // An open grip is among the cheapest where there is one.
+        // A riff comes back to its few chords: their grips are kept here, nearer than the
+        // finder's answers.
+        const uint64_t key = uint64_t{notes.count} << 48 | uint64_t{uint16_t(a)} << 32 |
+                             uint64_t{uint16_t(b)} << 16 | uint16_t(three ? d : 0);
+        Known& known = known_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kKnownBits)];
+        if (known.key != key) known = {key, grips_of(notes)};
+        return known.chord;
+    }
+    // An open grip is among the cheapest where there is one.
+    Chord grips_of(const ChordNotes& notes) {
         const int count = static_cast<int>(notes.count);
         int found = 0;
         const Candidate* cands = finder_.find(notes.pitch, count, false, found);
@@ -257,7 +266,14 @@ private:
         closed_ = false;
     }
 
+    struct Known {
+        uint64_t key;  // the count and the pitches in their order (0: none yet)
+        Chord chord;
+    };
+    static constexpr int kKnownBits = 6;
+
     CandidateFinder& finder_;
+    std::array<Known, std::size_t{1} << kKnownBits> known_{};
     std::size_t start_ = 0;   // the riff's first column
     std::size_t chords_ = 0;  // its power chords so far
     bool closed_ = false;     // some of them with no open grip
