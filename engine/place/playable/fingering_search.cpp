@@ -54,8 +54,19 @@ struct FingeringSearch::Beam {
     int count = 0;
 };
 
+// The top bit of the lanes of the strings a thumb plays a bass on.
+static uint64_t bass_string_lanes(const Tuning& tuning) {
+    uint32_t strings = 0;
+    for (int s = std::max(0, tuning.strings - limit::kBassStrings); s < tuning.strings; ++s)
+        strings |= 1u << s;
+    return lanes::of_strings(strings);
+}
+
 FingeringSearch::FingeringSearch(const Tuning& tuning, const cost::PositionCosts& positions)
-    : tuning_(tuning), finder_(tuning), positions_(tuning, finder_.top_fret(), positions) {}
+    : tuning_(tuning),
+      bass_lanes_(bass_string_lanes(tuning)),
+      finder_(tuning),
+      positions_(tuning, finder_.top_fret(), positions) {}
 
 FingeringSearch::~FingeringSearch() = default;
 
@@ -186,7 +197,7 @@ int FingeringSearch::prepare_column(uint32_t first, uint32_t count, int16_t* pit
 // What a column's passage adds to the cost of each of its candidates, read once a column:
 // its box (the notes outside it cost), slide, drone and riff.
 struct FingeringSearch::PassageTerms {
-    explicit PassageTerms(const ColumnRecord& record)
+    PassageTerms(const ColumnRecord& record, uint64_t bass_lanes)
         : in_box(record.box >= 0),
           riff(record.closed_riff),
           slide(record.slide),
@@ -198,7 +209,7 @@ struct FingeringSearch::PassageTerms {
                lanes::kOnes),
           // An open bass string rings under a position (the thumb's) where the passage
           // plays open strings at all: it may sit below the box.
-          bass_below(record.open_in_box ? ~uint64_t{0} : 0) {}
+          bass_below(record.open_in_box ? bass_lanes : 0) {}
 
     // What `cand` costs in this column on its own.
     int32_t own_cost(const Candidate& cand) const {
@@ -209,11 +220,12 @@ struct FingeringSearch::PassageTerms {
             const uint64_t frets = cand.fret_lanes | lanes::kHigh;
             const uint64_t from_box = (frets - below) & lanes::kHigh;
             const uint64_t beyond = (frets - past) & lanes::kHigh;
-            const uint64_t out = (~from_box & ~(cand.open_bass_lanes & bass_below)) | beyond;
+            const uint64_t open_bass = cand.played_lanes & ~cand.fretted_lanes & bass_below;
+            const uint64_t out = (~from_box & ~open_bass) | beyond;
             own += cost::kOutOfBox * lanes::count(out & cand.played_lanes);
         }
-        if (slide >= 0 && cand.note_string[0] != slide) own += cost::kOutOfBox;
-        if (drone >= 0 && cand.fret[drone] != 0) own += cost::kOutOfBox;
+        if (slide >= 0 && cand.first_string != slide) own += cost::kOutOfBox;
+        if (drone >= 0 && cand.fret(drone) != 0) own += cost::kOutOfBox;
         return own;
     }
 
@@ -244,8 +256,8 @@ FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record,
     const bool riff_grip = cand.power_grip && record.closed_riff;
     const int32_t open_away = cost::kOpenAwayFromNut * cand.open_notes;
     // A single note's string: its lane's shift, and its fret.
-    const int lane = 8 * cand.note_string[0];
-    const uint64_t note_fret = static_cast<uint8_t>(cand.fret[cand.note_string[0]]);
+    const int lane = 8 * cand.first_string;
+    const uint64_t note_fret = static_cast<uint8_t>(cand.fret_lanes >> lane);
     // Where the hand goes when it moves: as little as it can, the index finger at most
     // on the lowest fret, so between hand_lo and hand_hi; a barre, or a grip wider than
     // four frets, puts it right there. In a phrase's box it goes from the box: the same
@@ -306,7 +318,7 @@ FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record,
                 // A root a step from the last one slides along its string.
                 const int last_root = tuning_.sounding_open(state.riff_root) +
                                       static_cast<int8_t>(state.ring_fret >> (8 * state.riff_root));
-                const int root_pitch = tuning_.sounding_open(root) + cand.fret[root];
+                const int root_pitch = tuning_.sounding_open(root) + cand.fret(root);
                 if (std::abs(root_pitch - last_root) <= limit::kRootStep)
                     cost += cost::kRootStepOffString;
             }
@@ -402,7 +414,7 @@ std::size_t FingeringSearch::search_columns(const TrackNotes& track, uint32_t wi
         arrivals[j] = Arrival{state.cost, record.after_rest ? 0 : state.hand, state.held,
                               state.ring_fret, lanes_ringing};
     }
-    const PassageTerms terms(record);
+    const PassageTerms terms(record, bass_lanes_);
     Step steps[kMaxCandidates];
     int32_t lowest_cost = INT32_MAX;
     // One state before the column (after a rest or a column of one candidate kept, the
@@ -480,10 +492,11 @@ std::size_t FingeringSearch::search_columns(const TrackNotes& track, uint32_t wi
         to.shape = chord ? frets : from.shape;
         to.shape_played = chord ? cand.played_lanes : from.shape_played;
         // The strings played now hold their frets (an open string holds none).
-        to.held = (still_held & ~cand.played_bytes) | cand.held_after;
-        to.ring_fret = (from.ring_fret & ~cand.played_bytes) | (frets & cand.played_bytes);
+        const uint64_t played_bytes = cand.played_bytes();
+        to.held = (still_held & ~played_bytes) | cand.held_after;
+        to.ring_fret = (from.ring_fret & ~played_bytes) | (frets & played_bytes);
         to.ring_end = from.ring_end;
-        for (int k = 0; k < n; ++k) to.ring_end[cand.note_string[k]] = ends[k];
+        for (int k = 0; k < n; ++k) to.ring_end[packed_string(cand.packed[k])] = ends[k];
         to.rings_until = std::max(from.rings_until, latest_end);
     }
     after.count = next_count;
