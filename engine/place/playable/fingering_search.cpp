@@ -267,6 +267,7 @@ FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record,
     int hand_lo = cand.lowest_hand, hand_hi = cand.lo;
     if (record.box > 0) hand_lo = hand_hi = std::min(std::max(int{record.box}, hand_lo), hand_hi);
     const bool free_up = record.box <= 0 && cand.lo >= cost::kUpTheNeck && !record.closed_riff;
+    const bool boxed = record.box > 0;  // hand_lo == hand_hi, and no hand is free up the neck
     int best_from = 0, best_hand = 0;
     int32_t best_cost = INT32_MAX;
     // Every state, in order (of equal ways the first wins): the states are few, and
@@ -288,13 +289,23 @@ FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record,
         // neck with the index on its lowest fret (a riff's grip goes where the riff's costs
         // put it).
         const int was = from.hand;
-        const bool moves = fretted && held < fretted_notes;
-        const int hand = !moves                ? was
-                         : was == 0 && free_up ? hand_hi
-                                               : std::min(std::max(was, hand_lo), hand_hi);
-        if constexpr (kWay != Way::open_note) {
-            cost += kTravelCost[kPositions * (was & (kPositions - 1)) + (hand & (kPositions - 1))];
-            cost -= hand == was ? cost::kHeldNote * held : 0;
+        int hand;
+        if (kWay == Way::fretted_note && boxed) {
+            // One position to go to: the fret the hand holds is replucked where it is,
+            // any other takes the hand there.
+            hand = held ? was : hand_hi;
+            cost += held ? -cost::kHeldNote
+                         : kTravelCost[kPositions * (was & (kPositions - 1)) + hand_hi];
+        } else {
+            const bool moves = fretted && held < fretted_notes;
+            hand = !moves                ? was
+                   : was == 0 && free_up ? hand_hi
+                                         : std::min(std::max(was, hand_lo), hand_hi);
+            if constexpr (kWay != Way::open_note) {
+                cost +=
+                    kTravelCost[kPositions * (was & (kPositions - 1)) + (hand & (kPositions - 1))];
+                cost -= hand == was ? cost::kHeldNote * held : 0;
+            }
         }
         if constexpr (kWay != Way::fretted_note)  // no open string in it otherwise
             if (hand >= cost::kUpTheNeck) cost += open_away;

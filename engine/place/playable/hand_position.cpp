@@ -191,10 +191,20 @@ const HandPlan& HandPositionPlanner::plan_of(const Columns& columns, GuitarKind 
     alignas(16) Lanes cost{}, next{};
     std::fill(cost.begin() + windows, cost.end(), kCap);
     ShiftStep shifts;
-    const auto at = [&](int role, int16_t pitch) {
-        return table_.data() +
-               static_cast<std::size_t>((role * kRowsPerRole + std::clamp<int16_t>(pitch, 0, 127)) *
-                                        kLanes);
+    // A column's lowest note below the third string's open pitch is a root: of a grip
+    // (two notes or more), or in comping any such note, a bass alone too (higher, the
+    // lowest note is a grip's upper part as often as a root). By whether its passage is a
+    // line and whether it lies below:
+    const auto rows_of = [&](Role role) {
+        return table_.data() + static_cast<std::size_t>(role * kRowsPerRole * kLanes);
+    };
+    const int16_t* const single_rows[2][2] = {{rows_of(kChord), rows_of(kBass)},
+                                              {rows_of(kLine), rows_of(kLine)}};
+    const int16_t* const root_rows[2][2] = {{rows_of(kChord), rows_of(kBass)},
+                                            {rows_of(kChord), rows_of(kRoot)}};
+    const int16_t* const chord_rows = rows_of(kChord);
+    const auto at = [](const int16_t* rows, int16_t pitch) {
+        return rows + static_cast<uint32_t>(std::clamp<int16_t>(pitch, 0, 127)) * kLanes;
     };
     // After a rest the hand is free: it moves for less. A shift is never dearer than kCap
     // can tell (with the fitted costs, far from it).
@@ -219,37 +229,36 @@ const HandPlan& HandPositionPlanner::plan_of(const Columns& columns, GuitarKind 
         const uint32_t first = columns.first(c), count = columns.count(c);
         const int rest = columns.after_rest(c) ? 1 : 0;
         uint8_t* from = from_.get() + c * stride;
-        // A column's lowest note below the third string's open pitch is a root: of a grip
-        // (two notes or more), or in comping any such note, a bass alone too (higher, the
-        // lowest note is a grip's upper part as often as a root).
-        const auto each_row = [&](auto&& add) {
-            const bool is_line = line[c] != 0;
-            if (count == 1) {  // a bass alone in comping, a line's note
+        // A column's rows, each given to `add` (and one to `take`, which takes it off
+        // again): a single note's by its role, a grip's notes each as a chord's note but
+        // its root (the lowest), whose chord row is taken for the root's.
+        const auto each_row = [&](auto&& add, auto&& take) {
+            const int in_line = line[c];
+            if (count == 1) {
                 const int16_t pitch = columns.pitch(first);
-                add(at(is_line ? kLine : pitch < bass_below_ ? kBass : kChord, pitch));
+                add(at(single_rows[in_line][pitch < bass_below_], pitch));
                 return;
             }
             int16_t root = INT16_MAX;
-            for (uint32_t i = 0; i < count; ++i) root = std::min(root, columns.pitch(first + i));
-            const int root_role = root >= bass_below_ ? kChord : is_line ? kRoot : kBass;
-            bool root_taken = false;
             for (uint32_t i = 0; i < count; ++i) {
                 const int16_t pitch = columns.pitch(first + i);
-                const bool is_root = pitch == root && !root_taken;
-                root_taken |= pitch == root;
-                add(at(is_root ? root_role : kChord, pitch));
+                root = std::min(root, pitch);
+                add(at(chord_rows, pitch));
             }
+            take(at(chord_rows, root));
+            add(at(root_rows[in_line][root < bass_below_], root));
         };
         // Only differences count: keep the totals small however long the track (a window
         // kCap dearer than the cheapest is shifted away from at the next column anyway).
-        if (ready && quick_costs[rest] && count >= 1 && count <= kQuickNotes) {
+        if (ready && count - 1 < kQuickNotes && quick_costs[rest]) {
             Registers sum, origin;
             if (ramps[rest].free)
                 quick_step<true>(state, ramps[rest], sum, origin);
             else
                 quick_step<false>(state, ramps[rest], sum, origin);
             store_origins(origin, from);
-            each_row([&](const int16_t* row) { add_row(sum, row); });
+            each_row([&](const int16_t* row) { add_row(sum, row); },
+                     [&](const int16_t* row) { take_row(sum, row); });
             state = rebased(sum);
             continue;
         }
@@ -260,10 +269,13 @@ const HandPlan& HandPositionPlanner::plan_of(const Columns& columns, GuitarKind 
             origin.v[grouped_position(w) / kPerVector][grouped_position(w) % kPerVector] =
                 static_cast<int16_t>(window_code(shifts.origin[w]));
         store_origins(origin, from);
-        each_row([&](const int16_t* row) {
-            for (int w = 0; w < kLanes; ++w)
-                next[w] = static_cast<int16_t>(next[w] + row[grouped_position(w)]);
-        });
+        const auto by = [&](int sign) {  // each lane in its window's place
+            return [&, sign](const int16_t* row) {
+                for (int w = 0; w < kLanes; ++w)
+                    next[w] = static_cast<int16_t>(next[w] + sign * row[grouped_position(w)]);
+            };
+        };
+        each_row(by(1), by(-1));
         rebase_lanes(next.data(), cost.data(), kCap);
         state = grouped(cost.data());
         ready = quick_steps_ && quick_ready(cost.data(), windows);
@@ -281,11 +293,16 @@ const HandPlan& HandPositionPlanner::plan_of(const Columns& columns, GuitarKind 
     int8_t window_of[kIndexMask + 1];
     for (int code = 0; code <= kIndexMask; ++code)
         window_of[code] = static_cast<int8_t>(window_of_code(code) + 1);
+    // (Through local pointers: a byte's store could be the members' for all GCC knows.)
+    int8_t* const window = plan_.window.data();
+    uint8_t* const open_free = plan_.open_free.data();
+    const uint8_t* const lines = line.data();
+    const uint8_t* const origins = from_.get();
     for (std::size_t c = n, code = static_cast<unsigned>(window_code(w)); c-- > 0;) {
-        const bool nut = open_costs_nothing[line[c]];
-        plan_.window[c] = code == 0 && nut ? int8_t{-1} : window_of[code];
-        plan_.open_free[c] = nut && !line[c];
-        code = origin_in(from_.get() + c * stride, static_cast<unsigned>(code));
+        const bool nut = open_costs_nothing[lines[c]];
+        window[c] = code == 0 && nut ? int8_t{-1} : window_of[code];
+        open_free[c] = nut && !lines[c];
+        code = origin_in(origins + c * stride, static_cast<unsigned>(code));
     }
     return plan_;
 }

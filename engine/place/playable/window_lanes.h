@@ -38,14 +38,18 @@ inline Registers load(const int16_t* lanes) {
 
 inline void store(const Registers& r, int16_t* lanes) { std::memcpy(lanes, r.v, sizeof r.v); }
 
-// `row` added to `sum` lane by lane, each register loaded on its own (a copy of all three
-// at once went through the stack).
+// Register i's lanes of `row`, loaded on its own (a copy of all three at once went through
+// the stack); `row` added to `sum` and taken off it lane by lane.
+inline Vector row_part(const int16_t* row, int i) {
+    Vector v;
+    std::memcpy(&v, row + i * kPerVector, sizeof v);
+    return v;
+}
 inline void add_row(Registers& sum, const int16_t* row) {
-    for (int i = 0; i < kVectors; ++i) {
-        Vector v;
-        std::memcpy(&v, row + i * kPerVector, sizeof v);
-        sum.v[i] += v;
-    }
+    for (int i = 0; i < kVectors; ++i) sum.v[i] += row_part(row, i);
+}
+inline void take_row(Registers& sum, const int16_t* row) {
+    for (int i = 0; i < kVectors; ++i) sum.v[i] -= row_part(row, i);
 }
 
 // Lane j of the result: lane j + kFrom of `a` and `b` side by side (as byte shifts
