@@ -97,10 +97,17 @@ BeatGrid::BeatGrid(const Meter& meter, const std::vector<double>& onsets,
             if (!first && d.cost >= best_cost) continue;
             double cost = d.cost;
             const WholeStep& whole = kWholeSteps[static_cast<std::size_t>(d.count)];
+            double square = 0;  // the miss of the onset before, squared
             for (std::size_t k = i; k < j && (first || cost < best_cost); ++k) {
-                points[k - i] = whole_point(beat.start, beat.length, whole, offsets[k - i]);
-                const double miss = onsets[k] - as_double(points[k - i]);
-                cost += miss * miss;
+                // (A chord's notes share their onset, and so its point.)
+                if (k > i && onsets[k] == onsets[k - 1]) {
+                    points[k - i] = points[k - i - 1];
+                } else {
+                    points[k - i] = whole_point(beat.start, beat.length, whole, offsets[k - i]);
+                    const double miss = onsets[k] - as_double(points[k - i]);
+                    square = miss * miss;
+                }
+                cost += square;
             }
             if (first || cost < best_cost) {
                 best = d.count;

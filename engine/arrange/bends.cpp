@@ -72,7 +72,12 @@ Bend BendFinder::of(int channel, uint32_t tick, uint32_t end_tick, Walk& walk) c
     const std::size_t first = walk.onset[ch] = after(c, tick, walk.onset[ch]);
     std::size_t last = first;
     if (end_tick > tick) last = walk.end[ch] = after(c, end_tick - 1, walk.end[ch]);
-    return between(c, first, last);
+    if (last != first) return between(c, first, last);
+    if (walk.held[ch] != first + 1) {
+        walk.held[ch] = first + 1;
+        walk.held_bend[ch] = between(c, first, last);
+    }
+    return walk.held_bend[ch];
 }
 
 Bend BendFinder::between(const Channel& c, std::size_t first, std::size_t last) {

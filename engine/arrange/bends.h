@@ -28,6 +28,10 @@ public:
     struct Walk {
         std::array<std::size_t, 16> onset{};
         std::array<std::size_t, 16> end{};
+        // The bend of the last note during which the wheel did not move, under move
+        // held[ch] - 1 (0: none yet): most notes are so, under the same move as the last.
+        std::array<std::size_t, 16> held{};
+        std::array<Bend, 16> held_bend{};
     };
     Bend of(int channel, uint32_t tick, uint32_t end_tick, Walk& walk) const;
 

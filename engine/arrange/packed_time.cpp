@@ -6,12 +6,16 @@ namespace fretloom {
 
 namespace {
 
-void put_number(std::vector<uint8_t>& bytes, uint64_t value) {
+// A number of up to 64 bits takes at most this many bytes.
+constexpr std::size_t kLongestNumber = 10;
+
+uint8_t* put_number(uint8_t* at, uint64_t value) {
     while (value >= 0x80) {
-        bytes.push_back(static_cast<uint8_t>(value | 0x80));
+        *at++ = static_cast<uint8_t>(value | 0x80);
         value >>= 7;
     }
-    bytes.push_back(static_cast<uint8_t>(value));
+    *at++ = static_cast<uint8_t>(value);
+    return at;
 }
 
 uint64_t take_number(const uint8_t*& at) {
@@ -46,21 +50,28 @@ void PackedTime::pack(const std::vector<WrittenNote>& notes) {
 void PackedTime::start(std::size_t notes) {
     bytes_.clear();
     bent_.clear();
-    bytes_.reserve(notes * 3);
+    bytes_.resize(notes * 3 + 2 * kLongestNumber);
+    used_ = 0;
     last_start_ = 0;
     added_ = 0;
     packed_ = false;
 }
 
 void PackedTime::add(const WrittenNote& n) {
-    put_number(bytes_, folded(last_start_, n.start));
-    put_number(bytes_, n.length);
+    // (Room for the note's two numbers is there before they are written.)
+    if (bytes_.size() - used_ < 2 * kLongestNumber)
+        bytes_.resize(2 * bytes_.size() + 2 * kLongestNumber);
+    uint8_t* at = bytes_.data() + used_;
+    at = put_number(at, folded(last_start_, n.start));
+    at = put_number(at, n.length);
+    used_ = static_cast<std::size_t>(at - bytes_.data());
     last_start_ = n.start;
     if (n.bend != 0 || n.bend_released) bent_.push_back({added_, n.bend, n.bend_released});
     ++added_;
 }
 
 void PackedTime::finish() {
+    bytes_.resize(used_);
     bytes_.shrink_to_fit();
     bent_.shrink_to_fit();
     packed_ = true;

@@ -31,8 +31,11 @@ private:
     };
     std::vector<uint8_t> bytes_;
     std::vector<BentNote> bent_;
-    uint64_t last_start_ = 0;  // while packing: the onset of the note added last
-    uint32_t added_ = 0;       // and how many were
+    // While packing: the bytes of bytes_ written, the onset of the note added last and how
+    // many were.
+    std::size_t used_ = 0;
+    uint64_t last_start_ = 0;
+    uint32_t added_ = 0;
     bool packed_ = false;
 };
 

@@ -129,6 +129,12 @@ void write_track(const Meter& meter, const BendFinder& bends, const track_node& 
     Meter::BarSpan bar{0, 0, 0};  // the bar of the last moment's onset
     Units next = 0;               // the onset after the moment of the notes before `moment_end`
     std::size_t moment_end = 0;
+    // The end of the moment's note timed last, and its length: a chord's notes mostly end
+    // together, and a written end depends on the start, the end and the next onset only.
+    double last_end = -1;
+    Units last_length = 0;
+    uint32_t last_tick = 0;  // those of the note before
+    uint32_t last_duration = 0;
     WrittenNote n;
     tick = track.first_tick;
     for (std::size_t i = 0; i < count; ++i) {
@@ -137,6 +143,7 @@ void write_track(const Meter& meter, const BendFinder& bends, const track_node& 
         n.duration = durations ? track.durations[i] : 0;
         n.start = starts[i];
         if (i == moment_end) {
+            last_end = -1;
             // The notes written at this onset (a moment), and the next onset; after the last
             // moment, the end of its bar stands for it.
             for (moment_end = i + 1; moment_end < count && starts[moment_end] == n.start;)
@@ -150,10 +157,21 @@ void write_track(const Meter& meter, const BendFinder& bends, const track_node& 
             }
         }
         const double end = meter.units_at(n.tick + n.duration);
-        n.length = written_end(grid, n.start, end, next) - n.start;
-        const Bend bend = bends.of(track.atoms[i].channel, n.tick, n.tick + n.duration, walk);
-        n.bend = bend.semitones;
-        n.bend_released = bend.released;
+        if (end != last_end) {
+            last_end = end;
+            last_length = written_end(grid, n.start, end, next) - n.start;
+        }
+        n.length = last_length;
+        // (A note on the channel, tick and duration of the one before has its bend.)
+        const int channel = track.atoms[i].channel;
+        if (i == 0 || channel != track.atoms[i - 1].channel || n.tick != last_tick ||
+            n.duration != last_duration) {
+            const Bend bend = bends.of(channel, n.tick, n.tick + n.duration, walk);
+            n.bend = bend.semitones;
+            n.bend_released = bend.released;
+        }
+        last_tick = n.tick;
+        last_duration = n.duration;
         sink.take(n);
     }
 }

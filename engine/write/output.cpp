@@ -87,6 +87,7 @@ void ReportWriter::put_large(const char* text, std::size_t size) {
 }
 
 void ReportWriter::put_made(std::string_view text) {
+    if (text.empty()) return;  // (an empty view may hold no pointer at all, not one to copy from)
     if (text.size() < kPassedOn) return put(text.data(), text.size());
     drain();
     if (!sink_.write(text.data(), text.size())) failed_ = true;

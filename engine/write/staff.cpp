@@ -119,29 +119,32 @@ void Staff::put_frets(int cell, const NotePlacement* notes, std::size_t count) {
 
 Staff::Placed Staff::put_placed(int cell, const NotePlacement* notes, std::size_t count) {
     if (cell >= irregular_) return Placed::needs_cells;
-    const std::size_t at = static_cast<std::size_t>(3 * cell);
+    // The cell's place in the first row; the others follow a row's length apart (the rows
+    // are read here as the bytes of the whole array).
+    char* const at = reinterpret_cast<char*>(&rows_) + 3 * cell;
+    constexpr std::size_t kRow = sizeof rows_[0];
 #pragma GCC unroll 6
-    for (int string = 0; string < 6; ++string) __builtin_memcpy(rows_[string] + at, kOpen.text, 4);
+    for (std::size_t string = 0; string < 6; ++string)
+        __builtin_memcpy(at + string * kRow, kOpen.text, 4);
+    unsigned reasons = 0;  // any bit: a note not placed
     bool shown = false;
-    bool left_out = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        const NotePlacement& n = notes[i];
-        left_out |= n.why != Unplaced::none;
-        if (n.string < 0) continue;
-        shown |= n.why == Unplaced::none;
-        const auto string = static_cast<unsigned>(n.string);
-        const auto entry = static_cast<unsigned>(n.fret + 1);
+    for (const NotePlacement *n = notes, *end = notes + count; n != end; ++n) {
+        reasons |= static_cast<unsigned>(n->why);
+        const int string = n->string;
+        if (string < 0) continue;
+        shown |= n->why == Unplaced::none;
+        const auto entry = static_cast<unsigned>(n->fret + 1);
         // (What was drawn of the cell, put() draws again or leaves off the line.)
-        if (string >= 6 || entry > 100) [[unlikely]]
+        if (static_cast<unsigned>(string) >= 6 || entry > 100) [[unlikely]]
             return Placed::needs_cells;
-        __builtin_memcpy(rows_[string] + at, kFretCells[entry].text, 4);
+        __builtin_memcpy(at + static_cast<std::size_t>(string) * kRow, kFretCells[entry].text, 4);
     }
-    if (!shown) {
+    if (!shown) [[unlikely]] {
 #pragma GCC unroll 6
-        for (int string = 0; string < 6; ++string)
-            __builtin_memcpy(rows_[string] + at, string == 0 ? kMark.text : kOpen.text, 4);
+        for (std::size_t string = 0; string < 6; ++string)
+            __builtin_memcpy(at + string * kRow, string == 0 ? kMark.text : kOpen.text, 4);
     }
-    return left_out ? Placed::drawn_left_out : Placed::drawn;
+    return reasons != 0 ? Placed::drawn_left_out : Placed::drawn;
 }
 
 void Staff::put_bar(int cell) {

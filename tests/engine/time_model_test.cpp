@@ -2,6 +2,7 @@
 #include "engine/arrange/time_model.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 #include <thread>
 
 #include "engine/arrange/beat_grid.h"
@@ -99,13 +100,15 @@ TEST(Meter, BarSpanIsTheBarHoldingTheUnit) {
 
 TEST(BeatGrid, TheSnappedOnsetsAreEachOnsetsSnap) {
     // 3/4 then 5/8: triplets, sixteenths a little off, points halfway between two grid
-    // points, an onset at a bar line; then a clock that wrapped (onsets out of order).
+    // points, an onset at a bar line; then a clock that wrapped (onsets out of order);
+    // chords (onsets repeated), also on either side of a beat's end.
     const Meter meter({{0, 3, 4}, {kQ * 6, 5, 8}}, kQ);
     const std::vector<std::vector<double>> cases = {
         {0, 16.2, 31.9, 48, 60.5, 72, 84, 96.00000000001, 143.999, 144, 150, 162, 171, 180},
         {0, 6, 12, 18, 24, 30, 36, 42, 47.5, 47.9999999999, 48},
         {288, 300.5, 312, 330, 336, 359},
         {100, 20, 30, 500, 4, 4, 96},
+        {0, 0, 0, 16.2, 16.2, 47.9999999999, 47.9999999999, 48, 48, 60.5, 60.5, 60.5, 71},
         {},
     };
     for (const std::vector<double>& onsets : cases) {
@@ -120,6 +123,47 @@ TEST(BeatGrid, TheSnappedOnsetsAreEachOnsetsSnap) {
     }
 }
 
+TEST(PackedTime, EveryNoteComesBackAsItWasPacked) {
+    // Onsets forward and back (a wrapped clock) by steps of one to ten bytes, lengths as
+    // long as 64 bits hold, bent and released notes; packed whole, and a note at a time
+    // from room for far fewer notes than come.
+    std::vector<WrittenNote> notes;
+    const Units big[] = {0, 1, 127, 128, 16383, 16384, Units{1} << 35, Units{1} << 62, ~Units{0}};
+    Units start = 0;
+    for (int round = 0; round < 4; ++round)
+        for (const Units step : big) {
+            WrittenNote n;
+            start = round % 2 ? start - step : start + step;
+            n.start = start;
+            n.length = big[(&step - big + round) % std::size(big)];
+            if (step == 128) n.bend = round - 1.5f;
+            n.bend_released = step == 16384 && round > 1;
+            notes.push_back(n);
+        }
+    auto same = [&](const std::vector<WrittenNote>& back) {
+        ASSERT_EQ(back.size(), notes.size());
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(back[i].start, notes[i].start);
+            EXPECT_EQ(back[i].length, notes[i].length);
+            EXPECT_EQ(back[i].bend, notes[i].bend);
+            EXPECT_EQ(back[i].bend_released, notes[i].bend_released);
+        }
+    };
+    PackedTime whole;
+    whole.pack(notes);
+    std::vector<WrittenNote> back(notes.size());
+    whole.unpack(back);
+    same(back);
+    PackedTime one_by_one;
+    one_by_one.start(1);
+    for (const WrittenNote& n : notes) one_by_one.add(n);
+    one_by_one.finish();
+    std::vector<WrittenNote> again(notes.size());
+    one_by_one.unpack(again);
+    same(again);
+}
+
 TEST(Bends, AWalkAlongTheNotesFindsWhatEachNoteAlone) {
     std::vector<WheelEvent> wheel;
     for (uint32_t t = 0; t < 400; t += 7)
@@ -128,10 +172,13 @@ TEST(Bends, AWalkAlongTheNotesFindsWhatEachNoteAlone) {
     const std::vector<BendRangeEvent> ranges = {{0, 0, 1200}, {200, 0, 200}};
     const BendFinder bends(wheel, ranges);
     BendFinder::Walk walk;
-    // Notes in time order, with overlaps, repeats, one without length and one jump back.
+    // Notes in time order, with overlaps, repeats, one without length and jumps back; some
+    // held under one move of the wheel (bent by it, none moving during them), one after
+    // another on a channel and between notes of others.
     const std::vector<std::array<uint32_t, 3>> notes = {
-        {0, 0, 50},  {0, 10, 20}, {1, 14, 90},   {0, 14, 14},   {2, 30, 31},  {0, 60, 300},
-        {0, 61, 62}, {1, 5, 400}, {2, 250, 260}, {0, 399, 500}, {0, 500, 600}};
+        {0, 0, 50},  {0, 10, 20},   {1, 14, 90},   {0, 14, 14},  {0, 22, 30},  {2, 23, 25},
+        {0, 25, 40}, {2, 30, 31},   {0, 44, 60},   {0, 23, 24},  {0, 60, 300}, {0, 61, 62},
+        {1, 5, 400}, {2, 250, 260}, {0, 399, 500}, {0, 500, 600}};
     for (const auto& [channel, tick, end] : notes) {
         SCOPED_TRACE(tick);
         const Bend alone = bends.of(static_cast<int>(channel), tick, end);

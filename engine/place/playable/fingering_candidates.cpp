@@ -11,8 +11,8 @@ CandidateFinder::CandidateFinder(const Tuning& tuning)
     : tuning_(tuning),
       shapes_(tuning),
       top_fret_(std::max(0, kTopFretFromNut - tuning.capo)),
-      keys_(kRemembered + kPitches, kNoKey),
-      remembered_(std::make_unique_for_overwrite<Remembered[]>(kRemembered + kPitches)),
+      slots_(kRemembered + kPitches, Slot{kNoKey, 0, kNoAnswer}),
+      answers_(std::make_unique_for_overwrite<Answer[]>(kRemembered + kPitches)),
       recent_(kRemembered / 2) {
     lowest_ = highest_ = tuning.sounding_open(0);
     for (int s = 0; s < tuning.strings; ++s) {
@@ -56,7 +56,9 @@ void CandidateFinder::answer(std::size_t at, uint64_t key, const int16_t* pitche
     closed_power_ = closed_power;
     closed_voicing_ = closed_voicing;
     leaves_ = 0;
-    out_ = remembered_[at].candidates;
+    Slot& slot = slots_[at];
+    if (slot.answer == kNoAnswer) slot.answer = answers_used_++;
+    out_ = answers_[slot.answer].data();
     found_ = 0;
     current_.fret.fill(-1);
     current_.note_string.fill(-1);
@@ -64,8 +66,8 @@ void CandidateFinder::answer(std::size_t at, uint64_t key, const int16_t* pitche
     current_.strings = 0;
     shift_.fill(0);
     if (count_ > 0) search(0, 0);
-    keys_[at] = key;
-    remembered_[at].found = found_;
+    slot.key = key;
+    slot.found = found_;
 }
 
 // `floor`: what the notes placed so far cost at least, whatever the others do; a branch
@@ -124,7 +126,7 @@ void CandidateFinder::search(int note, int32_t floor) {
 // The cost of the fingering in `current_` on its own; -1 when a hand cannot make it or it
 // is dearer than every fingering kept.
 int32_t CandidateFinder::cost_of_current(bool& barre) const {
-    const Candidate& c = current_;
+    const Fingering& c = current_;
     int32_t cost = 0;
     int fretted = 0, at_lo = 0, open = 0;
     int32_t fret_cost = 0;            // of the frets alone
@@ -192,20 +194,16 @@ int32_t CandidateFinder::cost_of_current(bool& barre) const {
     return std::max<int32_t>(cost, 0);
 }
 
-namespace {
-
 // What a grip costs on its own in a riff of closed power chords. The hand holds one grip
 // and moves it as a whole: its position counts once, at its lowest fret, and lightly (a
 // closed grip is as easy at the 7th fret as at the 2nd); an open string, or a chord other
 // than a power chord, costs more.
-int32_t riff_grip_cost(const Candidate& cand, int notes) {
-    if (cand.open || (notes > 1 && !cand.power_grip)) return cand.cost + cost::kOffTheRiffGrip;
+int32_t CandidateFinder::riff_grip_cost(const Candidate& cand) const {
+    if (cand.open || (count_ > 1 && !cand.power_grip)) return cand.cost + cost::kOffTheRiffGrip;
     int32_t frets = 0;
-    for (int k = 0; k < notes; ++k) frets += cand.fret[cand.note_string[k]];
+    for (int k = 0; k < count_; ++k) frets += current_.fret[current_.note_string[k]];
     return cand.cost - cost::kPerFret * frets + cost::kRiffPerFret * cand.lo;
 }
-
-}  // namespace
 
 bool CandidateFinder::worth_keeping(int32_t cost) const {
     return found_ < kMaxCandidates || cost < out_[found_ - 1].cost;
@@ -220,40 +218,36 @@ void CandidateFinder::keep(int32_t cost, bool barre) {
         out_[at] = out_[at - 1];
         --at;
     }
+    const Fingering& f = current_;
     Candidate& c = out_[at];
-    c = current_;
     c.cost = cost;
-    c.barre = barre;
+    c.lo = f.lo;
     uint32_t fretted = 0;
-    for (int s = 0; s < tuning_.strings; ++s) fretted |= (c.fret[s] > 0 ? 1u : 0u) << s;
+    for (int s = 0; s < tuning_.strings; ++s) fretted |= (f.fret[s] > 0 ? 1u : 0u) << s;
     c.fretted = static_cast<int8_t>(__builtin_popcount(fretted));
-    c.open_notes = static_cast<int8_t>(__builtin_popcount(c.strings & ~fretted));
+    c.open_notes = static_cast<int8_t>(__builtin_popcount(f.strings & ~fretted));
     c.open = c.open_notes > 0;
-    c.power_grip = count_ >= 2 && count_ <= 3 && shapes_.power_chord(c.fret, tuning_.strings);
-    c.played_lanes = lanes::of_strings(c.strings);
+    c.power_grip = count_ >= 2 && count_ <= 3 && shapes_.power_chord(f.fret, tuning_.strings);
+    c.played_lanes = lanes::of_strings(f.strings);
     c.fretted_lanes = lanes::of_strings(fretted);
-    c.fret_lanes = lanes::word(c.fret);
+    c.fret_lanes = lanes::word(f.fret);
     c.lowest_hand =
-        static_cast<int8_t>(c.hi - c.lo <= 3 && !c.barre ? std::max(1, c.hi - 3) : int{c.lo});
-    c.lowest_string = static_cast<int8_t>(31 - __builtin_clz(c.strings | 1u));
+        static_cast<int8_t>(f.hi - f.lo <= 3 && !barre ? std::max(1, f.hi - 3) : int{f.lo});
+    c.lowest_string = static_cast<int8_t>(31 - __builtin_clz(f.strings | 1u));
+    c.first_string = f.note_string[0];
     c.packed.fill(0);
     for (int k = 0; k < count_; ++k) {
-        const int s = c.note_string[k];
-        c.packed[k] = pack_note(s, c.fret[s]);
+        const int s = f.note_string[k];
+        c.packed[k] = pack_note(s, f.fret[s]);
     }
-    c.played_bytes = (c.played_lanes >> 7) * 0xFF;
     const uint64_t fretted_bytes = (c.fretted_lanes >> 7) * 0xFF;
-    c.held_after = (c.fret_lanes & fretted_bytes) | (c.played_bytes & ~fretted_bytes);
-    uint32_t open_bass = 0;
-    for (int s = std::max(0, tuning_.strings - limit::kBassStrings); s < tuning_.strings; ++s)
-        open_bass |= (c.fret[s] == 0 ? 1u : 0u) << s;
-    c.open_bass_lanes = lanes::of_strings(open_bass);
-    const int first_string = c.note_string[0];
+    c.held_after = (c.fret_lanes & fretted_bytes) | (c.played_bytes() & ~fretted_bytes);
+    const int first_string = f.note_string[0];
     c.fretted_from =
         count_ == 1 && c.open && first_string < limit::kTrebleStrings
             ? positions(tuning_.sounding_open(first_string)) & ~0u << (cost::kOpenPosition + 1)
             : 0;
-    c.riff_cost = riff_grip_cost(c, count_);
+    c.riff_cost = riff_grip_cost(c);
     if (found_ < kMaxCandidates) ++found_;
 }
 

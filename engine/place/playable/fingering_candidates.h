@@ -28,42 +28,42 @@ constexpr int packed_string(uint8_t b) { return b >> 5; }
 constexpr int packed_fret(uint8_t b) { return b & 31; }
 static_assert(kTopFretFromNut < 32 && kMaxStrings <= 8);
 
-struct Candidate {
-    std::array<int8_t, kMaxStrings> fret;         // per string, 0 the highest; -1 not played
-    std::array<int8_t, kMaxStrings> note_string;  // the string of each note searched for
-    int8_t lo;          // lowest fretted fret, -1 when every note is an open string
-    int8_t hi;          // highest fretted fret, -1 likewise
-    uint8_t strings;    // bit s set: string s played
-    bool barre;         // more than one note on the lowest fret: one finger lies across
-    int8_t fretted;     // notes on a fret (not open strings)
-    bool open;          // some note is an open string
-    int8_t open_notes;  // notes on open strings
-    bool power_grip;    // a power chord on neighbouring strings (hand_shapes.h)
-    int32_t cost;       // what the fingering costs on its own
-    // The same as string lanes (string_lanes.h), for the search's transitions: the top
-    // bit of the lane of each string played, and of each string stopped on a fret.
+// A fingering of a column as the search weighs it, in one cache line: the search reads a
+// column's few candidates at every column they are met in.
+struct alignas(64) Candidate {
+    // As string lanes (string_lanes.h): each string's fret (-1 not played), the top bit of
+    // the lane of each string played, and of each string stopped on a fret; what the
+    // strings played hold after it (the frets of the fretted ones, -1 for the open ones,
+    // 0 elsewhere).
+    uint64_t fret_lanes;
     uint64_t played_lanes;
     uint64_t fretted_lanes;
-    uint64_t fret_lanes;  // `fret` as string lanes
-    // Worked out once here rather than at every way into it: the lowest position of the
-    // index finger for it (no lower than fret hi - 3; a barre or a stretch puts it on lo),
-    // and its lowest-sounding string (a power chord's root).
+    uint64_t held_after;
+    // Each note's string and fret packed in a byte (pack_note), in note order.
+    std::array<uint8_t, kMaxStrings> packed;
+    int32_t cost;       // what the fingering costs on its own
+    int32_t riff_cost;  // what it costs in a riff of closed power chords
+    // The hand positions past the open one from which a single note on an open treble
+    // string could be fretted instead (0 for any other column).
+    uint32_t fretted_from;
+    int8_t lo;  // lowest fretted fret, -1 when every note is an open string
+    // The lowest position of the index finger for it (no lower than the highest fret - 3;
+    // a barre or a stretch puts it on lo), and its lowest-sounding string (a power
+    // chord's root).
     int8_t lowest_hand;
     int8_t lowest_string;
-    // For the search's ways into it, which read them for every column it is met in: each
-    // note's string and fret packed in a byte (pack_note, in note order), the
-    // top bit of the lanes of its open strings among the bass strings, the positions past
-    // the open one from which a single note on an open treble string could be fretted
-    // instead (0 for any other column), and what it costs in a riff of closed power chords.
-    std::array<uint8_t, kMaxStrings> packed;
-    // Every byte of the lanes of the strings played; what the strings played hold after
-    // it (the frets of the fretted ones, -1 for the open ones, 0 elsewhere).
-    uint64_t played_bytes;
-    uint64_t held_after;
-    uint64_t open_bass_lanes;
-    uint32_t fretted_from;
-    int32_t riff_cost;
+    int8_t fretted;       // notes on a fret (not open strings)
+    int8_t open_notes;    // notes on open strings
+    bool open;            // some note is an open string
+    bool power_grip;      // a power chord on neighbouring strings (hand_shapes.h)
+    int8_t first_string;  // the first note's string
+
+    // The fret on `string`, -1 not played.
+    int fret(int string) const { return static_cast<int8_t>(fret_lanes >> (8 * string)); }
+    // Every byte of the lanes of the strings played.
+    uint64_t played_bytes() const { return (played_lanes >> 7) * 0xFF; }
 };
+static_assert(sizeof(Candidate) == 64);
 
 class CandidateFinder {
 public:
@@ -95,12 +95,25 @@ public:
     const HandShapes& shapes() const { return shapes_; }
 
 private:
-    // A remembered answer. Its key is kept apart (keys_), so that a new finder zeroes only
-    // the keys: the answers are written before they are read, and pages of them never
-    // used cost nothing.
-    struct Remembered {
-        int found;
-        Candidate candidates[kMaxCandidates];
+    // A slot of remembered answers: the notes asked for (kNoKey nothing yet), how many
+    // candidates they have, and where the candidates are. The candidates of the slots in
+    // use lie side by side in the order the slots were first used (a chord's slot is one
+    // of thousands, most never used: spread out, the few used would each take pages and
+    // cache lines of their own).
+    struct Slot {
+        uint64_t key;
+        int32_t found;
+        uint32_t answer;
+    };
+    using Answer = std::array<Candidate, kMaxCandidates>;
+    // The search in progress: per string the fret it plays (-1 none), per note its string,
+    // the fretted notes' lowest and highest frets (-1 none yet), and the strings taken.
+    struct Fingering {
+        std::array<int8_t, kMaxStrings> fret;
+        std::array<int8_t, kMaxStrings> note_string;
+        int8_t lo;
+        int8_t hi;
+        uint8_t strings;
     };
     static constexpr int kRememberedBits = 12;
     static constexpr std::size_t kRemembered = std::size_t{1} << kRememberedBits;
@@ -108,6 +121,7 @@ private:
     // No key is all ones (its top bit is always clear): a slot never asked for is told
     // from every column, even one of no notes.
     static constexpr uint64_t kNoKey = ~uint64_t{0};
+    static constexpr uint32_t kNoAnswer = ~uint32_t{0};
 
     std::size_t chord_slot(uint64_t key);
     void answer(std::size_t at, uint64_t key, const int16_t* pitches, int count, bool octaves,
@@ -115,6 +129,7 @@ private:
     uint32_t reaching_positions(int16_t pitch) const;
     void search(int note, int32_t floor);
     void keep(int32_t cost, bool barre);
+    int32_t riff_grip_cost(const Candidate& cand) const;
     int32_t cost_of_current(bool& barre) const;
     // Whether a fingering of this cost would enter the cheapest few found so far.
     bool worth_keeping(int32_t cost) const;
@@ -132,14 +147,17 @@ private:
     bool closed_power_ = false;
     bool closed_voicing_ = false;
     int leaves_ = 0;  // fingerings looked at, bounded against pathological clusters
-    Candidate current_{};
+    Fingering current_{};
     std::array<int8_t, kMaxStrings> shift_{};  // octave moves of each note (-1, 0, 1)
     Candidate* out_ = nullptr;
     int found_ = 0;
     // The slots: kRemembered for chords, two ways a hash (chord_slot), then one per MIDI
     // pitch for single notes.
-    std::vector<uint64_t> keys_;                  // the notes asked for; kNoKey nothing yet
-    std::unique_ptr<Remembered[]> remembered_;    // not initialised: see Remembered
+    std::vector<Slot> slots_;
+    // Room for every slot's answer, not initialised: written before it is read, and pages
+    // never used cost nothing.
+    std::unique_ptr<Answer[]> answers_;
+    uint32_t answers_used_ = 0;
     std::vector<uint8_t> recent_;                 // per pair of chord slots: the way used last
     std::array<uint32_t, kPitches> positions_{};  // positions() of every MIDI pitch
 };
@@ -158,9 +176,10 @@ inline const Candidate* CandidateFinder::find(const int16_t* pitches, int count,
                         pitches[0] >= 0 && pitches[0] < kPitches;
     const std::size_t at =
         single ? kRemembered + static_cast<std::size_t>(pitches[0]) : chord_slot(key);
-    if (keys_[at] != key) answer(at, key, pitches, count, octaves, closed_power, closed_voicing);
-    found = remembered_[at].found;
-    return remembered_[at].candidates;
+    const Slot& slot = slots_[at];
+    if (slot.key != key) answer(at, key, pitches, count, octaves, closed_power, closed_voicing);
+    found = slot.found;
+    return answers_[slot.answer].data();
 }
 
 // Two slots a hash: two chords that share one take turns there rather than pushing each
@@ -168,8 +187,8 @@ inline const Candidate* CandidateFinder::find(const int16_t* pitches, int count,
 // lookups). A new chord takes the slot used less recently.
 inline std::size_t CandidateFinder::chord_slot(uint64_t key) {
     const std::size_t set = (key * 0x9E3779B97F4A7C15ull) >> (64 - kRememberedBits + 1);
-    const uint64_t* pair = &keys_[2 * set];
-    int way = pair[0] == key ? 0 : pair[1] == key ? 1 : 1 - recent_[set];
+    const Slot* pair = &slots_[2 * set];
+    int way = pair[0].key == key ? 0 : pair[1].key == key ? 1 : 1 - recent_[set];
     recent_[set] = static_cast<uint8_t>(way);
     return 2 * set + static_cast<std::size_t>(way);
 }

@@ -54,8 +54,19 @@ struct FingeringSearch::Beam {
     int count = 0;
 };
 
+// The top bit of the lanes of the strings a thumb plays a bass on.
+static uint64_t bass_string_lanes(const Tuning& tuning) {
+    uint32_t strings = 0;
+    for (int s = std::max(0, tuning.strings - limit::kBassStrings); s < tuning.strings; ++s)
+        strings |= 1u << s;
+    return lanes::of_strings(strings);
+}
+
 FingeringSearch::FingeringSearch(const Tuning& tuning, const cost::PositionCosts& positions)
-    : tuning_(tuning), finder_(tuning), positions_(tuning, finder_.top_fret(), positions) {}
+    : tuning_(tuning),
+      bass_lanes_(bass_string_lanes(tuning)),
+      finder_(tuning),
+      positions_(tuning, finder_.top_fret(), positions) {}
 
 FingeringSearch::~FingeringSearch() = default;
 
@@ -186,7 +197,7 @@ int FingeringSearch::prepare_column(uint32_t first, uint32_t count, int16_t* pit
 // What a column's passage adds to the cost of each of its candidates, read once a column:
 // its box (the notes outside it cost), slide, drone and riff.
 struct FingeringSearch::PassageTerms {
-    explicit PassageTerms(const ColumnRecord& record)
+    PassageTerms(const ColumnRecord& record, uint64_t bass_lanes)
         : in_box(record.box >= 0),
           riff(record.closed_riff),
           slide(record.slide),
@@ -198,7 +209,7 @@ struct FingeringSearch::PassageTerms {
                lanes::kOnes),
           // An open bass string rings under a position (the thumb's) where the passage
           // plays open strings at all: it may sit below the box.
-          bass_below(record.open_in_box ? ~uint64_t{0} : 0) {}
+          bass_below(record.open_in_box ? bass_lanes : 0) {}
 
     // What `cand` costs in this column on its own.
     int32_t own_cost(const Candidate& cand) const {
@@ -209,11 +220,12 @@ struct FingeringSearch::PassageTerms {
             const uint64_t frets = cand.fret_lanes | lanes::kHigh;
             const uint64_t from_box = (frets - below) & lanes::kHigh;
             const uint64_t beyond = (frets - past) & lanes::kHigh;
-            const uint64_t out = (~from_box & ~(cand.open_bass_lanes & bass_below)) | beyond;
+            const uint64_t open_bass = cand.played_lanes & ~cand.fretted_lanes & bass_below;
+            const uint64_t out = (~from_box & ~open_bass) | beyond;
             own += cost::kOutOfBox * lanes::count(out & cand.played_lanes);
         }
-        if (slide >= 0 && cand.note_string[0] != slide) own += cost::kOutOfBox;
-        if (drone >= 0 && cand.fret[drone] != 0) own += cost::kOutOfBox;
+        if (slide >= 0 && cand.first_string != slide) own += cost::kOutOfBox;
+        if (drone >= 0 && cand.fret(drone) != 0) own += cost::kOutOfBox;
         return own;
     }
 
@@ -244,8 +256,8 @@ FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record,
     const bool riff_grip = cand.power_grip && record.closed_riff;
     const int32_t open_away = cost::kOpenAwayFromNut * cand.open_notes;
     // A single note's string: its lane's shift, and its fret.
-    const int lane = 8 * cand.note_string[0];
-    const uint64_t note_fret = static_cast<uint8_t>(cand.fret[cand.note_string[0]]);
+    const int lane = 8 * cand.first_string;
+    const uint64_t note_fret = static_cast<uint8_t>(cand.fret_lanes >> lane);
     // Where the hand goes when it moves: as little as it can, the index finger at most
     // on the lowest fret, so between hand_lo and hand_hi; a barre, or a grip wider than
     // four frets, puts it right there. In a phrase's box it goes from the box: the same
@@ -255,6 +267,7 @@ FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record,
     int hand_lo = cand.lowest_hand, hand_hi = cand.lo;
     if (record.box > 0) hand_lo = hand_hi = std::min(std::max(int{record.box}, hand_lo), hand_hi);
     const bool free_up = record.box <= 0 && cand.lo >= cost::kUpTheNeck && !record.closed_riff;
+    const bool boxed = record.box > 0;  // hand_lo == hand_hi, and no hand is free up the neck
     int best_from = 0, best_hand = 0;
     int32_t best_cost = INT32_MAX;
     // Every state, in order (of equal ways the first wins): the states are few, and
@@ -276,13 +289,23 @@ FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record,
         // neck with the index on its lowest fret (a riff's grip goes where the riff's costs
         // put it).
         const int was = from.hand;
-        const bool moves = fretted && held < fretted_notes;
-        const int hand = !moves                ? was
-                         : was == 0 && free_up ? hand_hi
-                                               : std::min(std::max(was, hand_lo), hand_hi);
-        if constexpr (kWay != Way::open_note) {
-            cost += kTravelCost[kPositions * (was & (kPositions - 1)) + (hand & (kPositions - 1))];
-            cost -= hand == was ? cost::kHeldNote * held : 0;
+        int hand;
+        if (kWay == Way::fretted_note && boxed) {
+            // One position to go to: the fret the hand holds is replucked where it is,
+            // any other takes the hand there.
+            hand = held ? was : hand_hi;
+            cost += held ? -cost::kHeldNote
+                         : kTravelCost[kPositions * (was & (kPositions - 1)) + hand_hi];
+        } else {
+            const bool moves = fretted && held < fretted_notes;
+            hand = !moves                ? was
+                   : was == 0 && free_up ? hand_hi
+                                         : std::min(std::max(was, hand_lo), hand_hi);
+            if constexpr (kWay != Way::open_note) {
+                cost +=
+                    kTravelCost[kPositions * (was & (kPositions - 1)) + (hand & (kPositions - 1))];
+                cost -= hand == was ? cost::kHeldNote * held : 0;
+            }
         }
         if constexpr (kWay != Way::fretted_note)  // no open string in it otherwise
             if (hand >= cost::kUpTheNeck) cost += open_away;
@@ -306,7 +329,7 @@ FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record,
                 // A root a step from the last one slides along its string.
                 const int last_root = tuning_.sounding_open(state.riff_root) +
                                       static_cast<int8_t>(state.ring_fret >> (8 * state.riff_root));
-                const int root_pitch = tuning_.sounding_open(root) + cand.fret[root];
+                const int root_pitch = tuning_.sounding_open(root) + cand.fret(root);
                 if (std::abs(root_pitch - last_root) <= limit::kRootStep)
                     cost += cost::kRootStepOffString;
             }
@@ -402,7 +425,7 @@ std::size_t FingeringSearch::search_columns(const TrackNotes& track, uint32_t wi
         arrivals[j] = Arrival{state.cost, record.after_rest ? 0 : state.hand, state.held,
                               state.ring_fret, lanes_ringing};
     }
-    const PassageTerms terms(record);
+    const PassageTerms terms(record, bass_lanes_);
     Step steps[kMaxCandidates];
     int32_t lowest_cost = INT32_MAX;
     // One state before the column (after a rest or a column of one candidate kept, the
@@ -480,10 +503,11 @@ std::size_t FingeringSearch::search_columns(const TrackNotes& track, uint32_t wi
         to.shape = chord ? frets : from.shape;
         to.shape_played = chord ? cand.played_lanes : from.shape_played;
         // The strings played now hold their frets (an open string holds none).
-        to.held = (still_held & ~cand.played_bytes) | cand.held_after;
-        to.ring_fret = (from.ring_fret & ~cand.played_bytes) | (frets & cand.played_bytes);
+        const uint64_t played_bytes = cand.played_bytes();
+        to.held = (still_held & ~played_bytes) | cand.held_after;
+        to.ring_fret = (from.ring_fret & ~played_bytes) | (frets & played_bytes);
         to.ring_end = from.ring_end;
-        for (int k = 0; k < n; ++k) to.ring_end[cand.note_string[k]] = ends[k];
+        for (int k = 0; k < n; ++k) to.ring_end[packed_string(cand.packed[k])] = ends[k];
         to.rings_until = std::max(from.rings_until, latest_end);
     }
     after.count = next_count;

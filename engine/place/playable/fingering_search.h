@@ -77,6 +77,7 @@ private:
     void trace_back(std::size_t begin, std::size_t end, int best);
 
     const Tuning tuning_;
+    const uint64_t bass_lanes_;  // the strings a thumb plays a bass on, as string lanes
     CandidateFinder finder_;
     HandPositionPlanner positions_;      // kept from track to track: its tables and buffers
     const track_node* track_ = nullptr;  // the track being searched

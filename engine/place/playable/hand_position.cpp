@@ -76,9 +76,10 @@ void HandPositionPlanner::fill_table(GuitarKind kind) {
         int16_t* rows = table_.data() + static_cast<std::size_t>(role * kRowsPerRole * kLanes);
         for (int pitch = 0; pitch < kPitches; ++pitch)
             for (int w = 1; w <= windows_; ++w)
-                rows[pitch * kLanes + w - 1] = static_cast<int16_t>(std::min<int32_t>(
-                    note_cost(static_cast<int16_t>(pitch), w, static_cast<Role>(role), kind),
-                    kCap));
+                rows[pitch * kLanes + window_lanes::grouped_position(w - 1)] =
+                    static_cast<int16_t>(std::min<int32_t>(
+                        note_cost(static_cast<int16_t>(pitch), w, static_cast<Role>(role), kind),
+                        kCap));
     }
     table_kind_ = kind;
     table_ready_ = true;
@@ -178,22 +179,32 @@ const HandPlan& HandPositionPlanner::plan_of(const Columns& columns, GuitarKind 
                   static_cast<uint8_t>(limit::kColumnsPerChordInALine * chords <= end - start));
         start = end;
     }
-    // Per column and window, the window before: written before it is read. Each column
-    // writes all kLanes lanes at once (a copy of fixed length), the lanes past `windows`
-    // overwritten by the next column's or falling into the room after the last.
-    const std::size_t records = most * static_cast<std::size_t>(windows) + kLanes;
+    // Per column and window, the code of the window before (window_lanes.h), kOriginBytes
+    // a column: written before it is read.
+    constexpr std::size_t stride = kOriginBytes;
+    const std::size_t records = most * stride;
     if (from_room_ < records) {
         from_ = std::make_unique_for_overwrite<uint8_t[]>(records);
         from_room_ = records;
     }
-    // The costs so far per window, below kCap.
+    // The costs so far per window, below kCap (grouped; in windows' order for ShiftStep).
     alignas(16) Lanes cost{}, next{};
     std::fill(cost.begin() + windows, cost.end(), kCap);
     ShiftStep shifts;
-    const auto at = [&](int role, int16_t pitch) {
-        return table_.data() +
-               static_cast<std::size_t>((role * kRowsPerRole + std::clamp<int16_t>(pitch, 0, 127)) *
-                                        kLanes);
+    // A column's lowest note below the third string's open pitch is a root: of a grip
+    // (two notes or more), or in comping any such note, a bass alone too (higher, the
+    // lowest note is a grip's upper part as often as a root). By whether its passage is a
+    // line and whether it lies below:
+    const auto rows_of = [&](Role role) {
+        return table_.data() + static_cast<std::size_t>(role * kRowsPerRole * kLanes);
+    };
+    const int16_t* const single_rows[2][2] = {{rows_of(kChord), rows_of(kBass)},
+                                              {rows_of(kLine), rows_of(kLine)}};
+    const int16_t* const root_rows[2][2] = {{rows_of(kChord), rows_of(kBass)},
+                                            {rows_of(kChord), rows_of(kRoot)}};
+    const int16_t* const chord_rows = rows_of(kChord);
+    const auto at = [](const int16_t* rows, int16_t pitch) {
+        return rows + static_cast<uint32_t>(std::clamp<int16_t>(pitch, 0, 127)) * kLanes;
     };
     // After a rest the hand is free: it moves for less. A shift is never dearer than kCap
     // can tell (with the fitted costs, far from it).
@@ -208,67 +219,90 @@ const HandPlan& HandPositionPlanner::plan_of(const Columns& columns, GuitarKind 
         per_fret[rest] = static_cast<int16_t>(p);
         quick_costs[rest] = s >= 0 && p >= 0 && p * (windows - 1) + s < kCap;
     }
-    const QuickLanes quick(windows);
-    const QuickRamp ramps[2] = {quick.ramp(shift[0], per_fret[0]),
-                                quick.ramp(shift[1], per_fret[1])};
-    Registers state = load(cost.data());
+    static_assert(kPastMost + kNoWindow * static_cast<int>(kQuickNotes) <= INT16_MAX &&
+                  kPastLeast + kNoWindow > kCap + kCap);
+    const QuickRamp ramps[2] = {QuickRamp(windows, shift[0], per_fret[0]),
+                                QuickRamp(windows, shift[1], per_fret[1])};
+    Registers state = grouped(cost.data());
     bool ready = quick_steps_;  // whether the costs so far suit the quick step
     for (std::size_t c = 0; c < n; ++c) {
         const uint32_t first = columns.first(c), count = columns.count(c);
         const int rest = columns.after_rest(c) ? 1 : 0;
-        uint8_t* from = from_.get() + c * static_cast<std::size_t>(windows);
-        // A column's lowest note below the third string's open pitch is a root: of a grip
-        // (two notes or more), or in comping any such note, a bass alone too (higher, the
-        // lowest note is a grip's upper part as often as a root).
-        const auto each_row = [&](auto&& add) {
-            const bool is_line = line[c] != 0;
-            if (count == 1) {  // a bass alone in comping, a line's note
+        uint8_t* from = from_.get() + c * stride;
+        // A column's rows, each given to `add` (and one to `take`, which takes it off
+        // again): a single note's by its role, a grip's notes each as a chord's note but
+        // its root (the lowest), whose chord row is taken for the root's.
+        const auto each_row = [&](auto&& add, auto&& take) {
+            const int in_line = line[c];
+            if (count == 1) {
                 const int16_t pitch = columns.pitch(first);
-                add(at(is_line ? kLine : pitch < bass_below_ ? kBass : kChord, pitch));
+                add(at(single_rows[in_line][pitch < bass_below_], pitch));
                 return;
             }
             int16_t root = INT16_MAX;
-            for (uint32_t i = 0; i < count; ++i) root = std::min(root, columns.pitch(first + i));
-            const int root_role = root >= bass_below_ ? kChord : is_line ? kRoot : kBass;
-            bool root_taken = false;
             for (uint32_t i = 0; i < count; ++i) {
                 const int16_t pitch = columns.pitch(first + i);
-                const bool is_root = pitch == root && !root_taken;
-                root_taken |= pitch == root;
-                add(at(is_root ? root_role : kChord, pitch));
+                root = std::min(root, pitch);
+                add(at(chord_rows, pitch));
             }
+            take(at(chord_rows, root));
+            add(at(root_rows[in_line][root < bass_below_], root));
         };
         // Only differences count: keep the totals small however long the track (a window
         // kCap dearer than the cheapest is shifted away from at the next column anyway).
-        if (ready && quick_costs[rest] && count >= 1 && count <= kQuickNotes) {
+        if (ready && count - 1 < kQuickNotes && quick_costs[rest]) {
             Registers sum, origin;
-            quick_step(state, ramps[rest], quick, sum, origin);
-            narrow(origin, from);
-            each_row([&](const int16_t* row) { add_row(sum, row); });
+            if (ramps[rest].free)
+                quick_step<true>(state, ramps[rest], sum, origin);
+            else
+                quick_step<false>(state, ramps[rest], sum, origin);
+            store_origins(origin, from);
+            each_row([&](const int16_t* row) { add_row(sum, row); },
+                     [&](const int16_t* row) { take_row(sum, row); });
             state = rebased(sum);
             continue;
         }
-        store(state, cost.data());
+        ungroup(state, cost.data());
         shifts.run(cost, next, shift[rest], per_fret[rest]);
-        narrow(load(shifts.origin.data()), from);
-        each_row([&](const int16_t* row) { add_lanes(next.data(), row); });
+        Registers origin{};
+        for (int w = 0; w < windows; ++w)
+            origin.v[grouped_position(w) / kPerVector][grouped_position(w) % kPerVector] =
+                static_cast<int16_t>(window_code(shifts.origin[w]));
+        store_origins(origin, from);
+        const auto by = [&](int sign) {  // each lane in its window's place
+            return [&, sign](const int16_t* row) {
+                for (int w = 0; w < kLanes; ++w)
+                    next[w] = static_cast<int16_t>(next[w] + sign * row[grouped_position(w)]);
+            };
+        };
+        each_row(by(1), by(-1));
         rebase_lanes(next.data(), cost.data(), kCap);
-        state = load(cost.data());
+        state = grouped(cost.data());
         ready = quick_steps_ && quick_ready(cost.data(), windows);
     }
-    store(state, cost.data());
+    ungroup(state, cost.data());
     int w = static_cast<int>(std::min_element(cost.begin(), cost.begin() + windows) - cost.begin());
+    // In the first window, where open strings cost nothing, the hand is at the nut: the
+    // search fingers such a passage as it would without a plan. Open bass strings ring
+    // under comping up the neck; a line up the neck is fretted.
     const cost::PositionCosts& k = costs_;
     const bool acoustic = kind == GuitarKind::acoustic;
-    for (std::size_t c = n; c-- > 0;) {
-        // In the first window, where open strings cost nothing, the hand is at the nut:
-        // the search fingers such a passage as it would without a plan.
-        const int32_t open = acoustic ? (line[c] ? k.open_acoustic_line : k.open_acoustic_chord)
-                                      : (line[c] ? k.open_electric_line : k.open_electric_chord);
-        plan_.window[c] = w == 0 && open == 0 ? -1 : static_cast<int8_t>(w + 1);
-        // Open bass strings ring under comping up the neck; a line up the neck is fretted.
-        plan_.open_free[c] = open == 0 && !line[c];
-        w = from_[c * static_cast<std::size_t>(windows) + static_cast<std::size_t>(w)];
+    bool open_costs_nothing[2];  // by whether the passage is a line
+    open_costs_nothing[0] = (acoustic ? k.open_acoustic_chord : k.open_electric_chord) == 0;
+    open_costs_nothing[1] = (acoustic ? k.open_acoustic_line : k.open_electric_line) == 0;
+    int8_t window_of[kIndexMask + 1];
+    for (int code = 0; code <= kIndexMask; ++code)
+        window_of[code] = static_cast<int8_t>(window_of_code(code) + 1);
+    // (Through local pointers: a byte's store could be the members' for all GCC knows.)
+    int8_t* const window = plan_.window.data();
+    uint8_t* const open_free = plan_.open_free.data();
+    const uint8_t* const lines = line.data();
+    const uint8_t* const origins = from_.get();
+    for (std::size_t c = n, code = static_cast<unsigned>(window_code(w)); c-- > 0;) {
+        const bool nut = open_costs_nothing[lines[c]];
+        window[c] = code == 0 && nut ? int8_t{-1} : window_of[code];
+        open_free[c] = nut && !lines[c];
+        code = origin_in(origins + c * stride, static_cast<unsigned>(code));
     }
     return plan_;
 }

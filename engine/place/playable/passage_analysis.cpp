@@ -21,6 +21,14 @@ uint32_t strum_window(const TrackNotes& track) {
     return static_cast<uint32_t>(std::min<uint64_t>(strum, below_32nd));
 }
 
+namespace {
+
+// Per count up to 4: all ones in the lanes of the first `count` of four.
+constexpr uint32_t kFirstLanes[5][4] = {
+    {0, 0, 0, 0}, {~0u, 0, 0, 0}, {~0u, ~0u, 0, 0}, {~0u, ~0u, ~0u, 0}, {~0u, ~0u, ~0u, ~0u}};
+
+}  // namespace
+
 void group_columns(const TrackNotes& track, uint32_t window, TrackColumns* kept,
                    std::vector<ColumnRecord>& columns) {
     const auto& atoms = track.track.atoms;
@@ -35,14 +43,19 @@ void group_columns(const TrackNotes& track, uint32_t window, TrackColumns* kept,
             columns.push_back(
                 {first, count, start, 0, 0, 0, -1, -1, -1, false, after_rest, false, false});
             // Without durations a note is taken to last a quarter note. A small column's
-            // notes are taken four at once, those past it as ending at 0 (no branch on
-            // its count, which the music changes from column to column).
+            // notes are taken four at once, those past it as lasting 0 (no branch on its
+            // count, which the music changes from column to column); the longest of them
+            // ends last unless the sum wraps.
             uint32_t until = start + track.division;  // the latest its notes sound until
             if (has_durations && count <= 4 && first + 4 <= durations.size()) [[likely]] {
-                until = 0;
-                for (uint32_t i = 0; i < 4; ++i)
-                    until = std::max(until, (start + durations[first + i]) &
-                                                (0u - static_cast<uint32_t>(i < count)));
+                const uint32_t* length = durations.data() + first;
+                const uint32_t* lane = kFirstLanes[count];
+                const uint32_t longest =
+                    std::max(std::max(length[0] & lane[0], length[1] & lane[1]),
+                             std::max(length[2] & lane[2], length[3] & lane[3]));
+                until = start + longest;
+                if (until < start) [[unlikely]]
+                    for (uint32_t i = 0; i < count; ++i) until = std::max(until, start + length[i]);
             } else if (has_durations) {
                 until = 0;
                 for (uint32_t i = 0; i < count; ++i)
@@ -223,7 +236,16 @@ private:
         const bool shape = three ? (middle - low == 7) & (high - low == 12) : high - low == 7;
         if (!((notes.count <= 3) & in_range & shape)) [[likely]]
             return Chord::other;
-        // An open grip is among the cheapest where there is one.
+        // A riff comes back to its few chords: their grips are kept here, nearer than the
+        // finder's answers.
+        const uint64_t key = uint64_t{notes.count} << 48 | uint64_t{uint16_t(a)} << 32 |
+                             uint64_t{uint16_t(b)} << 16 | uint16_t(three ? d : 0);
+        Known& known = known_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kKnownBits)];
+        if (known.key != key) known = {key, grips_of(notes)};
+        return known.chord;
+    }
+    // An open grip is among the cheapest where there is one.
+    Chord grips_of(const ChordNotes& notes) {
         const int count = static_cast<int>(notes.count);
         int found = 0;
         const Candidate* cands = finder_.find(notes.pitch, count, false, found);
@@ -244,7 +266,14 @@ private:
         closed_ = false;
     }
 
+    struct Known {
+        uint64_t key;  // the count and the pitches in their order (0: none yet)
+        Chord chord;
+    };
+    static constexpr int kKnownBits = 6;
+
     CandidateFinder& finder_;
+    std::array<Known, std::size_t{1} << kKnownBits> known_{};
     std::size_t start_ = 0;   // the riff's first column
     std::size_t chords_ = 0;  // its power chords so far
     bool closed_ = false;     // some of them with no open grip

@@ -123,10 +123,10 @@ const PhrasePlan& PhrasePlanner::plan(const std::vector<int16_t>& pitches, uint3
     std::vector<BoxFrets>& frets = frets_;
     frets.resize(n);
     reach_.resize(n);
+    // (The frets below the floor are left: boxes() reads none below its lowest box.)
     for (std::size_t i = 0; i < n; ++i) {
         const Reach& r = reach_of(pitches[i]);
         frets[i] = r.frets;
-        std::fill_n(frets[i].begin(), floor, int8_t{-1});
         reach_[i] = r.boxes & ~((1u << floor) - 1);
     }
     boxes(frets, reach_, floor, finder_.top_fret());

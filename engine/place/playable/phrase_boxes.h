@@ -35,10 +35,11 @@ public:
 
     // The boxes alone, at positions `lowest` to `highest` (below kBoxPositions), into
     // plan().box. `frets[i][p]`: the lowest fret note i takes in the box at position p
-    // (the hand at p reaching p .. p + 4), -1 none; `reach[i]` bit p: frets[i][p] >= 0. The
-    // cheapest way through them all: a note costs the fret it takes, a move of the box a fixed
-    // amount and its distance. A note no box can play gets -1 (free) and does not break the line.
-    // Equal costs keep the box where it is, else take the lower one.
+    // (the hand at p reaching p .. p + 4), -1 none; `reach[i]` bit p: frets[i][p] >= 0 (both
+    // read from `lowest` to `highest` only). The cheapest way through them all: a note costs
+    // the fret it takes, a move of the box a fixed amount and its distance. A note no box can play
+    // gets -1 (free) and does not break the line. Equal costs keep the box where it is, else take
+    // the lower one.
     const std::vector<int8_t>& boxes(const std::vector<BoxFrets>& frets,
                                      const std::vector<uint32_t>& reach, int lowest, int highest);
 

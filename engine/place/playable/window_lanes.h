@@ -1,6 +1,6 @@
 // The hand-position planner's lanes: a cost per window of the neck, worked on all at once
-// in registers (GCC's and Clang's vector types, SSE2 where the processor has it). Only
-// hand_position.cpp includes this.
+// in registers (GCC's and Clang's vector types, SSE2 where the processor has it), for it and
+// the phrase boxes (hand_position.cpp and phrase_boxes.cpp include this).
 #pragma once
 
 #include <algorithm>
@@ -38,14 +38,18 @@ inline Registers load(const int16_t* lanes) {
 
 inline void store(const Registers& r, int16_t* lanes) { std::memcpy(lanes, r.v, sizeof r.v); }
 
-// `row` added to `sum` lane by lane, each register loaded on its own (a copy of all three
-// at once went through the stack).
+// Register i's lanes of `row`, loaded on its own (a copy of all three at once went through
+// the stack); `row` added to `sum` and taken off it lane by lane.
+inline Vector row_part(const int16_t* row, int i) {
+    Vector v;
+    std::memcpy(&v, row + i * kPerVector, sizeof v);
+    return v;
+}
 inline void add_row(Registers& sum, const int16_t* row) {
-    for (int i = 0; i < kVectors; ++i) {
-        Vector v;
-        std::memcpy(&v, row + i * kPerVector, sizeof v);
-        sum.v[i] += v;
-    }
+    for (int i = 0; i < kVectors; ++i) sum.v[i] += row_part(row, i);
+}
+inline void take_row(Registers& sum, const int16_t* row) {
+    for (int i = 0; i < kVectors; ++i) sum.v[i] -= row_part(row, i);
 }
 
 // Lane j of the result: lane j + kFrom of `a` and `b` side by side (as byte shifts
@@ -131,11 +135,6 @@ inline void choose_lanes(const Registers& cost, const Registers& low, const Regi
     }
 }
 
-inline void add_lanes(int16_t* __restrict sum, const int16_t* __restrict row) {
-    for (int w = 0; w < HandPositionPlanner::kMostWindows; ++w)
-        sum[w] = static_cast<int16_t>(sum[w] + row[w]);
-}
-
 // `cost` = `next` less its least lane, at most `cap`.
 inline void rebase_lanes(const int16_t* __restrict next, int16_t* __restrict cost, int16_t cap) {
     int16_t lowest = INT16_MAX;
@@ -144,64 +143,84 @@ inline void rebase_lanes(const int16_t* __restrict next, int16_t* __restrict cos
         cost[w] = std::min(static_cast<int16_t>(next[w] - lowest), cap);
 }
 
-// The lanes' windows (each below kLanes) as bytes into `out`, all kLanes of them.
-inline void narrow(const Registers& r, uint8_t* out) {
-#if defined(__SSE2__)
-    static_assert(kVectors == 3);
-    const auto v = [&](int i) { return reinterpret_cast<__m128i>(r.v[i]); };
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v(0), v(1)));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * kPerVector),
-                     _mm_packus_epi16(v(2), v(2)));
-#else
-    for (int w = 0; w < HandPositionPlanner::kMostWindows; ++w)
-        out[w] = static_cast<uint8_t>(r.v[w / kPerVector][w % kPerVector]);
-#endif
+// The quick step, for a column whose costs lie within [0, kCap] (kCap past the windows)
+// under shift costs with shift >= 0, per_fret >= 0 and per_fret * (windows - 1) + shift <
+// kCap: ShiftStep's ways worked as two scans of the lanes in a line. The cheapest way from
+// below into window w is w's per-fret travel less the most of (pf * v - cost[v]) over v up
+// to w, and from above the least of (cost[v] + pf * v) over v from w on less w's travel.
+// Kept as keys beside v's code (window_code, rising with v; below the code itself, so
+// that the most is the nearest of equal ways; above kIndexMask less it, the key taken
+// from kAboveKey so that its most is the least way and the nearest of equal ones), both
+// scans look for the most of keys that are never negative within the windows: a zero
+// slid in at a register's end never wins.
+//
+// Its lanes are grouped: lane j of register r holds window kVectors * j + r. A scan runs
+// across the three registers (each group's windows in order, no shuffles), once along the
+// register of the groups' results, and back across the three.
+//
+// Past the windows the table's rows hold kNoWindow. Those lanes never win a scan (below,
+// they come after every window; above, their keys are negative), and their ways come out
+// within [kPastLeast, kPastMost]: with at least one note of kNoWindow they stay dearer
+// than any window however many notes (up to kQuickNotes) the column has, so they never
+// give the least lane and come out of the rebase at kCap, as ShiftStep's do.
+
+constexpr uint32_t kQuickNotes = 16;
+constexpr int16_t kBelowBias = HandPositionPlanner::kCap + 1;
+constexpr int16_t kAboveTop = 2 * HandPositionPlanner::kCap - 1;  // the most cost + pf * v
+constexpr int16_t kAboveKey = kAboveTop << kIndexBits | kIndexMask;
+constexpr int16_t kPastAboveKey = -(1 << 14);
+constexpr int16_t kPastAboveCost = 600, kPastBelowCost = 1100;
+constexpr int16_t kPastLeast = kPastBelowCost - (kBelowBias + HandPositionPlanner::kCap);
+constexpr int16_t kPastMost = kPastAboveCost;
+static_assert(kAboveKey > 0 &&
+              kPastAboveKey - (HandPositionPlanner::kCap << kIndexBits) >= INT16_MIN);
+static_assert(kPastLeast > 0);  // and hand_position.cpp's, with kNoWindow
+
+// Where window w's lane lies among the grouped registers' lanes, and the window's code
+// in the keys and origins: its group's number times four and its register, in windows'
+// order (so that the scans find the nearest of equal ways).
+constexpr int grouped_position(int w) { return w % kVectors * kPerVector + w / kVectors; }
+constexpr int window_code(int w) { return w / kVectors * 4 + w % kVectors; }
+constexpr int window_of_code(int code) { return code / 4 * kVectors + code % 4; }
+static_assert(window_code(kLanes - 1) <= kIndexMask);
+
+// The lanes of `lanes` (in windows' order) grouped, and back.
+inline Registers grouped(const int16_t* lanes) {
+    Registers r;
+    for (int w = 0; w < kLanes; ++w)
+        r.v[grouped_position(w) / kPerVector][grouped_position(w) % kPerVector] = lanes[w];
+    return r;
+}
+inline void ungroup(const Registers& r, int16_t* lanes) {
+    for (int w = 0; w < kLanes; ++w)
+        lanes[w] = r.v[grouped_position(w) / kPerVector][grouped_position(w) % kPerVector];
 }
 
-// The quick step, for a column whose costs lie within [0, kCap] (kCap past the windows)
-// and whose shift costs are not negative: ShiftStep's ways worked as a scan of the lanes
-// in a line. The cheapest way from below into window w is w's per-fret travel less the
-// most of (pf * v - cost[v]) over v up to w, and from above the least of
-// (cost[v] + pf * v) over v from w on less w's; kept as keys beside v, the scans find the
-// nearest of equal ways as ShiftStep does. Past the windows no lane is ever the cheapest
-// way, and each comes out at kCap, as ShiftStep's come out of rebase_lanes: their ways
-// in cost more than kCap (their travel from below kPastTravel; their key, kPastKey with
-// their cost of kCap, is INT16_MAX from above), so they stay.
-
-// The most notes a column may have for it: a lane past the windows, kNoWindow a note,
-// stays within 16 bits and dearer than any within.
-constexpr uint32_t kQuickNotes = 16;
-constexpr int16_t kPastTravel = 2000;
-constexpr int16_t kPastKey = INT16_MAX - (HandPositionPlanner::kCap << kIndexBits);
-
+// A set of shift costs' constants, lane by lane in grouped order.
 struct QuickRamp {
-    Vector key[kVectors];    // lane v: pf * v << kIndexBits | v, kPastKey past the windows
-    Vector below[kVectors];  // lane v: pf * v, kPastTravel past the windows
-    Vector above[kVectors];  // lane v: pf * v, 0 past the windows
+    // Lane by lane, with c the window's code:
+    Vector below[kVectors];       // (pf * w + kBelowBias) << kIndexBits | c; 0 past the windows
+    Vector above[kVectors];       // kAboveKey - (pf * w << kIndexBits | c); kPastAboveKey past
+    Vector below_cost[kVectors];  // pf * w + kBelowBias; kPastBelowCost past
+    Vector above_cost[kVectors];  // kAboveTop - pf * w; kPastAboveCost past
+    Vector lane[kVectors];        // c
     Vector shift;
-};
+    bool free;  // no cost to leave a window but the travel
 
-struct QuickLanes {
-    Vector lane[kVectors];    // v
-    Vector inside[kVectors];  // all ones within the windows
-
-    explicit QuickLanes(int windows) {
-        for (int w = 0; w < HandPositionPlanner::kMostWindows; ++w) {
+    QuickRamp(int windows, int16_t shift_cost, int16_t per_fret) : free(shift_cost == 0) {
+        for (int w = 0; w < kLanes; ++w) {
+            const int i = grouped_position(w) / kPerVector, j = grouped_position(w) % kPerVector;
             const bool in = w < windows;
-            lane[w / kPerVector][w % kPerVector] = static_cast<int16_t>(w);
-            inside[w / kPerVector][w % kPerVector] = static_cast<int16_t>(in ? -1 : 0);
+            const int travel = per_fret * w;
+            const int code = window_code(w);
+            below[i][j] = static_cast<int16_t>(in ? (travel + kBelowBias) << kIndexBits | code : 0);
+            above[i][j] = static_cast<int16_t>(in ? kAboveKey - (travel << kIndexBits | code)
+                                                  : kPastAboveKey);
+            below_cost[i][j] = static_cast<int16_t>(in ? travel + kBelowBias : kPastBelowCost);
+            above_cost[i][j] = static_cast<int16_t>(in ? kAboveTop - travel : kPastAboveCost);
+            lane[i][j] = static_cast<int16_t>(code);
         }
-    }
-    QuickRamp ramp(int16_t shift, int16_t per_fret) const {
-        QuickRamp r;
-        for (int i = 0; i < kVectors; ++i) {
-            r.above[i] = (lane[i] * per_fret) & inside[i];
-            r.below[i] = r.above[i] | ((Vector{} + kPastTravel) & ~inside[i]);
-            r.key[i] = (((r.above[i] << kIndexBits) | lane[i]) & inside[i]) |
-                       ((Vector{} + kPastKey) & ~inside[i]);
-        }
-        r.shift = Vector{} + shift;
-        return r;
+        shift = Vector{} + shift_cost;
     }
 };
 
@@ -271,28 +290,67 @@ template <bool kMost>
     }
 }
 
-inline void quick_step(const Registers& cost, const QuickRamp& ramp, const QuickLanes& lanes,
-                       Registers& next, Registers& origin) {
+// Each grouped lane the most of it and the lanes of the windows below it (kUp) or above it.
+template <bool kUp>
+[[gnu::always_inline]] inline void grouped_scan(Registers& r) {
     static_assert(kVectors == 3);
+    constexpr int first = kUp ? 0 : 2, last = 2 - first;
+    r.v[1] = most(r.v[1], r.v[first]);
+    r.v[last] = most(r.v[last], r.v[1]);
+    Vector groups = r.v[last];
+    groups = most(groups, slid<1, kUp>(groups));
+    groups = most(groups, slid<2, kUp>(groups));
+    groups = most(groups, slid<4, kUp>(groups));
+    const Vector before = slid<1, kUp>(groups);  // the most of the groups on the way in
+    for (int i = 0; i < kVectors; ++i) r.v[i] = most(r.v[i], before);
+}
+
+// One column's way into each window, in grouped lanes: the cost into `next`, the window
+// it comes from into `origin`. `kFree`: the ramp's shift costs nothing (staying is one
+// of the scanned ways, and the cheapest on a tie).
+template <bool kFree>
+[[gnu::always_inline]] inline void quick_step(const Registers& cost, const QuickRamp& ramp,
+                                              Registers& next, Registers& origin) {
     Registers below, above;
     for (int i = 0; i < kVectors; ++i) {
         const Vector key = cost.v[i] << kIndexBits;
-        below.v[i] = ramp.key[i] - key;
-        above.v[i] = ramp.key[i] + key;
+        below.v[i] = ramp.below[i] - key;
+        above.v[i] = ramp.above[i] - key;
     }
-    scan<true>(below);
-    scan<false>(above);
+    grouped_scan<true>(below);
+    grouped_scan<false>(above);
     const Vector index_mask = Vector{} + static_cast<int16_t>(kIndexMask);
     for (int i = 0; i < kVectors; ++i) {
-        const Vector below_cost = ramp.below[i] - (below.v[i] >> kIndexBits);
-        const Vector above_cost = (above.v[i] >> kIndexBits) - ramp.above[i];
+        const Vector below_cost = ramp.below_cost[i] - (below.v[i] >> kIndexBits);
+        const Vector above_cost = ramp.above_cost[i] - (above.v[i] >> kIndexBits);
         const Vector up = above_cost < below_cost;
-        const Vector came = (below.v[i] ^ ((above.v[i] ^ below.v[i]) & up)) & index_mask;
-        const Vector moved = least(above_cost, below_cost) + ramp.shift;
-        const Vector move = moved < cost.v[i];
-        next.v[i] = least(cost.v[i], moved);
-        origin.v[i] = lanes.lane[i] ^ ((came ^ lanes.lane[i]) & move);
+        const Vector came =
+            (below.v[i] ^ ((below.v[i] ^ above.v[i] ^ index_mask) & up)) & index_mask;
+        if constexpr (kFree) {
+            next.v[i] = least(above_cost, below_cost);
+            origin.v[i] = came;
+        } else {
+            const Vector moved = least(above_cost, below_cost) + ramp.shift;
+            const Vector move = moved < cost.v[i];
+            next.v[i] = least(cost.v[i], moved);
+            origin.v[i] = ramp.lane[i] ^ ((came ^ ramp.lane[i]) & move);
+        }
     }
+}
+
+// A column's origins (codes, grouped) in kOriginBytes: a 16-bit word per group, its
+// windows' codes in kIndexBits each; origin_in reads window `code`'s back.
+constexpr int kOriginBytes = 2 * kPerVector;
+static_assert(kVectors * kIndexBits <= 16);
+inline void store_origins(const Registers& origin, uint8_t* out) {
+    static_assert(kVectors == 3);
+    const Vector words = origin.v[0] | origin.v[1] << kIndexBits | origin.v[2] << 2 * kIndexBits;
+    std::memcpy(out, &words, sizeof words);
+}
+inline unsigned origin_in(const uint8_t* origins, unsigned code) {
+    uint16_t word;
+    std::memcpy(&word, origins + 2 * (code >> 2), sizeof word);
+    return word >> kIndexBits * (code & 3) & kIndexMask;
 }
 
 // `next` less its least lane, at most kCap (as rebase_lanes).
