@@ -90,9 +90,8 @@ void MusicDb::reserve_notes(std::size_t count) {
 void MusicDb::release_spare_room() {
     const track_node* track = current_track();
     if (!track) return;
-    const AtomList& atoms = track->atoms;
-    release_spare_note_room(atoms.data(), atoms.size() * sizeof(atom_node),
-                            atoms.capacity() * sizeof(atom_node));
+    fretloom::release_spare_room(track->atoms);
+    fretloom::release_spare_room(track->durations);
     prefaulted_room_ = nullptr;  // what was readied past the notes is gone
     prefaulted_to_ = 0;
 }

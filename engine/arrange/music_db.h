@@ -17,8 +17,9 @@ struct atom_node {
     uint8_t channel;  // MIDI channel
     char special;     // ' ' or the letter of the last marking event after the note
 };
-// A track's notes.
+// A track's notes, and how many ticks each sounds.
 using AtomList = std::vector<atom_node, NoteRoomAllocator<atom_node>>;
+using DurationList = std::vector<uint32_t, NoteRoomAllocator<uint32_t>>;
 
 // The eight kinds of track text, in the order of their meta types (0x01 to 0x07, then
 // 0x08 and up together).
@@ -56,7 +57,7 @@ struct track_node {
     uint32_t first_tick = 0;
     // Ticks each note sounds, parallel to `atoms`, kept only when the run asks for them
     // (MusicDb::keep_durations); a note never released lasts to the track's end.
-    std::vector<uint32_t> durations;
+    DurationList durations;
     // The tick the track's chunk ended at (its end-of-track event), from its start.
     uint32_t end_tick = 0;
     // The track's first program change (the GM instrument, 0 to 127); -1 none.

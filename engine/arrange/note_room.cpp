@@ -11,17 +11,14 @@ namespace {
 
 constexpr std::uintptr_t kLargePage = std::uintptr_t{1} << 21;
 constexpr std::uintptr_t kPage = 4096;
-// From this size on a room is mapped on its own: a large page it does not fill costs at
-// most half again what it holds.
-constexpr std::size_t kMappedRoom = std::size_t{4} << 20;
 
 std::uintptr_t round_up(std::uintptr_t n, std::uintptr_t to) { return (n + to - 1) & ~(to - 1); }
 
 }  // namespace
 
-void* allocate_note_room(std::size_t bytes) {
+void* allocate_note_room(std::size_t bytes, std::size_t mapped_from) {
 #if defined(MADV_HUGEPAGE)
-    if (bytes >= kMappedRoom) {
+    if (bytes >= mapped_from) {
         // Mapped a large page longer than asked, then cut down to an aligned start.
         const std::size_t size = round_up(bytes, kLargePage);
         void* mapped = ::mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE,
@@ -37,23 +34,28 @@ void* allocate_note_room(std::size_t bytes) {
         ::madvise(room, size, MADV_HUGEPAGE);  // a hint: without it the room still works
         return room;
     }
+#else
+    (void)mapped_from;
 #endif
     return ::operator new(bytes);
 }
 
-void free_note_room(void* room, std::size_t bytes) {
+void free_note_room(void* room, std::size_t bytes, std::size_t mapped_from) {
 #if defined(MADV_HUGEPAGE)
-    if (bytes >= kMappedRoom) {
+    if (bytes >= mapped_from) {
         ::munmap(room, round_up(bytes, kLargePage));
         return;
     }
+#else
+    (void)mapped_from;
 #endif
     ::operator delete(room);
 }
 
-void release_spare_note_room(const void* room, std::size_t used, std::size_t bytes) {
+void release_spare_note_room(const void* room, std::size_t used, std::size_t bytes,
+                             std::size_t mapped_from) {
 #if defined(MADV_HUGEPAGE)
-    if (bytes < kMappedRoom) return;
+    if (bytes < mapped_from) return;
     const auto start = reinterpret_cast<std::uintptr_t>(room);
     const std::uintptr_t first = round_up(start + used, kPage);
     const std::uintptr_t last = start + round_up(bytes, kLargePage);
@@ -62,6 +64,7 @@ void release_spare_note_room(const void* room, std::size_t used, std::size_t byt
     (void)room;
     (void)used;
     (void)bytes;
+    (void)mapped_from;
 #endif
 }
 

@@ -122,6 +122,46 @@ void assign_moment(const std::vector<PartNote>& notes, std::size_t from, std::si
     }
 }
 
+// Whether the notes starting at one moment (notes[from, to)) are one chord: all end
+// together, no two of a pitch or on a string (as most moments are, and as groups_of then
+// finds them). Larger moments are left to assign_moment.
+bool one_chord(const std::vector<PartNote>& notes, std::size_t from, std::size_t to) {
+    constexpr std::size_t kLargest = 8;
+    if (to - from > kLargest) return false;
+    for (std::size_t i = from + 1; i < to; ++i) {
+        if (notes[i].end != notes[from].end) return false;
+        for (std::size_t j = from; j < i; ++j)
+            if (notes[j].note.pitch == notes[i].note.pitch ||
+                (notes[i].note.string >= 0 && notes[j].note.string == notes[i].note.string))
+                return false;
+    }
+    return true;
+}
+
+// assign_moment for one chord: into the first voice free, else the first voice, whose
+// note it cuts short; lowest note first.
+void assign_chord(const std::vector<PartNote>& notes, std::size_t from, std::size_t to,
+                  Voices& voices) {
+    const Units t = notes[from].onset;
+    int voice = 0;
+    while (voice < kVoices && !voices.chords[voice].empty() && voices.chords[voice].back().end > t)
+        ++voice;
+    if (voice == kVoices) {
+        voices.chords[0].back().end = t;
+        voice = 0;
+    }
+    const std::size_t first = voices.notes.size();
+    for (std::size_t i = from; i < to; ++i) {
+        voices.notes.push_back(notes[i].note);
+        // The pitches differ: an insertion keeps the chord sorted as std::sort would.
+        for (std::size_t k = voices.notes.size() - 1;
+             k > first && voices.notes[k - 1].pitch > voices.notes[k].pitch; --k)
+            std::swap(voices.notes[k - 1], voices.notes[k]);
+    }
+    voices.chords[voice].push_back(VoiceChord{t, notes[from].end, static_cast<uint32_t>(first),
+                                              static_cast<uint32_t>(to - from)});
+}
+
 // Note types by their plain value in units, a whole note first.
 constexpr Units kTypeBase[kNoteTypes] = {192, 96, 48, 24, 12, 6, 3};
 
@@ -208,7 +248,10 @@ void PartVoices::assign(std::vector<PartNote>& notes) {
     for (std::size_t from = 0; from < notes.size();) {
         std::size_t to = from + 1;
         while (to < notes.size() && notes[to].onset == notes[from].onset) ++to;
-        assign_moment(notes, from, to, *voices_, groups);
+        if (one_chord(notes, from, to))
+            assign_chord(notes, from, to, *voices_);
+        else
+            assign_moment(notes, from, to, *voices_, groups);
         from = to;
     }
 }
@@ -291,14 +334,50 @@ void MeasureLayout::fill_voice(int v, const PartBar& bar, Measure& m) {
     tuplets.close();
 }
 
+namespace {
+
+// A length's tied values with their symbols, as tied_values() and set_symbol() give them,
+// kept per thread for lengths under two whole notes (nearly all) of few values.
+struct TiedLength {
+    static constexpr Units kLongest = 2 * kUnitsPerWhole;
+    static constexpr std::size_t kMost = 4;
+    uint8_t count;  // 0: not worked out, or more than kMost
+    struct Value {
+        uint16_t units;
+        int8_t type;
+        uint8_t dots;
+        bool triplet;
+    } values[kMost];
+};
+
+}  // namespace
+
 // [at, at + length) of `chord` (null: a rest) as tied values.
 void MeasureLayout::add_values(Measure& m, int v, const PartBar& bar, Units at, Units length,
                                const VoiceChord* chord, uint8_t tie, TupletMarks& tuplets) {
+    thread_local TiedLength tied[TiedLength::kLongest];
+    TiedLength* const known = length < TiedLength::kLongest ? &tied[length] : nullptr;
     std::vector<Units>& values = values_;
-    tied_values(length, values);
+    if (known && known->count) {
+        values.resize(known->count);
+        for (std::size_t i = 0; i < known->count; ++i) values[i] = known->values[i].units;
+    } else {
+        tied_values(length, values);
+    }
     for (std::size_t i = 0; i < values.size(); ++i) {
         Event event{(at - bar.start) * scale_, values[i] * scale_};
-        set_symbol(event, values[i]);
+        if (known && known->count) {
+            event.type = known->values[i].type;
+            event.dots = known->values[i].dots;
+            event.triplet = known->values[i].triplet;
+        } else {
+            set_symbol(event, values[i]);
+            if (known && values.size() <= TiedLength::kMost) {
+                known->values[i] = {static_cast<uint16_t>(values[i]), event.type, event.dots,
+                                    event.triplet};
+                if (i + 1 == values.size()) known->count = static_cast<uint8_t>(values.size());
+            }
+        }
         if (chord) {
             event.tie = static_cast<uint8_t>((i > 0 ? kTieStop : tie & kTieStop) |
                                              (i + 1 < values.size() ? kTieStart : tie & kTieStart));

@@ -227,6 +227,7 @@ void MusicXmlWriter::begin_track(const TrackBlock& block) {
             timed_ = true;
         }
     notes_.clear();
+    notes_.reserve(written_.size());  // a note a note: no chain of growing blocks
     marks_.clear();
 }
 
@@ -249,7 +250,7 @@ void MusicXmlWriter::column(const Column& column, const atom_node* atoms,
             note.note.pitch = static_cast<int16_t>(sounding_pitch(tuning_, placement));
             note.note.string = placement.string;
             note.note.fret = placement.fret;
-            chord_pitches_.push_back(note.note.pitch);
+            if (show_chord_) chord_pitches_.push_back(note.note.pitch);
         } else {
             note.note.pitch = atoms[index].note;
             Mark mark;
@@ -456,7 +457,7 @@ musicxml::PartBar MusicXmlWriter::measure(uint64_t, uint64_t& next_bar) const {
     const uint64_t bars = bars_;
     const uint64_t span = silence_from(sounding_, next_bar, bars);
     const Bar first = time_->bar(next_bar);
-    const Bar last = time_->bar(next_bar + span - 1);
+    const Bar last = span == 1 ? first : time_->bar(next_bar + span - 1);
     musicxml::PartBar out{first.unit,
                           last.unit + last.units - first.unit,
                           {first.numerator, first.denominator},

@@ -224,6 +224,19 @@ musicxml::PartNote part_note(Units onset, Units end, int pitch, int string, int 
     return n;
 }
 
+// `notes` laid out as a part of one bar of 4/4 (a division a unit).
+std::vector<musicxml::Measure> one_bar(std::vector<musicxml::PartNote>& notes) {
+    std::vector<musicxml::Measure> measures;
+    const musicxml::PartSetup setup{1, {64, 59, 55, 50, 45, 40}, 0};
+    musicxml::lay_out_part(
+        notes, {}, 1,
+        [](uint64_t) {
+            return musicxml::PartBar{0, 192, {4, 4}, {}};
+        },
+        1, setup, [&](const musicxml::Measure& m) { measures.push_back(m); });
+    return measures;
+}
+
 // A string sounds one note at a time: a note still ringing when the next on its string
 // starts is cut there (a rest follows it), and a unison on two strings, or two notes the
 // grid writes at one moment on one string, never share a chord.
@@ -235,14 +248,7 @@ TEST(MusicXmlLayout, OneNoteAStringAndNoUnisonInAChord) {
     // A half note on string 1, the next note on string 1 a quarter later; then a unison.
     std::vector<PartNote> notes = {note(0, 96, 64, 0), note(48, 96, 65, 0), note(96, 144, 60, 1),
                                    note(96, 144, 60, 2)};
-    std::vector<musicxml::Measure> measures;
-    const musicxml::PartSetup setup{1, {64, 59, 55, 50, 45, 40}, 0};
-    musicxml::lay_out_part(
-        notes, {}, 1,
-        [](uint64_t) {
-            return musicxml::PartBar{0, 192, {4, 4}, {}};
-        },
-        1, setup, [&](const musicxml::Measure& m) { measures.push_back(m); });
+    const std::vector<musicxml::Measure> measures = one_bar(notes);
     EXPECT_EQ(notes[0].end, 48u);
     ASSERT_EQ(measures.size(), 1u);
     const musicxml::Measure& m = measures[0];
@@ -251,6 +257,44 @@ TEST(MusicXmlLayout, OneNoteAStringAndNoUnisonInAChord) {
     EXPECT_EQ(m.voices[0][0].length, 48u);
     EXPECT_EQ(m.voices[0][2].notes, 1);
     EXPECT_FALSE(m.voices[1].empty());
+}
+
+// The notes of a moment that end together make a chord, lowest first whatever their order,
+// in the first voice free; notes that end apart make chords of their own, and when every
+// voice still sounds, the first voice's note is cut where the new one starts.
+TEST(MusicXmlLayout, AMomentsNotesIntoVoices) {
+    using musicxml::PartNote;
+    auto note = [](Units onset, Units end, int pitch, int string) {
+        return part_note(onset, end, pitch, string, 0);
+    };
+    std::vector<PartNote> notes = {
+        note(0, 48, 67, 0),    note(0, 48, 60, 2),    note(0, 48, 64, 1),  // a chord, unsorted
+        note(48, 192, 50, 4),                                              // held to the end
+        note(96, 144, 72, 0),  note(96, 192, 62, 3),                       // two ends: two voices
+        note(120, 192, 45, 6),                                             // a fourth voice
+        note(144, 192, 74, 0), note(144, 192, 69, 1), note(144, 192, 76, 2),
+        note(168, 192, 57, 5)};  // every voice sounds: cuts the first
+    const std::vector<musicxml::Measure> measures = one_bar(notes);
+    ASSERT_EQ(measures.size(), 1u);
+    const musicxml::Measure& m = measures[0];
+    // Each voice's played events as their pitches, in order.
+    std::vector<std::vector<std::vector<int>>> voices(musicxml::kVoices);
+    for (int v = 0; v < musicxml::kVoices; ++v)
+        for (const musicxml::Event& e : m.voices[v]) {
+            if (e.notes == 0) continue;
+            std::vector<int> pitches;
+            for (int k = 0; k < e.notes; ++k) pitches.push_back(m.notes[e.first_note + k].pitch);
+            voices[v].push_back(pitches);
+        }
+    using P = std::vector<std::vector<int>>;
+    // Voice 1: the chord, the held 50 (cut at 168, tied over its values), then the 57.
+    ASSERT_GE(voices[0].size(), 3u);
+    EXPECT_EQ(voices[0].front(), (std::vector<int>{60, 64, 67}));
+    EXPECT_EQ(voices[0][1], std::vector<int>{50});
+    EXPECT_EQ(voices[0].back(), std::vector<int>{57});
+    EXPECT_EQ(voices[1], (P{{72}, {69, 74, 76}}));
+    EXPECT_EQ(voices[2], (P{{62}}));
+    EXPECT_EQ(voices[3], (P{{45}}));
 }
 
 // A stretch of measures laid out on its own, from the position the walk over the bars
@@ -405,8 +449,33 @@ TEST(MusicXmlNote, EveryElementInItsOrder) {
          "</pitch>\n<duration>48</duration>\n<voice>5</voice>\n<type>eighth</type>\n"
          "<staff>2</staff>\n<notations>\n<technical>\n<string>1</string>\n"
          "<fret>40</fret>\n</technical>\n</notations>\n</note>\n"},
+        {plain,
+         {64, 0, 40},
+         0,
+         false,
+         2,
+         6,
+         {},
+         "<note>\n<pitch>\n<step>E</step>\n<octave>5</octave>\n</pitch>\n"
+         "<duration>48</duration>\n<voice>6</voice>\n<type>eighth</type>\n"
+         "<staff>2</staff>\n<notations>\n<technical>\n<string>1</string>\n"
+         "<fret>40</fret>\n</technical>\n</notations>\n</note>\n"},
+        {plain,
+         {},
+         -1,
+         false,
+         1,
+         1,
+         {},
+         "<note>\n<rest/>\n<duration>48</duration>\n<voice>1</voice>\n<type>eighth</type>\n"
+         "<staff>1</staff>\n</note>\n"},
     };
-    for (const Case& c : cases) {
+    // Runs of elements are made once per thread and copied for the notes after: each case
+    // is written after all the others too, in the other order, and must never come out as
+    // another case's runs.
+    const std::size_t count = std::size(cases);
+    for (std::size_t pass = 0; pass < 3 * count; ++pass) {
+        const Case& c = cases[pass / count == 1 ? count - 1 - pass % count : pass % count];
         Measure m;
         m.key = c.key;
         m.notes.push_back(c.note);
@@ -417,7 +486,7 @@ TEST(MusicXmlNote, EveryElementInItsOrder) {
             append_note(xml, m, c.event, c.k, c.chord, c.staff, c.voice);
             out.close();
         }
-        EXPECT_EQ(sink.text, c.expected);
+        EXPECT_EQ(sink.text, c.expected) << "pass " << pass / count;
     }
 }
 

@@ -1,6 +1,8 @@
-// The notes' room: a track long enough to be mapped on its own holds its notes like any
-// other, and giving back the room past them leaves every note as it was.
+// The notes' room: a track long enough to be mapped on its own holds its notes (and their
+// durations) like any other, and giving back the room past them leaves every one as it was.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "engine/arrange/music_db.h"
 #include "engine/arrange/note_room.h"
@@ -12,27 +14,30 @@ atom_node nth_atom(std::size_t i) {
     return atom_node{static_cast<uint32_t>(i * 7), static_cast<uint8_t>(i % 128),
                      static_cast<uint8_t>(i % 16), static_cast<char>('a' + i % 26)};
 }
+bool same(const atom_node& a, const atom_node& b) {
+    return a.dt == b.dt && a.note == b.note && a.channel == b.channel && a.special == b.special;
+}
+uint32_t nth_duration(std::size_t i) { return static_cast<uint32_t>(i * 2654435761u); }
+bool same(uint32_t a, uint32_t b) { return a == b; }
 
-bool holds_atoms(const AtomList& atoms, std::size_t count) {
-    if (atoms.size() != count) return false;
-    for (std::size_t i = 0; i < count; ++i) {
-        const atom_node want = nth_atom(i);
-        const atom_node& a = atoms[i];
-        if (a.dt != want.dt || a.note != want.note || a.channel != want.channel ||
-            a.special != want.special)
-            return false;
-    }
+template <class List, class Nth>
+bool holds(const List& list, std::size_t count, Nth nth) {
+    if (list.size() != count) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!same(list[i], nth(i))) return false;
     return true;
 }
 
-TEST(NoteRoom, RoomsSmallAndMappedHoldTheirNotesAfterTheSpareIsGivenBack) {
-    // Room from a few notes to well past the size that is mapped on its own; the notes end
-    // inside a page, on a page's end and inside a large page, and one room is never used.
-    const std::size_t per_large_page = (std::size_t{1} << 21) / sizeof(atom_node);
-    const std::size_t per_page = 4096 / sizeof(atom_node);
+// Room from a few elements to well past the size that is mapped on its own; the elements
+// end inside a page, on a page's end and inside a large page, and one room is never used.
+template <class List, class Nth>
+void rooms_hold_their_elements(Nth nth) {
+    using T = typename List::value_type;
+    const std::size_t per_large_page = (std::size_t{1} << 21) / sizeof(T);
+    const std::size_t per_page = 4096 / sizeof(T);
     struct Case {
         std::size_t room;
-        std::size_t notes;
+        std::size_t elements;
     };
     const Case cases[] = {
         {16, 5},
@@ -43,21 +48,33 @@ TEST(NoteRoom, RoomsSmallAndMappedHoldTheirNotesAfterTheSpareIsGivenBack) {
         {5 * per_large_page, 4 * per_large_page + 1},
     };
     for (const Case& c : cases) {
-        AtomList atoms;
-        atoms.reserve(c.room);
-        for (std::size_t i = 0; i < c.notes; ++i) atoms.push_back(nth_atom(i));
-        release_spare_note_room(atoms.data(), atoms.size() * sizeof(atom_node),
-                                atoms.capacity() * sizeof(atom_node));
-        EXPECT_TRUE(holds_atoms(atoms, c.notes)) << c.room << " " << c.notes;
-        // The room given back can take notes again (it reads as zeros until written).
-        atoms.push_back(nth_atom(c.notes));
-        EXPECT_TRUE(holds_atoms(atoms, c.notes + 1)) << c.room << " " << c.notes;
-        // A copy, and growth past the room, move the notes to a room of their own.
-        AtomList copy = atoms;
+        SCOPED_TRACE(std::to_string(c.room) + " " + std::to_string(c.elements));
+        List list;
+        list.reserve(c.room);
+        for (std::size_t i = 0; i < c.elements; ++i) list.push_back(nth(i));
+        release_spare_room(list);
+        EXPECT_TRUE(holds(list, c.elements, nth));
+        // The room given back can take elements again (it reads as zeros until written).
+        list.push_back(nth(c.elements));
+        EXPECT_TRUE(holds(list, c.elements + 1, nth));
+        // A copy, and growth past the room, move the elements to a room of their own.
+        List copy = list;
         copy.resize(copy.capacity() + 1);
-        copy.resize(c.notes + 1);
-        EXPECT_TRUE(holds_atoms(copy, c.notes + 1)) << c.room << " " << c.notes;
+        copy.resize(c.elements + 1);
+        EXPECT_TRUE(holds(copy, c.elements + 1, nth));
     }
+}
+
+TEST(NoteRoom, RoomsSmallAndMappedHoldTheirNotesAfterTheSpareIsGivenBack) {
+    rooms_hold_their_elements<AtomList>(nth_atom);
+}
+
+// The durations' rooms are mapped from as many notes on as the notes' rooms, at half the
+// bytes.
+TEST(NoteRoom, RoomsOfDurationsHoldThemAfterTheSpareIsGivenBack) {
+    static_assert(NoteRoomAllocator<uint32_t>::kMappedFrom * 2 ==
+                  NoteRoomAllocator<atom_node>::kMappedFrom);
+    rooms_hold_their_elements<DurationList>(nth_duration);
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST(NoteTiming, DurationsOnlyWhenKept) {
     Reader on(file);
     on.db.keep_durations(true);
     on.read_all();
-    EXPECT_EQ(on.tracks().at(0).durations, std::vector<uint32_t>{96});
+    EXPECT_EQ(on.tracks().at(0).durations, DurationList{96});
 }
 
 TEST(NoteTiming, NoteOffsReleaseTheOldestHeldNoteOfTheirChannelAndKey) {
@@ -148,8 +148,8 @@ TEST(NoteTiming, NoteOffsReleaseTheOldestHeldNoteOfTheirChannelAndKey) {
     Reader r(file);
     r.db.keep_durations(true);
     r.read_all();
-    EXPECT_EQ(r.tracks().at(0).durations, (std::vector<uint32_t>{40, 40, 20, 25, 4, 40}));
-    EXPECT_EQ(r.tracks().at(1).durations, std::vector<uint32_t>{30});
+    EXPECT_EQ(r.tracks().at(0).durations, (DurationList{40, 40, 20, 25, 4, 40}));
+    EXPECT_EQ(r.tracks().at(1).durations, DurationList{30});
 }
 
 TEST(NoteTiming, HeldNotesLastToWhereTheTrackStops) {
@@ -203,7 +203,7 @@ TEST(NoteTiming, LongTracksPairEachNoteOffWithTheOldestHeldNoteOfItsKey) {
     };
     for (const Case& c : cases) {
         Bytes events;
-        std::vector<uint32_t> expected;
+        DurationList expected;
         std::vector<std::vector<std::size_t>> held(16 * 128);
         uint32_t tick = 0;
         uint32_t seed = 12345;

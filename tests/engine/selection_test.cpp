@@ -144,7 +144,7 @@ TEST(Selection, KeptNotesKeepTheirTimes) {
     ASSERT_EQ(piano.atoms.size(), 2u);
     EXPECT_EQ(piano.atoms[0].dt, 15u);
     EXPECT_EQ(piano.atoms[1].dt, 7u);
-    EXPECT_EQ(piano.durations, (std::vector<uint32_t>{160, 164}));
+    EXPECT_EQ(piano.durations, (DurationList{160, 164}));
     EXPECT_EQ(piano.track_name, "Mixed");
 
     // Whatever is kept, each note stays at its tick, in order, with its duration.
@@ -152,7 +152,7 @@ TEST(Selection, KeptNotesKeepTheirTimes) {
     for (uint16_t channels : {0x0001, 0x0002, 0x0004, 0x0200, 0x0206, 0x0000, 0xFFFF}) {
         const track_node kept = keep_channels(mixed, channels);
         std::vector<std::pair<uint32_t, int>> expected;
-        std::vector<uint32_t> durations;
+        DurationList durations;
         for (std::size_t i = 0; i < mixed.atoms.size(); ++i) {
             if (!(channels >> mixed.atoms[i].channel & 1)) continue;
             expected.push_back(all[i]);
