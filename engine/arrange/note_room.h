@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace fretloom {
@@ -36,6 +38,17 @@ struct NoteRoomAllocator {
         return static_cast<T*>(allocate_note_room(n * sizeof(T), kMappedFrom));
     }
     void deallocate(T* p, std::size_t n) { free_note_room(p, n * sizeof(T), kMappedFrom); }
+    // The elements a resize adds are left unwritten, for the caller to write (the reader
+    // makes room for a run's durations ahead and writes each before it reads it): a room
+    // zeroed only to be overwritten costs its writes twice.
+    template <typename U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     template <typename U>
     bool operator==(const NoteRoomAllocator<U>&) const {
         return true;

@@ -45,7 +45,8 @@ public:
     };
     // For a run of note events read in one go, whose notes are stored in a batch after
     // them: begin_run makes room for the durations of up to `most` more notes (the track's
-    // durations run ahead of its notes until end_run); run_event is note_stored or
+    // durations run ahead of its notes until end_run; the room is not zeroed, as each
+    // stored note's entry is written with its start tick first); run_event is note_stored or
     // note_released for each event in file order, the stored note being note `index` of
     // the track. (The run keeps the arrays in the reader's registers.)
     struct Run {
