@@ -29,7 +29,7 @@ constexpr auto kWholeSteps = [] {
 // halfway, where either way gives the earlier point.
 inline Units whole_point(Units beat_start, Units beat_length, const WholeStep& whole,
                          double offset) {
-    Units k = static_cast<Units>(offset * whole.per_unit + 0.5);  // (floor: not negative)
+    Units k = whole_units(offset * whole.per_unit + 0.5);  // (floor: not negative)
     if (k > 0 && std::fabs(offset - (as_double(k) - 0.5) * as_double(whole.step)) < 1e-9) k -= 1;
     return beat_start + std::min(k * whole.step, beat_length);
 }
@@ -44,7 +44,7 @@ constexpr Division kDivisions[] = {{1, 0}, {2, 4}, {4, 16}, {3, 14}, {8, 40}, {6
 }  // namespace
 
 BeatGrid::Beat BeatGrid::beat_of(double position, Cursor& cursor) const {
-    const Units at = position <= 0 ? 0 : static_cast<Units>(position);  // (the floor)
+    const Units at = position <= 0 ? 0 : whole_units(position);
     // (A beat lies within one bar, so every position in it finds it.)
     const Beat& last = cursor.beat;
     if (at >= last.start && at - last.start < last.length) return last;

@@ -18,6 +18,10 @@ inline constexpr Units kUnitsPerQuarter = kUnitsPerWhole / 4;
 // A position or length as a double: exact, the same as double(units), and cheaper (written
 // positions stay far below 2^63, where a signed conversion does it in one step).
 inline double as_double(Units units) { return static_cast<double>(static_cast<int64_t>(units)); }
+// The whole units of a position that is not negative (its floor), the same way round.
+inline Units whole_units(double position) {
+    return static_cast<Units>(static_cast<int64_t>(position));
+}
 
 struct Bar {
     uint64_t index = 0;     // counted from 0

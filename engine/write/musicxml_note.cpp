@@ -32,7 +32,7 @@ struct Cursor {
     }
     // Numbers below 1000 (durations, frets, strings: nearly all of them) without a division
     // loop; others as write_int() gives them.
-    void number(long long value) {
+    [[gnu::always_inline]] void number(long long value) {
         if (value >= 0 && value < 10) {
             *at++ = static_cast<char>('0' + value);
         } else if (value >= 0 && value < 100) {
@@ -68,7 +68,10 @@ struct RunTable {
             make(made);
             size[i] = static_cast<uint8_t>(made.at - text[i]);
         }
-        std::memcpy(c.at, text[i], Room);
+        // Most runs are short: the first part of the room alone is copied for them.
+        constexpr std::size_t kShort = Room < 96 ? Room : 96;
+        std::memcpy(c.at, text[i], kShort);
+        if (size[i] > kShort) std::memcpy(c.at + kShort, text[i] + kShort, Room - kShort);
         c.at += size[i];
     }
 };
@@ -250,7 +253,9 @@ void append_note(XmlStream& xml, const Measure& m, const Event& event, int k, bo
     Runs& runs = *made;
     const ChordNote* played = k >= 0 ? &m.notes[event.first_note + k] : nullptr;
     const bool tab = staff == 2 && played;
-    const std::string bend = tab && played->bend != 0 ? decimal(played->bend) : std::string();
+    // The bend's amount, written (most notes have none: no text is made for them).
+    std::string bend;
+    if (tab && played->bend != 0) bend = decimal(played->bend);
     Cursor c{xml.room(kLongestNote + event.dots * kDotLine + bend.size())};
 
     const int written = played ? played->pitch + kWrittenOctaveUp : -1;

@@ -72,14 +72,27 @@ void HandPositionPlanner::fill_table(GuitarKind kind) {
     if (table_ready_ && table_kind_ == kind) return;
     // The windows past the neck's never the cheapest.
     table_.assign(static_cast<std::size_t>(kRoles * kRowsPerRole * kLanes), kNoWindow);
+    // A pitch no string reaches costs the same in a role's every row: worked out once.
+    bool reached[kPitches] = {};
+    for (int s = 0; s < tuning_.strings; ++s)
+        for (int fret = 0; fret <= top_fret_; ++fret)
+            if (const int pitch = tuning_.sounding_open(s) + fret; pitch >= 0 && pitch < kPitches)
+                reached[pitch] = true;
     for (int role = 0; role < kRoles; ++role) {
         int16_t* rows = table_.data() + static_cast<std::size_t>(role * kRowsPerRole * kLanes);
-        for (int pitch = 0; pitch < kPitches; ++pitch)
+        const int16_t* out_of_reach = nullptr;
+        for (int pitch = 0; pitch < kPitches; ++pitch) {
+            int16_t* row = rows + pitch * kLanes;
+            if (!reached[pitch] && out_of_reach) {
+                std::copy(out_of_reach, out_of_reach + kLanes, row);
+                continue;
+            }
             for (int w = 1; w <= windows_; ++w)
-                rows[pitch * kLanes + window_lanes::grouped_position(w - 1)] =
-                    static_cast<int16_t>(std::min<int32_t>(
-                        note_cost(static_cast<int16_t>(pitch), w, static_cast<Role>(role), kind),
-                        kCap));
+                row[window_lanes::grouped_position(w - 1)] = static_cast<int16_t>(std::min<int32_t>(
+                    note_cost(static_cast<int16_t>(pitch), w, static_cast<Role>(role), kind),
+                    kCap));
+            if (!reached[pitch]) out_of_reach = row;
+        }
     }
     table_kind_ = kind;
     table_ready_ = true;
