@@ -152,8 +152,9 @@ public:
     }
     // add_note for each of `count` notes (their dt, key and channel), in one go when the
     // room is there. (Never inlined: its callers are tight loops, which it would crowd out
-    // of registers.)
-    [[gnu::noinline]] void add_notes(const atom_node* notes, std::size_t count);
+    // of registers. What it calls is inlined into it: the vector's insert, left out of line
+    // since the notes' room has two element types, cost 0.2 M instructions per 200k notes.)
+    [[gnu::noinline, gnu::flatten]] void add_notes(const atom_node* notes, std::size_t count);
     // Room for up to `count` notes in the current track, so that storing them never copies
     // the notes already stored. A hint only: without the memory the track simply grows.
     void reserve_notes(std::size_t count);
