@@ -138,10 +138,10 @@ BeatGrid::BeatGrid(const Meter& meter, const std::vector<double>& onsets,
 int BeatGrid::divisions(Units beat_start) const { return divisions(beat_start, onset_); }
 
 int BeatGrid::divisions(Units beat_start, Cursor& cursor) const {
-    // The entry found last, or one of its neighbours, before a search.
-    const std::size_t from = cursor.chosen > 0 ? cursor.chosen - 1 : 0;
-    for (std::size_t c = from; c < chosen_.size() && c <= cursor.chosen + 1; ++c)
-        if (chosen_[c].first == beat_start) {
+    // The entry found last, or one of its neighbours (the next first: the walks go
+    // forward), before a search.
+    for (const std::size_t c : {cursor.chosen, cursor.chosen + 1, cursor.chosen - 1})
+        if (c < chosen_.size() && chosen_[c].first == beat_start) {
             cursor.chosen = c;
             return chosen_[c].second;
         }

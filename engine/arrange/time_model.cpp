@@ -50,12 +50,12 @@ Units holding_value(double sounded, bool triplets) {
 // onset; one that rings well past that keeps its own end instead.
 Units written_end(const BeatGrid& grid, Units start, double end, Units next) {
     constexpr double kOnGrid = 1.5;  // units: 15 ms at 120 quarter notes a minute
-    const Units least = start + grid.end_step(start);
     const double span = as_double(next - start);
     if (end >= as_double(next)) {
         if (end <= as_double(next) + span / 2) return next;
         return std::max(grid.snap_end(end), next);
     }
+    const Units least = start + grid.end_step(start);
     const Units own = grid.snap_end(end);
     Units written;
     if (std::fabs(end - as_double(own)) <= kOnGrid && own > start) {
