@@ -66,7 +66,11 @@ FingeringSearch::FingeringSearch(const Tuning& tuning, const cost::PositionCosts
     : tuning_(tuning),
       bass_lanes_(bass_string_lanes(tuning)),
       finder_(tuning),
-      positions_(tuning, finder_.top_fret(), positions) {}
+      positions_(tuning, finder_.top_fret(), positions) {
+    static_assert(sizeof(atom_node::note) == 1, "a key number indexes folded_keys_");
+    for (std::size_t key = 0; key < folded_keys_.size(); ++key)
+        folded_keys_[key] = finder_.fold_into_range(static_cast<int16_t>(key));
+}
 
 FingeringSearch::~FingeringSearch() = default;
 
@@ -90,8 +94,7 @@ std::vector<NotePlacement> FingeringSearch::finger(const TrackNotes& track) {
     }
     // Each note's pitch in the neck's range, once for the search and every pass over the
     // notes (in the placements, which the search then completes: no room of its own).
-    for (std::size_t i = 0; i < atoms.size(); ++i)
-        placed_[i].pitch = finder_.fold_into_range(atoms[i].note);
+    for (std::size_t i = 0; i < atoms.size(); ++i) placed_[i].pitch = folded_keys_[atoms[i].note];
     group_columns(track, window, keeps_columns_ ? &grouped_ : nullptr, columns_);
     PassageAnalysis passages(track.track, placed_, finder_, tuning_, positions_);
     passages.mark(columns_, track.division);

@@ -8,6 +8,7 @@
 // are the answers it would work out again).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -83,11 +84,12 @@ private:
     const Tuning tuning_;
     const uint64_t bass_lanes_;  // the strings a thumb plays a bass on, as string lanes
     CandidateFinder finder_;
-    HandPositionPlanner positions_;      // kept from track to track: its tables and buffers
-    const track_node* track_ = nullptr;  // the track being searched
-    std::vector<NotePlacement> placed_;  // per note of it
-    TrackColumns grouped_;               // its columns
-    std::vector<ColumnRecord> columns_;  // the search's record of each
+    std::array<int16_t, 256> folded_keys_;  // per key number: finder_.fold_into_range of it
+    HandPositionPlanner positions_;         // kept from track to track: its tables and buffers
+    const track_node* track_ = nullptr;     // the track being searched
+    std::vector<NotePlacement> placed_;     // per note of it
+    TrackColumns grouped_;                  // its columns
+    std::vector<ColumnRecord> columns_;     // the search's record of each
     // Per column not placed yet: its candidates, as trace_back reads them, then their
     // tally (kTallyBytes: how many, and the notes each places); room for a track's most,
     // not initialised (finger writes what is read).
