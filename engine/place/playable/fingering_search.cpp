@@ -127,7 +127,8 @@ constexpr auto kTravelCost = [] {
     for (int was = 0; was < kPositions; ++was)
         for (int hand = 0; hand < kPositions; ++hand) {
             const bool at_nut = hand <= cost::kOpenPosition && was <= cost::kOpenPosition;
-            const int travel = at_nut || was == 0 ? 0 : std::abs(hand - was);
+            // (Not std::abs: it is not constexpr before C++23 in every library.)
+            const int travel = at_nut || was == 0 ? 0 : hand > was ? hand - was : was - hand;
             costs[kPositions * was + hand] = static_cast<uint8_t>(
                 travel != 0 ? cost::kHandShift + cost::kHandShiftPerFret * travel : 0);
         }

@@ -231,7 +231,8 @@ private:
         const int a = notes.pitch[0], b = notes.pitch[1], d = three ? notes.pitch[2] : b;
         const int low = std::min({a, b, d}), high = std::max({a, b, d});
         const int middle = a + b + d - low - high;
-        const bool in_range = (low >= finder_.lowest_pitch()) & (high <= finder_.highest_pitch());
+        const bool in_range =
+            int{low >= finder_.lowest_pitch()} & int{high <= finder_.highest_pitch()};
         const bool shape = three ? (middle - low == 7) & (high - low == 12) : high - low == 7;
         if (!((notes.count <= 3) & in_range & shape)) [[likely]]
             return Chord::other;
