@@ -24,25 +24,29 @@ void NoteTimes::hold(std::size_t slot, int32_t index) {
         return;
     }
     if (queues_.empty()) queues_.resize(held_.size());
-    queues_[slot].notes.push_back(index);
-    ++held.queued;
+    Queue& queue = queues_[slot];
+    if (held.oldest != kQueued) queue.notes.push_back(held.oldest);
+    held.oldest = kQueued;
+    queue.notes.push_back(index);
 }
 
 void NoteTimes::release(std::size_t slot, uint32_t tick) {
     HeldKey& held = held_[slot];
-    uint32_t& duration = track_->durations[static_cast<std::size_t>(held.oldest)];
-    duration = tick - duration;
-    if (held.queued == 0) {
+    if (held.oldest != kQueued) {
+        uint32_t& duration = track_->durations[static_cast<std::size_t>(held.oldest)];
+        duration = tick - duration;
         held.oldest = kNone;
         return;
     }
     Queue& queue = queues_[slot];
-    held.oldest = queue.notes[queue.front++];
+    uint32_t& duration = track_->durations[static_cast<std::size_t>(queue.notes[queue.front++])];
+    duration = tick - duration;
+    if (queue.notes.size() - queue.front > 1) return;
+    // One note left: the key's entry holds it again.
+    held.oldest = queue.notes[queue.front];
     held.start = track_->durations[static_cast<std::size_t>(held.oldest)];
-    if (--held.queued == 0) {
-        queue.notes.clear();
-        queue.front = 0;
-    }
+    queue.notes.clear();
+    queue.front = 0;
 }
 
 // Both run for the note events read one at a time (with the trace, from the stream, or
@@ -76,7 +80,7 @@ NoteTimes::Run NoteTimes::begin_run(std::size_t most) {
     // Stored notes and note-offs alternate with no pattern a processor predicts, so the
     // common case takes no branch on which one an event is: a note stored on a key that
     // holds none, or a note-off on a key that holds one. The rest take the general way.
-    if ((held.queued != 0) | (stores == (oldest != kNone))) [[unlikely]] {
+    if ((oldest == kQueued) | (stores == (oldest != kNone))) [[unlikely]] {
         if (stores) {
             run.durations[index] = tick;
             hold(slot, index);

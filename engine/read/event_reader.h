@@ -35,13 +35,14 @@ public:
     }
     // Held notes per channel and key, oldest first, as indices into the current track's
     // atoms; while held, a note's duration holds its start tick. A key mostly holds one
-    // note at a time: the notes held after the oldest wait in a queue of the key's own.
+    // note at a time: when it holds more, they all wait in a queue of the key's own and its
+    // entry says only that (kQueued). Eight bytes a key keep the table of the keys in use
+    // near.
     static constexpr int32_t kNone = -1;
+    static constexpr int32_t kQueued = -2;
     struct HeldKey {
-        int32_t oldest = kNone;  // kNone when the key holds no note
-        uint32_t start = 0;      // the oldest's start tick, also its duration so far
-        int32_t queued = 0;      // the notes held after the oldest
-        int32_t padding = 0;     // (16 bytes: a slot's entry found with a shift)
+        int32_t oldest = kNone;  // the note it holds, kNone or kQueued
+        uint32_t start = 0;      // the note's start tick, also its duration so far
     };
     // For a run of note events read in one go, whose notes are stored in a batch after
     // them: begin_run makes room for the durations of up to `most` more notes (the track's
