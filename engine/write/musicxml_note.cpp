@@ -1,6 +1,7 @@
 #include "engine/write/musicxml_note.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -217,7 +218,7 @@ struct Runs {
     static constexpr int kKeys = 256;               // written MIDI keys in the table
     static constexpr int kValues = kNoteTypes + 1;  // a type, or none
     static constexpr int kDots = 4;
-    static constexpr int kFrets = 128;
+    static constexpr int kFrets = 128;  // every fret an int8_t holds
     // The longest start (a chord's note: "<note>", "<chord/>", a pitch with its alteration
     // and an octave of two digits, "<duration>") is 96 bytes; the longest middle (two
     // ties, voice, type, three dots, the time modification, staff) 229; the longest TAB
@@ -226,6 +227,7 @@ struct Runs {
     // By staff, voice, ties, triplet, dots, type: the common ones close together.
     RunTable<240, 2 * 2 * kVoices * 4 * 2 * kDots * kValues> middle;
     RunTable<96, kMaxStrings * kFrets> tab_end;  // by string, fret
+    static_assert(kFrets > INT8_MAX);
     KeySignature key;
 
     // Made on a thread's first note; the texts (default-initialized: left as they are) are
@@ -297,7 +299,7 @@ void append_note(XmlStream& xml, const Measure& m, const Event& event, int k, bo
         if (!tab)
             c.put("</notations>\n</note>\n");
         else if (played->bend == 0 && played->string >= 0 && played->string < kMaxStrings &&
-                 played->fret >= 0 && played->fret < Runs::kFrets)
+                 played->fret >= 0)
             runs.tab_end.copy(
                 static_cast<std::size_t>(played->string) * Runs::kFrets + played->fret, c,
                 [&](Cursor& at) { put_technical_end(at, *played, {}); });

@@ -264,8 +264,8 @@ RandomTrack random_track(std::mt19937& random, const Tuning& tuning, std::size_t
         const uint32_t first = static_cast<uint32_t>(out.track.atoms.size());
         for (const int key : column)
             out.track.atoms.push_back({0, static_cast<uint8_t>(key), 0, ' '});
-        out.columns.push_back({first, static_cast<uint32_t>(column.size()), tick, 0, 0, 0, -1, -1,
-                               -1, false, pause && random() % 2 == 0, false, false});
+        out.columns.push_back({first, static_cast<uint32_t>(column.size()), tick, -1, -1, -1, false,
+                               pause && random() % 2 == 0, false, false});
     }
     return out;
 }
@@ -341,8 +341,7 @@ TEST(PassageAnalysis, ClosedVoicingsToldAsThePlainCount) {
                 const int key = root + classes[i] + (random() % 2 == 0 ? 12 : 0);
                 track.atoms.push_back({0, static_cast<uint8_t>(key), 0, ' '});
             }
-            columns.push_back(
-                {first, count, 480 * c, 0, 0, 0, -1, -1, -1, false, false, false, false});
+            columns.push_back({first, count, 480 * c, -1, -1, -1, false, false, false, false});
         }
         std::vector<NotePlacement> folded(track.atoms.size());
         for (std::size_t i = 0; i < folded.size(); ++i)

@@ -66,7 +66,11 @@ FingeringSearch::FingeringSearch(const Tuning& tuning, const cost::PositionCosts
     : tuning_(tuning),
       bass_lanes_(bass_string_lanes(tuning)),
       finder_(tuning),
-      positions_(tuning, finder_.top_fret(), positions) {}
+      positions_(tuning, finder_.top_fret(), positions) {
+    static_assert(sizeof(atom_node::note) == 1, "a key number indexes folded_keys_");
+    for (std::size_t key = 0; key < folded_keys_.size(); ++key)
+        folded_keys_[key] = finder_.fold_into_range(static_cast<int16_t>(key));
+}
 
 FingeringSearch::~FingeringSearch() = default;
 
@@ -80,8 +84,8 @@ std::vector<NotePlacement> FingeringSearch::finger(const TrackNotes& track) {
     // each with all its candidates) spares the copies of regrowing, and pages never
     // written cost no memory.
     columns_.reserve(atoms.size());
-    const std::size_t choices_needed =
-        std::size_t{kMaxCandidates} * 2 * atoms.size() + sizeof(Candidate::packed);
+    const std::size_t choices_needed = std::size_t{kMaxCandidates} * 2 * atoms.size() +
+                                       kTallyBytes * atoms.size() + sizeof(Candidate::packed);
     if (choices_room_ < choices_needed) {
         choices_.reset();
         choices_room_ = 0;
@@ -90,8 +94,7 @@ std::vector<NotePlacement> FingeringSearch::finger(const TrackNotes& track) {
     }
     // Each note's pitch in the neck's range, once for the search and every pass over the
     // notes (in the placements, which the search then completes: no room of its own).
-    for (std::size_t i = 0; i < atoms.size(); ++i)
-        placed_[i].pitch = finder_.fold_into_range(atoms[i].note);
+    for (std::size_t i = 0; i < atoms.size(); ++i) placed_[i].pitch = folded_keys_[atoms[i].note];
     group_columns(track, window, keeps_columns_ ? &grouped_ : nullptr, columns_);
     PassageAnalysis passages(track.track, placed_, finder_, tuning_, positions_);
     passages.mark(columns_, track.division);
@@ -100,11 +103,12 @@ std::vector<NotePlacement> FingeringSearch::finger(const TrackNotes& track) {
     Beam beam;
     beam.count = 1;
     beam.states[0] = HandState{0, 0, Grip::none, 0, -1, ~0ull, ~0ull, ~0ull, 0, {}, 0};
-    const std::size_t placed = search_columns(track, window, beam);
+    std::size_t choices = 0;
+    const std::size_t placed = search_columns(track, window, beam, choices);
     int best = 0;
     for (int j = 1; j < beam.count; ++j)
         if (beam.states[j].cost < beam.states[best].cost) best = j;
-    trace_back(placed, columns_.size(), beam.count > 0 ? beam.states[best].candidate : 0);
+    trace_back(placed, columns_.size(), beam.count > 0 ? beam.states[best].candidate : 0, choices);
     track_ = nullptr;
     return std::move(placed_);
 }
@@ -123,7 +127,8 @@ constexpr auto kTravelCost = [] {
     for (int was = 0; was < kPositions; ++was)
         for (int hand = 0; hand < kPositions; ++hand) {
             const bool at_nut = hand <= cost::kOpenPosition && was <= cost::kOpenPosition;
-            const int travel = at_nut || was == 0 ? 0 : std::abs(hand - was);
+            // (Not std::abs: it is not constexpr before C++23 in every library.)
+            const int travel = at_nut || was == 0 ? 0 : hand > was ? hand - was : was - hand;
             costs[kPositions * was + hand] = static_cast<uint8_t>(
                 travel != 0 ? cost::kHandShift + cost::kHandShiftPerFret * travel : 0);
         }
@@ -343,7 +348,8 @@ FingeringSearch::Step FingeringSearch::step_into(const ColumnRecord& record,
     return Step{best_from, best_cost, static_cast<int8_t>(best_hand)};
 }
 
-std::size_t FingeringSearch::search_columns(const TrackNotes& track, uint32_t window, Beam& beam) {
+std::size_t FingeringSearch::search_columns(const TrackNotes& track, uint32_t window, Beam& beam,
+                                            std::size_t& records_end) {
     // Each note's duration, or none (the notes then ring nowhere).
     const uint32_t* durations = track.track.durations.size() == track.track.atoms.size()
                                     ? track.track.durations.data()
@@ -356,16 +362,16 @@ std::size_t FingeringSearch::search_columns(const TrackNotes& track, uint32_t wi
 
     // In locals: the records are bytes, whose stores the compiler takes to touch members.
     std::size_t choices = 0;
+    uint8_t* const records = choices_.get();
     CandidateFinder& finder = finder_;
-    std::vector<ColumnRecord>& columns = columns_;
+    const std::vector<ColumnRecord>& columns = columns_;
     int16_t pitches[kMaxStrings + 1];
     uint32_t kept[kMaxStrings + 1];
     const int16_t lowest = finder.lowest_pitch(), highest = finder.highest_pitch();
     const std::size_t end = columns.size();
     std::size_t placed = 0;  // the columns before it have their notes placed
     for (std::size_t index = 0; index < end; ++index) {
-        ColumnRecord& record = columns[index];
-        record.choice = static_cast<uint32_t>(choices);
+        const ColumnRecord& record = columns[index];
         int n;
         int found = 0;
         const Candidate* cands = nullptr;
@@ -389,8 +395,6 @@ std::size_t FingeringSearch::search_columns(const TrackNotes& track, uint32_t wi
             if (found > 0) break;
             n = give_up_note(record.first, pitches, kept, n);
         }
-        record.candidates = static_cast<uint8_t>(found);
-        record.kept = static_cast<uint8_t>(n);
         // A riff's first power chord is weighed against no root before it.
         if (record.riff_start)
             for (int j = 0; j < states->count; ++j) states->states[j].riff_root = -1;
@@ -398,18 +402,23 @@ std::size_t FingeringSearch::search_columns(const TrackNotes& track, uint32_t wi
             choices = step_column(record, cands, found, n, kept, durations, window, choices,
                                   *states, *next);
             std::swap(states, next);
-            // A beam of one state: every way on goes through it, so the path up to here is
-            // settled. Its notes are placed now, while the columns' records are still in the
-            // cache (every so many columns: a placement costs a call), and the records' room
-            // is used again.
-            if (index + 1 - placed >= kSettledStretch && states->count == 1) {
-                trace_back(placed, index + 1, states->states[0].candidate);
-                placed = index + 1;
-                choices = 0;
-            }
+        }
+        // Behind the column's records, their tally: trace_back walks the records back.
+        records[choices] = static_cast<uint8_t>(found);
+        records[choices + 1] = static_cast<uint8_t>(n);
+        choices += kTallyBytes;
+        // A beam of one state: every way on goes through it, so the path up to here is
+        // settled. Its notes are placed now, while the columns' records are still in the
+        // cache (every so many columns: a placement costs a call), and the records' room
+        // is used again.
+        if (found > 0 && index + 1 - placed >= kSettledStretch && states->count == 1) {
+            trace_back(placed, index + 1, states->states[0].candidate, choices);
+            placed = index + 1;
+            choices = 0;
         }
     }
     beam = *states;
+    records_end = choices;
     return placed;
 }
 
@@ -418,7 +427,7 @@ std::size_t FingeringSearch::search_columns(const TrackNotes& track, uint32_t wi
 // column's go), and the states kept after it. (Inlined into the loop over the columns:
 // the call's setup cost as much as weighing a column's states.)
 [[gnu::always_inline]] inline std::size_t FingeringSearch::step_column(
-    ColumnRecord& record, const Candidate* cands, int found, int n, const uint32_t* kept,
+    const ColumnRecord& record, const Candidate* cands, int found, int n, const uint32_t* kept,
     const uint32_t* durations, uint32_t window, std::size_t choices, const Beam& before,
     Beam& after) const {
     const HandState* states = before.states;
@@ -475,10 +484,10 @@ std::size_t FingeringSearch::search_columns(const TrackNotes& track, uint32_t wi
     // Each candidate has a record (trace_back finds it by the candidate's number): the
     // candidate before it on its cheapest way, then where its notes go. Only the ways
     // kept below write theirs: no path runs through the others. (The notes go in as
-    // one word: what spills past a record is written over by the records after it,
-    // and choices_ has room for the spill past the last.)
+    // one word: what spills past a record is written over by the records and the tally
+    // after it, and choices_ has room for the spill past the last.)
     const std::size_t stride = 1 + static_cast<std::size_t>(n);
-    uint8_t* const records = choices_.get() + record.choice;
+    uint8_t* const records = choices_.get() + choices;
     // Ways far costlier than the cheapest hardly ever win later: drop them, so that a
     // column is weighed against few. Only differences count: keep the totals small
     // however long the track.
@@ -528,17 +537,21 @@ std::size_t FingeringSearch::search_columns(const TrackNotes& track, uint32_t wi
 
 // Walks the chosen path back from column `end` - 1 to `begin`, writing each kept note's
 // string and fret; the notes prepare_column gave up keep their reasons.
-void FingeringSearch::trace_back(std::size_t begin, std::size_t end, int best) {
+void FingeringSearch::trace_back(std::size_t begin, std::size_t end, int best,
+                                 std::size_t records_end) {
     // `best`: the chosen candidate (not its state: the beam renumbers them). (In locals:
     // the placements' byte stores would otherwise reload the members.)
     const ColumnRecord* const columns = columns_.data();
     const uint8_t* const choices = choices_.get();
     NotePlacement* const placed = placed_.data();
+    std::size_t at = records_end;
     for (std::size_t index = end; index-- > begin;) {
         const ColumnRecord& col = columns[index];
-        if (col.candidates == 0) continue;
-        const uint8_t* choice =
-            choices + col.choice + static_cast<uint32_t>(best) * (1u + col.kept);
+        at -= kTallyBytes;
+        const uint32_t candidates = choices[at], stride = 1u + choices[at + 1];
+        if (candidates == 0) continue;
+        at -= std::size_t{stride} * candidates;
+        const uint8_t* choice = choices + at + static_cast<uint32_t>(best) * stride;
         const uint8_t* where = choice + 1;
         for (uint32_t i = 0; i < col.count; ++i) {
             NotePlacement& p = placed[col.first + i];

@@ -8,6 +8,7 @@
 // are the answers it would work out again).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -67,25 +68,32 @@ private:
                    int state_count) const;
     // The search over every column from the states in `beam`, which it leaves holding the
     // states after the last column. Returns the first column whose notes it has not placed
-    // yet (trace_back places those from the best state after the last column).
-    std::size_t search_columns(const TrackNotes& track, uint32_t window, Beam& beam);
-    std::size_t step_column(ColumnRecord& record, const Candidate* cands, int found, int notes,
-                            const uint32_t* kept, const uint32_t* durations, uint32_t window,
-                            std::size_t choices, const Beam& before, Beam& after) const;
+    // yet (trace_back places those from the best state after the last column), and in
+    // `records_end` where their records end.
+    std::size_t search_columns(const TrackNotes& track, uint32_t window, Beam& beam,
+                               std::size_t& records_end);
+    std::size_t step_column(const ColumnRecord& record, const Candidate* cands, int found,
+                            int notes, const uint32_t* kept, const uint32_t* durations,
+                            uint32_t window, std::size_t choices, const Beam& before,
+                            Beam& after) const;
     // Places the notes of columns `begin` to `end` (not included) along the path that
-    // chose candidate `best` in the column before `end`.
-    void trace_back(std::size_t begin, std::size_t end, int best);
+    // chose candidate `best` in the column before `end`; their records end at
+    // `records_end` in choices_.
+    void trace_back(std::size_t begin, std::size_t end, int best, std::size_t records_end);
 
     const Tuning tuning_;
     const uint64_t bass_lanes_;  // the strings a thumb plays a bass on, as string lanes
     CandidateFinder finder_;
-    HandPositionPlanner positions_;      // kept from track to track: its tables and buffers
-    const track_node* track_ = nullptr;  // the track being searched
-    std::vector<NotePlacement> placed_;  // per note of it
-    TrackColumns grouped_;               // its columns
-    std::vector<ColumnRecord> columns_;  // the search's record of each
-    // Per column not placed yet: its candidates, as trace_back reads them; room for a
-    // track's most, not initialised (finger writes what is read).
+    std::array<int16_t, 256> folded_keys_;  // per key number: finder_.fold_into_range of it
+    HandPositionPlanner positions_;         // kept from track to track: its tables and buffers
+    const track_node* track_ = nullptr;     // the track being searched
+    std::vector<NotePlacement> placed_;     // per note of it
+    TrackColumns grouped_;                  // its columns
+    std::vector<ColumnRecord> columns_;     // the search's record of each
+    // Per column not placed yet: its candidates, as trace_back reads them, then their
+    // tally (kTallyBytes: how many, and the notes each places); room for a track's most,
+    // not initialised (finger writes what is read).
+    static constexpr std::size_t kTallyBytes = 2;
     std::unique_ptr<uint8_t[]> choices_;
     std::size_t choices_room_ = 0;
     bool closed_voicings_ = false;  // the track's chords are jazz voicings

@@ -40,8 +40,7 @@ void group_columns(const TrackNotes& track, uint32_t window, TrackColumns* kept,
         for (std::size_t k = 0; k < got; ++k) {
             const uint32_t first = batch[k].first, count = batch[k].count, start = batch[k].tick;
             const bool after_rest = !columns.empty() && start >= silent_from + track.division;
-            columns.push_back(
-                {first, count, start, 0, 0, 0, -1, -1, -1, false, after_rest, false, false});
+            columns.push_back({first, count, start, -1, -1, -1, false, after_rest, false, false});
             // Without durations a note is taken to last a quarter note. A small column's
             // notes are taken four at once, those past it as lasting 0 (no branch on its
             // count, which the music changes from column to column); the longest of them
@@ -232,7 +231,8 @@ private:
         const int a = notes.pitch[0], b = notes.pitch[1], d = three ? notes.pitch[2] : b;
         const int low = std::min({a, b, d}), high = std::max({a, b, d});
         const int middle = a + b + d - low - high;
-        const bool in_range = (low >= finder_.lowest_pitch()) & (high <= finder_.highest_pitch());
+        const bool in_range =
+            int{low >= finder_.lowest_pitch()} & int{high <= finder_.highest_pitch()};
         const bool shape = three ? (middle - low == 7) & (high - low == 12) : high - low == 7;
         if (!((notes.count <= 3) & in_range & shape)) [[likely]]
             return Chord::other;

@@ -15,15 +15,13 @@
 
 namespace fretloom {
 
-// One column of the search: where its notes are, what the analysis marked on it, and
-// where the search keeps its candidates.
+// One column of the search: where its notes are and what the analysis marked on it (20
+// bytes: a track's records are written once and read a few times, so their pages are the
+// cost; the search keeps its own tallies apart).
 struct ColumnRecord {
-    uint32_t first;   // first note in the track's atoms
-    uint32_t count;   // notes of the column
-    uint32_t tick;    // absolute tick of its first note
-    uint32_t choice;  // where its candidates start in the search's records
-    uint8_t candidates;
-    uint8_t kept;      // notes that went into the search
+    uint32_t first;    // first note in the track's atoms
+    uint32_t count;    // notes of the column
+    uint32_t tick;     // absolute tick of its first note
     int8_t box;        // the phrase's hand position, -1 free
     int8_t slide;      // the string a lead line slides along here, -1 none
     int8_t drone;      // the treble string left open under or over a moving melody, -1 none
