@@ -78,5 +78,36 @@ TEST(CandidateFinder, RememberedAnswersAreTheAnswersWorkedOutAgain) {
     }
 }
 
+// A single note asked the short way gets find()'s answer, from the same slot: asked one
+// way then the other, on necks of several ranges, every pitch (outside the neck too, and
+// past MIDI's range) answers as a fresh finder's find() does.
+TEST(CandidateFinder, SingleNoteLookupIsFindsAnswer) {
+    const Tuning tunings[] = {playable_tuning(0, {}, 0, 0), playable_tuning(0, {}, 5, 0),
+                              playable_tuning(0, {}, 0, -12),
+                              playable_tuning(0, {100, 105, 110, 115, 119, 124}, 0, 0)};
+    for (const Tuning& tuning : tunings) {
+        CandidateFinder busy(tuning);
+        for (int round = 0; round < 2; ++round)
+            for (int p = -2; p < 132; ++p) {
+                const int16_t pitch = static_cast<int16_t>(p);
+                const Question q{{pitch}, false, false, false};
+                int found_short = 0, found_find = 0, found_fresh = 0;
+                CandidateFinder fresh(tuning);
+                const Candidate* fresh_answer = fresh.find(&pitch, 1, false, found_fresh);
+                if (round == 0) {
+                    const Candidate* short_way = busy.find_single(&pitch, found_short);
+                    expect_same(short_way, found_short, fresh_answer, found_fresh, q);
+                    const Candidate* long_way = busy.find(&pitch, 1, false, found_find);
+                    expect_same(long_way, found_find, fresh_answer, found_fresh, q);
+                } else {
+                    const Candidate* long_way = busy.find(&pitch, 1, false, found_find);
+                    expect_same(long_way, found_find, fresh_answer, found_fresh, q);
+                    const Candidate* short_way = busy.find_single(&pitch, found_short);
+                    expect_same(short_way, found_short, fresh_answer, found_fresh, q);
+                }
+            }
+    }
+}
+
 }  // namespace
 }  // namespace fretloom::test

@@ -80,6 +80,8 @@ public:
     // its lowest fret, and an open string or a silent one inside it costs more.
     const Candidate* find(const int16_t* pitches, int count, bool octaves, int& found,
                           bool closed_power = false, bool closed_voicing = false);
+    // find() of one note without octaves (the commonest column), its slot read directly.
+    const Candidate* find_single(const int16_t* pitch, int& found);
 
     // The hand positions (bit p: the index finger at fret p, the hand reaching p .. p + 4)
     // from which a pitch can be played; open strings count at positions 0 and 1.
@@ -178,6 +180,18 @@ inline const Candidate* CandidateFinder::find(const int16_t* pitches, int count,
         single ? kRemembered + static_cast<std::size_t>(pitches[0]) : chord_slot(key);
     const Slot& slot = slots_[at];
     if (slot.key != key) answer(at, key, pitches, count, octaves, closed_power, closed_voicing);
+    found = slot.found;
+    return answers_[slot.answer].data();
+}
+
+inline const Candidate* CandidateFinder::find_single(const int16_t* pitch, int& found) {
+    // The key and slot find() gives one note without flags.
+    if (*pitch < 0 || *pitch >= kPitches || tuning_.strings < 1)
+        return find(pitch, 1, false, found);
+    const uint64_t key = uint64_t{1} << 10 | static_cast<uint64_t>(*pitch);
+    const std::size_t at = kRemembered + static_cast<std::size_t>(*pitch);
+    const Slot& slot = slots_[at];
+    if (slot.key != key) answer(at, key, pitch, 1, false, false, false);
     found = slot.found;
     return answers_[slot.answer].data();
 }

@@ -367,14 +367,26 @@ std::size_t FingeringSearch::search_columns(const TrackNotes& track, uint32_t wi
     const std::vector<ColumnRecord>& columns = columns_;
     int16_t pitches[kMaxStrings + 1];
     uint32_t kept[kMaxStrings + 1];
+    const int16_t lowest = finder.lowest_pitch(), highest = finder.highest_pitch();
     const std::size_t end = columns.size();
     std::size_t placed = 0;  // the columns before it have their notes placed
     for (std::size_t index = 0; index < end; ++index) {
         const ColumnRecord& record = columns[index];
-        int n = prepare_column(record.first, record.count, pitches, kept);
+        int n;
         int found = 0;
         const Candidate* cands = nullptr;
-        while (n > 0) {
+        // A single note in the neck's range (most columns) has nothing to prepare: it is
+        // looked up at once, and only a note without a fingering goes the general way.
+        if (record.count == 1 && placed_[record.first].pitch >= lowest &&
+            placed_[record.first].pitch <= highest) {
+            pitches[0] = placed_[record.first].pitch;
+            kept[0] = 0;
+            n = 1;
+            cands = finder.find_single(pitches, found);
+        } else {
+            n = prepare_column(record.first, record.count, pitches, kept);
+        }
+        while (found == 0 && n > 0) {
             // A riff's chords are its movable grips, where they can be.
             if (record.closed_riff && n > 1) cands = finder.find(pitches, n, false, found, true);
             const bool closed_voicing = closed_voicings_ && n >= limit::kChord;
