@@ -1,5 +1,6 @@
 #include "engine/write/ordered_output.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -18,8 +19,11 @@ public:
 
 OrderedOutput::OrderedOutput(ReportWriter& out, unsigned threads) : out_(out) {
     if (threads <= 1) return;
-    // Four pieces a worker: one being made, the others made and waiting to be written.
-    slots_.resize(4 * static_cast<std::size_t>(threads));
+    // Four pieces a worker (one being made, the others made and waiting to be written), but
+    // no more than 16 in all while that leaves each worker two: a made piece holds a buffer
+    // of the writer's size, and with many workers the writer, not the making, sets the pace.
+    const std::size_t workers = threads;
+    slots_.resize(std::max(2 * workers, std::min(4 * workers, kMadeAtMost)));
     try {
         writer_ = std::thread([this] { write(); });
         for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });

@@ -48,6 +48,9 @@ public:
 
     // Pieces queued and not yet taken up by a worker, at most.
     static constexpr std::size_t kWaiting = 512;
+    // Pieces made or being made and not yet written, at most (unless the workers are more
+    // than half as many: two each).
+    static constexpr std::size_t kMadeAtMost = 16;
 
 private:
     enum class State { free, queued, making, done };

@@ -28,7 +28,7 @@ TEST(OrderedOutput, PiecesComeOutInTheirOrder) {
     std::string expected;
     for (int i = 0; i < kPieces; ++i)
         expected += i % 7 == 0 ? "<" + std::to_string(i) + ">" : piece(i);
-    for (unsigned threads : {0u, 1u, 2u, 5u}) {
+    for (unsigned threads : {0u, 1u, 2u, 5u, 9u}) {  // 9: more workers than kMadeAtMost / 2
         MemorySink sink;
         ReportWriter out(sink);
         {
